@@ -1,0 +1,26 @@
+#include "engine/failure.h"
+
+namespace dalvane::engine {
+
+namespace {
+QString channelErrorText(const QString& code, const QString& message, const Value& details) {
+    return QStringLiteral("ChannelError(%1, %2, %3)").arg(code, message, details.toText());
+}
+} // namespace
+
+ChannelError::ChannelError(QString code, QString message, Value details)
+    : Failure(channelErrorText(code, message, details))
+    , m_code(std::move(code))
+    , m_message(std::move(message))
+    , m_details(std::move(details)) {}
+
+MissingImplementationError::MissingImplementationError(const QString& method,
+                                                       const QString& channel)
+    : Failure(QStringLiteral("MissingImplementationError(No implementation found for method %1 on "
+                             "channel %2)")
+                  .arg(method, channel)) {}
+
+CodecError::CodecError(const QString& reason)
+    : Failure(QStringLiteral("CodecError(%1)").arg(reason)) {}
+
+} // namespace dalvane::engine

@@ -1,0 +1,299 @@
+#include "engine/standard_codec.h"
+
+#include "engine/failure.h"
+
+#include <QStringDecoder>
+#include <bit>
+#include <cstring>
+
+namespace dalvane::engine {
+
+namespace {
+
+enum Tag : quint8 {
+    NullTag = 0,
+    TrueTag = 1,
+    FalseTag = 2,
+    IntTag = 3,
+    DoubleTag = 4,
+    StringTag = 5,
+    BytesTag = 6,
+    ListTag = 7,
+    MapTag = 8,
+};
+
+enum EnvelopeTag : quint8 { SuccessEnvelope = 0, ErrorEnvelope = 1 };
+
+class Writer {
+public:
+    void byte(quint8 value) { m_out.append(static_cast<char>(value)); }
+
+    void u64(quint64 value) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            byte(static_cast<quint8>(value >> shift));
+        }
+    }
+
+    void size(qsizetype size) {
+        if (size < 254) {
+            byte(static_cast<quint8>(size));
+        } else if (size <= 0xFFFF) {
+            byte(254);
+            byte(static_cast<quint8>(size));
+            byte(static_cast<quint8>(size >> 8));
+        } else {
+            byte(255);
+            for (int shift = 0; shift < 32; shift += 8) {
+                byte(static_cast<quint8>(size >> shift));
+            }
+        }
+    }
+
+    void bytes(const QByteArray& data) {
+        size(data.size());
+        m_out.append(data);
+    }
+
+    void value(const Value& value) {
+        std::visit([this](const auto& v) { write(v); }, value.storage());
+    }
+
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    void write(std::monostate) { byte(NullTag); }
+    void write(bool v) { byte(v ? TrueTag : FalseTag); }
+    void write(std::int64_t v) {
+        byte(IntTag);
+        u64(static_cast<quint64>(v));
+    }
+    void write(double v) {
+        byte(DoubleTag);
+        u64(std::bit_cast<quint64>(v));
+    }
+    void write(const QString& v) {
+        byte(StringTag);
+        bytes(v.toUtf8());
+    }
+    void write(const QByteArray& v) {
+        byte(BytesTag);
+        bytes(v);
+    }
+    void write(const ValueList& list) {
+        byte(ListTag);
+        size(static_cast<qsizetype>(list.size()));
+        for (const auto& item : list) {
+            value(item);
+        }
+    }
+    void write(const ValueMap& map) {
+        byte(MapTag);
+        size(static_cast<qsizetype>(map.size()));
+        for (const auto& [key, item] : map) {
+            value(key);
+            value(item);
+        }
+    }
+
+    QByteArray m_out;
+};
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes)
+        : m_bytes(bytes) {}
+
+    bool atEnd() const { return m_pos == m_bytes.size(); }
+    qsizetype left() const { return m_bytes.size() - m_pos; }
+
+    quint8 byte() {
+        need(1);
+        return static_cast<quint8>(m_bytes[m_pos++]);
+    }
+
+    quint64 u64() {
+        need(8);
+        quint64 value = 0;
+        for (int i = 0; i < 8; ++i) {
+            value |= quint64{static_cast<quint8>(m_bytes[m_pos + i])} << (8 * i);
+        }
+        m_pos += 8;
+        return value;
+    }
+
+    qsizetype size() {
+        const quint8 first = byte();
+        if (first < 254) {
+            return first;
+        }
+        const int width = first == 254 ? 2 : 4;
+        need(width);
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
+            value |= quint32{static_cast<quint8>(m_bytes[m_pos + i])} << (8 * i);
+        }
+        m_pos += width;
+        return static_cast<qsizetype>(value);
+    }
+
+    QByteArray bytes() {
+        const qsizetype length = size();
+        need(length);
+        QByteArray data = m_bytes.mid(m_pos, length);
+        m_pos += length;
+        return data;
+    }
+
+    QString string() {
+        const QByteArray utf8 = bytes();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(utf8);
+        if (decoder.hasError()) {
+            throw CodecError(QStringLiteral("a string is not valid UTF-8"));
+        }
+        return text;
+    }
+
+    Value value(int depth = 0) {
+        if (depth > StandardCodec::maxNesting) {
+            throw CodecError(
+                QStringLiteral("values nested deeper than %1").arg(StandardCodec::maxNesting));
+        }
+        const quint8 tag = byte();
+        switch (tag) {
+        case NullTag:
+            return {};
+        case TrueTag:
+            return true;
+        case FalseTag:
+            return false;
+        case IntTag:
+            return static_cast<std::int64_t>(u64());
+        case DoubleTag:
+            return std::bit_cast<double>(u64());
+        case StringTag:
+            return string();
+        case BytesTag:
+            return bytes();
+        case ListTag: {
+            const qsizetype count = size();
+            need(count); // every element takes at least one byte
+            ValueList list;
+            list.reserve(static_cast<size_t>(count));
+            for (qsizetype i = 0; i < count; ++i) {
+                list.push_back(value(depth + 1));
+            }
+            return list;
+        }
+        case MapTag: {
+            const qsizetype count = size();
+            need(count * 2); // every key and every value take at least one byte
+            ValueMap map;
+            map.reserve(static_cast<size_t>(count));
+            for (qsizetype i = 0; i < count; ++i) {
+                Value key = value(depth + 1);
+                map.emplace_back(std::move(key), value(depth + 1));
+            }
+            return map;
+        }
+        default:
+            throw CodecError(QStringLiteral("unknown type tag %1").arg(tag));
+        }
+    }
+
+    void expectEnd() const {
+        if (!atEnd()) {
+            throw CodecError(QStringLiteral("%1 unexpected bytes after the message").arg(left()));
+        }
+    }
+
+private:
+    void need(qsizetype count) const {
+        if (count < 0 || count > left()) {
+            throw CodecError(QStringLiteral("message truncated: %1 bytes needed, %2 left")
+                                 .arg(count)
+                                 .arg(left()));
+        }
+    }
+
+    const QByteArray& m_bytes;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+QByteArray StandardCodec::encode(const Value& value) {
+    Writer writer;
+    writer.value(value);
+    return writer.take();
+}
+
+Value StandardCodec::decode(const QByteArray& bytes) {
+    Reader reader(bytes);
+    Value value = reader.value();
+    reader.expectEnd();
+    return value;
+}
+
+QByteArray StandardCodec::encodeMethodCall(const MethodCall& call) {
+    Writer writer;
+    writer.value(call.method);
+    writer.value(call.arguments);
+    return writer.take();
+}
+
+MethodCall StandardCodec::decodeMethodCall(const QByteArray& bytes) {
+    Reader reader(bytes);
+    const Value method = reader.value();
+    if (!method.isString()) {
+        throw CodecError(QStringLiteral("a method call must start with the method's name"));
+    }
+    Value arguments = reader.value();
+    reader.expectEnd();
+    return {method.toString(), std::move(arguments)};
+}
+
+QByteArray StandardCodec::encodeSuccess(const Value& reply) {
+    Writer writer;
+    writer.byte(SuccessEnvelope);
+    writer.value(reply);
+    return writer.take();
+}
+
+QByteArray StandardCodec::encodeError(const QString& code, const QString& message,
+                                      const Value& details) {
+    Writer writer;
+    writer.byte(ErrorEnvelope);
+    writer.value(code);
+    writer.value(message);
+    writer.value(details);
+    return writer.take();
+}
+
+Value StandardCodec::decodeEnvelope(const QByteArray& bytes, const QString& method,
+                                    const QString& channel) {
+    if (bytes.isEmpty()) {
+        throw MissingImplementationError(method, channel);
+    }
+    Reader reader(bytes);
+    const quint8 kind = reader.byte();
+    if (kind == SuccessEnvelope) {
+        Value reply = reader.value();
+        reader.expectEnd();
+        return reply;
+    }
+    if (kind != ErrorEnvelope) {
+        throw CodecError(QStringLiteral("unknown answer kind %1").arg(kind));
+    }
+    const Value code = reader.value();
+    const Value message = reader.value();
+    Value details = reader.value();
+    reader.expectEnd();
+    if (!code.isString() || !(message.isString() || message.isNull())) {
+        throw CodecError(QStringLiteral("an error answer needs a code and a message"));
+    }
+    throw ChannelError(code.toString(), message.isNull() ? QString() : message.toString(),
+                       std::move(details));
+}
+
+} // namespace dalvane::engine
