@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/files/creation_date.h"
+
+namespace dalvane::files {
+
+// The failures a creation date write can end with, in the words the user will read.
+FileError systemFailure(int code);
+FileError unrepresentableDateFailure();
+FileError notKeptFailure();
+
+} // namespace dalvane::files
