@@ -1,0 +1,136 @@
+#include "platform/media/box_source.h"
+
+#include <QIODevice>
+#include <QtEndian>
+#include <array>
+#include <limits>
+
+namespace dalvane::media {
+
+namespace {
+
+constexpr qint64 compactHeaderSize = 8;
+constexpr qint64 largeSizeFieldSize = 8;
+constexpr qint64 uuidUserTypeSize = 16;
+
+} // namespace
+
+BoxSource::BoxSource(QIODevice& device, ReadLimits limits)
+    : m_device(device)
+    , m_limits(limits)
+    , m_size(device.size()) {
+    if (!device.isOpen() || !device.isReadable() || device.isSequential() || m_size < 0) {
+        m_size = 0;
+        fault();
+    }
+}
+
+std::optional<Box> BoxSource::box(qint64 offset, qint64 parentEnd, Overrun overrun) {
+    if (m_faulted) {
+        return std::nullopt;
+    }
+    if (++m_boxesSeen > m_limits.maxBoxes || offset < 0 || parentEnd > m_size ||
+        parentEnd - offset < compactHeaderSize) {
+        fault();
+        return std::nullopt;
+    }
+    std::array<char, compactHeaderSize> header{};
+    if (!readInto(offset, header.data(), compactHeaderSize)) {
+        return std::nullopt;
+    }
+    const quint32 compactSize = qFromBigEndian<quint32>(header.data());
+    const quint32 type = qFromBigEndian<quint32>(header.data() + 4);
+    const qint64 room = parentEnd - offset;
+
+    qint64 headerSize = compactHeaderSize;
+    quint64 declaredSize = compactSize;
+    if (compactSize == 1) {
+        headerSize += largeSizeFieldSize;
+        std::array<char, largeSizeFieldSize> large{};
+        if (room < headerSize ||
+            !readInto(offset + compactHeaderSize, large.data(), large.size())) {
+            fault();
+            return std::nullopt;
+        }
+        declaredSize = qFromBigEndian<quint64>(large.data());
+    } else if (compactSize == 0) {
+        declaredSize = quint64(room);
+    }
+    if (type == fourCc("uuid")) {
+        headerSize += uuidUserTypeSize;
+    }
+
+    if (declaredSize < quint64(headerSize)) {
+        fault();
+        return std::nullopt;
+    }
+    qint64 size = declaredSize > quint64(std::numeric_limits<qint64>::max())
+                      ? std::numeric_limits<qint64>::max()
+                      : qint64(declaredSize);
+    if (size > room) {
+        if (overrun == Overrun::Fault || room < headerSize) {
+            fault();
+            return std::nullopt;
+        }
+        size = room;
+        m_truncated = true;
+    }
+    return Box{type, offset + headerSize, offset + size};
+}
+
+std::optional<QByteArray> BoxSource::bytes(qint64 offset, qint64 length) {
+    if (m_faulted) {
+        return std::nullopt;
+    }
+    if (offset < 0 || length < 0 || length > m_size - offset ||
+        length > m_limits.maxKeptBytes - m_keptBytes) {
+        fault();
+        return std::nullopt;
+    }
+    m_keptBytes += length;
+    QByteArray result(length, Qt::Uninitialized);
+    if (!readInto(offset, result.data(), length)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool BoxSource::readInto(qint64 offset, char* target, qint64 length) {
+    if (!m_device.seek(offset)) {
+        fault();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 got = m_device.read(target + done, length - done);
+        if (got <= 0) {
+            fault();
+            return false;
+        }
+        done += got;
+        m_bytesRead += got;
+    }
+    return true;
+}
+
+BoxChildren::BoxChildren(BoxSource& source, qint64 begin, qint64 end, Overrun overrun)
+    : m_source(source)
+    , m_position(begin)
+    , m_end(end)
+    , m_overrun(overrun) {}
+
+BoxChildren::BoxChildren(BoxSource& source, const Box& parent)
+    : BoxChildren(source, parent.payloadBegin, parent.end) {}
+
+std::optional<Box> BoxChildren::next() {
+    if (m_end - m_position < compactHeaderSize) {
+        return std::nullopt;
+    }
+    auto child = m_source.box(m_position, m_end, m_overrun);
+    if (child) {
+        m_position = child->end;
+    }
+    return child;
+}
+
+} // namespace dalvane::media

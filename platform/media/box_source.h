@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <optional>
+
+class QIODevice;
+
+namespace dalvane::media {
+
+// A four-character code as stored in a box header: big-endian in a 32-bit word.
+constexpr quint32 fourCc(const char (&code)[5]) {
+    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16) |
+           (quint32(quint8(code[2])) << 8) | quint32(quint8(code[3]));
+}
+
+struct Box {
+    quint32 type = 0;
+    qint64 payloadBegin = 0;
+    qint64 end = 0;
+
+    qint64 payloadSize() const { return end - payloadBegin; }
+};
+
+// What a box may do when its size runs past the end of its parent.
+enum class Overrun {
+    // A top-level box of a truncated file: keep what the file holds.
+    CutAtParentEnd,
+    // Anywhere inside a box: the parent's size or the child's is wrong.
+    Fault,
+};
+
+struct ReadLimits {
+    // Headers parsed, top level included, before reading stops.
+    int maxBoxes = 20000;
+    // Payload bytes held in memory over the whole read.
+    qint64 maxKeptBytes = qint64(1) << 20;
+};
+
+// The movie seen as boxes, reading only what is asked for. Once a box is malformed, a read
+// fails or a limit is reached, it is faulted: every later read fails, so each parser stops
+// where it is and keeps what it has.
+class BoxSource {
+public:
+    explicit BoxSource(QIODevice& device, ReadLimits limits = {});
+
+    qint64 size() const { return m_size; }
+    qint64 bytesRead() const { return m_bytesRead; }
+    bool faulted() const { return m_faulted; }
+    // A box was cut at the end of the file: the file is shorter than its boxes say.
+    bool truncated() const { return m_truncated; }
+
+    // The box whose header starts at `offset`, lying within [offset, parentEnd).
+    std::optional<Box> box(qint64 offset, qint64 parentEnd, Overrun overrun);
+    // `length` bytes from `offset`, counted against the kept-bytes limit.
+    std::optional<QByteArray> bytes(qint64 offset, qint64 length);
+
+private:
+    bool readInto(qint64 offset, char* target, qint64 length);
+    void fault() { m_faulted = true; }
+
+    QIODevice& m_device;
+    ReadLimits m_limits;
+    qint64 m_size = 0;
+    qint64 m_bytesRead = 0;
+    qint64 m_keptBytes = 0;
+    int m_boxesSeen = 0;
+    bool m_faulted = false;
+    bool m_truncated = false;
+};
+
+// The boxes in [begin, end), one after another. Fewer than eight bytes left over is padding
+// (QuickTime ends some user data lists with a 32-bit zero), not a fault.
+class BoxChildren {
+public:
+    BoxChildren(BoxSource& source, qint64 begin, qint64 end, Overrun overrun = Overrun::Fault);
+    BoxChildren(BoxSource& source, const Box& parent);
+
+    std::optional<Box> next();
+
+private:
+    BoxSource& m_source;
+    qint64 m_position;
+    qint64 m_end;
+    Overrun m_overrun;
+};
+
+} // namespace dalvane::media

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+namespace dalvane::media {
+
+// Identifiers of the metadata formats, named as the media frameworks of the platforms that
+// play QuickTime movies name them.
+namespace formats {
+// Keyed QuickTime metadata: `meta` with handler `mdta` (`keys` + `ilst`), in `moov` or `moov/udta`.
+inline constexpr QLatin1String quickTimeMetadata{"com.apple.quicktime.mdta"};
+// iTunes-style item list: `moov/udta/meta` with handler `mdir`.
+inline constexpr QLatin1String iTunes{"com.apple.itunes"};
+// QuickTime user data: the children of `moov/udta` such as ©day.
+inline constexpr QLatin1String quickTimeUserData{"com.apple.quicktime.udta"};
+// ISO and 3GPP user data boxes in `moov/udta` such as `titl`, `cprt` or `loci`.
+inline constexpr QLatin1String isoUserData{"org.mp4ra"};
+} // namespace formats
+
+struct MetadataItem {
+    // Format-independent key such as "creationDate".
+    std::optional<QString> commonKey;
+    // Format-specific key: a QuickTime metadata key exactly as the `keys` box holds it
+    // ("com.apple.quicktime.creationdate"), or a key space, "/" and a four-character code with
+    // bytes outside printable ASCII percent-encoded ("udta/%A9day", "itsk/%A9nam", "uiso/cprt").
+    // iTunes long-form items (`----`) are "itlk/" followed by their `mean`, "." and `name`.
+    std::optional<QString> identifier;
+    // Text as UTF-8, numbers in decimal, other data as a short description ("<12 bytes>").
+    // Absent when the item carries no data.
+    std::optional<QString> value;
+
+    friend bool operator==(const MetadataItem&, const MetadataItem&) = default;
+};
+
+struct MetadataFormat {
+    QString identifier;
+    // In file order.
+    std::vector<MetadataItem> items;
+
+    friend bool operator==(const MetadataFormat&, const MetadataFormat&) = default;
+};
+
+struct MovieMetadata {
+    // Only formats with at least one item, in the order of the constants in `formats`.
+    std::vector<MetadataFormat> formats;
+    // Bytes actually read from the device: box headers and metadata boxes, never media data.
+    qint64 bytesRead = 0;
+    // The file ends inside a box, a box is malformed or a safety limit was reached; `formats`
+    // holds every whole item read before that point.
+    bool stoppedEarly = false;
+};
+
+// A path that is missing, unreadable or not a regular file yields no formats.
+MovieMetadata readMovieMetadata(const QString& path) noexcept;
+// Reads from offset 0 of a random-access device opened for reading and leaves its position
+// anywhere; a sequential or closed device yields no formats.
+MovieMetadata readMovieMetadata(QIODevice& device) noexcept;
+
+} // namespace dalvane::media
