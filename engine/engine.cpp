@@ -2,6 +2,12 @@
 
 namespace dalvane::engine {
 
+namespace {
+Engine* runningEngine = nullptr;
+} // namespace
+
+Engine* Engine::instance() { return runningEngine; }
+
 Engine::Engine(QObject* parent)
     : QObject(parent)
     , m_platformContext(new QObject)
@@ -9,9 +15,13 @@ Engine::Engine(QObject* parent)
     m_platformThread.setObjectName(QStringLiteral("dalvane-platform"));
     m_platformContext->moveToThread(&m_platformThread);
     m_platformThread.start();
+    runningEngine = this;
 }
 
 Engine::~Engine() {
+    if (runningEngine == this) {
+        runningEngine = nullptr;
+    }
     // Stop the platform thread first: no handler may run once the messenger starts going away.
     // Handlers themselves live until here, which is the end of the process for the application.
     m_platformThread.quit();

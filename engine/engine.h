@@ -18,6 +18,10 @@ public:
 
     BinaryMessenger& messenger() { return *m_messenger; }
 
+    // The engine the UI side talks through: the one most recently brought up and still running.
+    // nullptr before any engine exists.
+    static Engine* instance();
+
 private:
     QThread m_platformThread;
     QObject* m_platformContext;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/method_channel.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace dalvane::host {
+
+// The host's end of the channel "dalvane/metadata": reads a movie's container metadata and the
+// file's creation date, and sets the creation date. Stateless: every call opens the file anew.
+// Runs on the engine's platform thread and answers every call before it returns.
+class MetadataBridge {
+public:
+    static inline const QString channelName = QStringLiteral("dalvane/metadata");
+
+    // The channel's call handler.
+    static void handleMethodCall(const engine::MethodCall& call,
+                                 const engine::MethodResult& result);
+
+private:
+    static void getMovAllMetadata(const QString& filePath, const engine::MethodResult& result);
+    static void changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
+                                       const engine::MethodResult& result);
+};
+
+} // namespace dalvane::host
