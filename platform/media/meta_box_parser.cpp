@@ -69,21 +69,16 @@ void MetaBoxParser::parse(const Box& meta) {
 }
 
 std::optional<qint64> MetaBoxParser::childrenBegin(const Box& meta) {
-    // ISO makes `meta` a full box; QuickTime writes it without version and flags. The `hdlr`
-    // that comes first in either tells which, and a zero word where a size would be is
-    // version and flags.
+    // ISO makes `meta` a full box; QuickTime writes it without version and flags. An `hdlr`
+    // that starts after one word, or a zero word where a child's size would be, shows that
+    // the word is version and flags.
     const auto head = m_source.bytes(meta.payloadBegin, std::min<qint64>(meta.payloadSize(), 12));
     if (!head || head->size() < 8) {
         return std::nullopt;
     }
-    if (head->sliced(4, 4) == "hdlr") {
-        return meta.payloadBegin;
-    }
-    if ((head->size() >= 12 && head->sliced(8, 4) == "hdlr") ||
-        head->startsWith(QByteArray(4, '\0'))) {
-        return meta.payloadBegin + fullBoxFieldsSize;
-    }
-    return meta.payloadBegin;
+    const bool hasVersionAndFlags = (head->size() == 12 && head->sliced(8, 4) == "hdlr") ||
+                                    head->startsWith(QByteArray(4, '\0'));
+    return meta.payloadBegin + (hasVersionAndFlags ? fullBoxFieldsSize : 0);
 }
 
 quint32 MetaBoxParser::handlerType(const Box& hdlr) {

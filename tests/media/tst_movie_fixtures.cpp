@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sys/stat.h>
 
 using namespace dalvane::media;
@@ -13,13 +12,15 @@ using namespace dalvane::media::testing;
 
 namespace {
 
-QString fixture(const QString& name)
-{
+QString fixture(const QString& name) {
     return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
 }
 
-const QString quickTimeCreationDate =
-    QStringLiteral("com.apple.quicktime.mdta | creationDate | com.apple.quicktime.creationdate | ");
+QString quickTimeCreationDate(const QString& value) {
+    return QStringLiteral("com.apple.quicktime.mdta | creationDate | "
+                          "com.apple.quicktime.creationdate | ") +
+           value;
+}
 
 } // namespace
 
@@ -35,46 +36,50 @@ private slots:
     void truncatedFixtureYieldsWholeItemsOnly();
 };
 
-void MovieFixturesTest::readsFixture_data()
-{
+void MovieFixturesTest::readsFixture_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("offset with colon")
-        << "creationdate_colon.mov" << QStringList{quickTimeCreationDate + "2024-05-01T09:30:00+09:00"};
-    QTest::newRow("offset without colon") << "creationdate_nocolon.mov"
-                                          << QStringList{quickTimeCreationDate + "2023-11-20T18:05:42+0100"};
-    QTest::newRow("negative offset") << "creationdate_negative.mov"
-                                     << QStringList{quickTimeCreationDate + "2022-07-04T06:15:00-07:00"};
+        << "creationdate_colon.mov"
+        << QStringList{quickTimeCreationDate("2024-05-01T09:30:00+09:00")};
+    QTest::newRow("offset without colon")
+        << "creationdate_nocolon.mov"
+        << QStringList{quickTimeCreationDate("2023-11-20T18:05:42+0100")};
+    QTest::newRow("negative offset")
+        << "creationdate_negative.mov"
+        << QStringList{quickTimeCreationDate("2022-07-04T06:15:00-07:00")};
     QTest::newRow("fraction of a second")
         << "creationdate_fraction.mov"
-        << QStringList{quickTimeCreationDate + "2024-05-01T09:30:00.123+0900"};
-    QTest::newRow("phone layout") << "phone_layout.mov"
-                                  << QStringList{
-                                         "com.apple.quicktime.mdta | make | com.apple.quicktime.make | Apple",
-                                         "com.apple.quicktime.mdta | model | com.apple.quicktime.model | iPhone 12",
-                                         "com.apple.quicktime.mdta | software | com.apple.quicktime.software | 14.4",
-                                         quickTimeCreationDate + "2021-03-14T15:09:26+01:00",
-                                         "com.apple.quicktime.mdta | location | "
-                                         "com.apple.quicktime.location.ISO6709 | +35.6586+139.7454+040.000/",
-                                     };
-    QTest::newRow("user data date") << "udta_day.mov"
-                                    << QStringList{"com.apple.quicktime.udta | creationDate | udta/%A9day | "
-                                                   "2020-02-29T12:00:00+0000"};
+        << QStringList{quickTimeCreationDate("2024-05-01T09:30:00.123+0900")};
+    QTest::newRow("phone layout")
+        << "phone_layout.mov"
+        << QStringList{
+               "com.apple.quicktime.mdta | make | com.apple.quicktime.make | Apple",
+               "com.apple.quicktime.mdta | model | com.apple.quicktime.model | iPhone 12",
+               "com.apple.quicktime.mdta | software | com.apple.quicktime.software | 14.4",
+               quickTimeCreationDate("2021-03-14T15:09:26+01:00"),
+               QStringLiteral("com.apple.quicktime.mdta | location | ") +
+                   "com.apple.quicktime.location.ISO6709 | +35.6586+139.7454+040.000/",
+           };
+    QTest::newRow("user data date")
+        << "udta_day.mov"
+        << QStringList{"com.apple.quicktime.udta | creationDate | udta/%A9day | "
+                       "2020-02-29T12:00:00+0000"};
     // ©day comes first in the file; the formats keep their fixed order all the same.
     QTest::newRow("two formats") << "two_formats.mov"
-                                 << QStringList{quickTimeCreationDate + "2018-08-08T08:08:08+08:00",
-                                                "com.apple.quicktime.udta | creationDate | udta/%A9day | "
-                                                "2018-08-08T08:08:08+08:00"};
+                                 << QStringList{
+                                        quickTimeCreationDate("2018-08-08T08:08:08+08:00"),
+                                        "com.apple.quicktime.udta | creationDate | udta/%A9day | "
+                                        "2018-08-08T08:08:08+08:00"};
     QTest::newRow("no metadata") << "no_metadata.mov" << QStringList{};
     QTest::newRow("moov last") << "moov_last.mov"
-                               << QStringList{quickTimeCreationDate + "2019-12-31T23:59:59+00:00"};
+                               << QStringList{quickTimeCreationDate("2019-12-31T23:59:59+00:00")};
     QTest::newRow("moov first") << "moov_first.mov"
-                                << QStringList{quickTimeCreationDate + "2019-12-31T23:59:59+00:00"};
+                                << QStringList{quickTimeCreationDate("2019-12-31T23:59:59+00:00")};
 }
 
-void MovieFixturesTest::readsFixture()
-{
+void MovieFixturesTest::readsFixture() {
     QFETCH(QString, file);
     QFETCH(QStringList, expected);
 
@@ -88,8 +93,7 @@ void MovieFixturesTest::readsFixture()
              qPrintable(QString::number(metadata.bytesRead)));
 }
 
-void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie_data()
-{
+void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie_data() {
     QTest::addColumn<QString>("name");
 
     QTest::newRow("missing") << "missing.mov";
@@ -100,8 +104,7 @@ void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie_data()
     QTest::newRow("empty path") << "";
 }
 
-void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie()
-{
+void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie() {
     QFETCH(QString, name);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -123,16 +126,14 @@ void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie()
     QCOMPARE(metadata.bytesRead, 0);
 }
 
-void MovieFixturesTest::truncatedFixtureYieldsWholeItemsOnly_data()
-{
+void MovieFixturesTest::truncatedFixtureYieldsWholeItemsOnly_data() {
     QTest::addColumn<QString>("file");
 
     QTest::newRow("phone layout") << "phone_layout.mov";
     QTest::newRow("two formats") << "two_formats.mov";
 }
 
-void MovieFixturesTest::truncatedFixtureYieldsWholeItemsOnly()
-{
+void MovieFixturesTest::truncatedFixtureYieldsWholeItemsOnly() {
     QFETCH(QString, file);
     QFile movie(fixture(file));
     QVERIFY(movie.open(QIODevice::ReadOnly));
