@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace dalvane::cli {
+
+struct PlannedChange {
+    QString path;
+    // The recording date text immediately followed by its offset, as it is sent to the host.
+    QString newDate;
+};
+
+// The changes the application's batch would make for these records, in their order: every movie
+// whose record can change and has a recording date text gets that text followed by its offset.
+QList<PlannedChange> planChanges(const QList<std::pair<QString, QVariantMap>>& records);
+
+} // namespace dalvane::cli

@@ -1,0 +1,113 @@
+#include "cli/command_line.h"
+
+namespace dalvane::cli {
+
+namespace {
+
+// Accepts "mp4", ".MP4" and "mp4,m4v" alike: people paste what their file manager shows.
+bool addExtensions(const QString& value, QStringList& extensions) {
+    const QStringList parts = value.split(u',');
+    for (const QString& part : parts) {
+        QString extension = part.trimmed().toLower();
+        if (extension.startsWith(u'.')) {
+            extension.remove(0, 1);
+        }
+        if (extension.isEmpty() || extension.contains(u'.') || extension.contains(u'/')) {
+            return false;
+        }
+        if (!extensions.contains(extension)) {
+            extensions << extension;
+        }
+    }
+    return true;
+}
+
+bool isHelp(const QString& argument) {
+    return argument == u"--help" || argument == u"-h";
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        return UsageError{QStringLiteral("no command given")};
+    }
+    Options options;
+    const QString& command = arguments.first();
+    if (isHelp(command)) {
+        return HelpRequest{};
+    }
+    if (command == u"inspect") {
+        options.command = Command::Inspect;
+    } else if (command == u"fix") {
+        options.command = Command::Fix;
+    } else {
+        return UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+    }
+
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
+            options.paths << argument;
+        } else if (argument == u"--") {
+            optionsEnded = true;
+        } else if (isHelp(argument)) {
+            return HelpRequest{};
+        } else if (argument == u"--json" && options.command == Command::Inspect) {
+            options.json = true;
+        } else if (argument == u"--dry-run" && options.command == Command::Fix) {
+            options.dryRun = true;
+        } else if (argument == u"--ext" || argument.startsWith(u"--ext=")) {
+            QString value;
+            if (argument == u"--ext") {
+                if (++i == arguments.size()) {
+                    return UsageError{QStringLiteral("--ext needs an extension, such as mp4")};
+                }
+                value = arguments.at(i);
+            } else {
+                value = argument.mid(6);
+            }
+            if (!addExtensions(value, options.extensions)) {
+                return UsageError{QStringLiteral("'%1' is not a file extension").arg(value)};
+            }
+        } else {
+            return UsageError{
+                QStringLiteral("%1 does not take the option '%2'").arg(command, argument)};
+        }
+    }
+    if (options.paths.isEmpty()) {
+        return UsageError{QStringLiteral("%1 needs at least one movie or folder").arg(command)};
+    }
+    return options;
+}
+
+QString usageLine() {
+    return QStringLiteral("Usage: dalvane-cli inspect [--json] [--ext EXT]... PATH...\n"
+                          "       dalvane-cli fix [--dry-run] [--ext EXT]... PATH...\n");
+}
+
+QString helpText() {
+    return usageLine() + QStringLiteral(R"(
+Shows QuickTime movies' recording dates next to their files' creation dates, and sets each
+creation date to the recording date. Nothing but the creation date is ever written.
+
+  inspect      one row per movie: status, creation date, recording date with its offset, file
+  fix          sets the creation date of every movie that can change to its recording date,
+               one movie after another, and shows each movie as read again afterwards
+
+PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov in any
+letter case (hidden files and folders are passed over). A movie named directly is always read.
+
+  --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
+               "timezone", "isCreatedSame" and "canChangeCreationDate"
+  --dry-run    fix: show what would change and change nothing
+  --ext EXT    also search folders for files ending in .EXT (repeat it, or list: mp4,m4v)
+  -h, --help   this text
+
+Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
+Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage.
+)");
+}
+
+} // namespace dalvane::cli

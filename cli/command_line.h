@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+namespace dalvane::cli {
+
+enum class Command { Inspect, Fix };
+
+// What the user asked for, checked: a command, at least one path and only the options that command
+// takes.
+struct Options {
+    Command command = Command::Inspect;
+    QStringList paths;
+    // Lower case, without the dot; always holds "mov".
+    QStringList extensions{QStringLiteral("mov")};
+    bool json = false;
+    bool dryRun = false;
+};
+
+struct HelpRequest {};
+
+struct UsageError {
+    QString problem;
+};
+
+using ParsedCommandLine = std::variant<Options, HelpRequest, UsageError>;
+
+// `arguments` without the program name.
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// The synopsis alone, for the line after a usage error.
+QString usageLine();
+// The synopsis with every option explained, for --help.
+QString helpText();
+
+} // namespace dalvane::cli

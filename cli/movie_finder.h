@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QFileInfo;
+
+namespace dalvane::cli {
+
+// A folder that could not be searched, and why.
+struct FolderProblem {
+    QString path;
+    QString reason;
+};
+
+struct FoundMovies {
+    // Absolute paths, each once: the paths given, in their order, with each folder replaced by the
+    // movies found in it, sorted.
+    QStringList movies;
+    QList<FolderProblem> problems;
+};
+
+// Turns the paths on the command line into the movies to work on. A path that is not a folder is
+// taken as a movie whatever its name, even when it does not exist: whoever reads it reports why it
+// cannot be read. Folders are searched with their subfolders for files with one of the extensions.
+class MovieFinder {
+public:
+    // Lower case, without the dot.
+    explicit MovieFinder(QStringList extensions);
+
+    FoundMovies find(const QStringList& paths) const;
+
+private:
+    void searchFolder(const QString& folder, QStringList& movies,
+                      QList<FolderProblem>& problems) const;
+    bool hasMovieExtension(const QFileInfo& file) const;
+
+    QSet<QString> m_extensions;
+};
+
+} // namespace dalvane::cli

@@ -1,0 +1,218 @@
+#include "cli/runner.h"
+
+#include "cli/change_plan.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/file_record.h"
+#include "cli/movie_access.h"
+#include "cli/movie_finder.h"
+#include "cli/row_writer.h"
+#include "engine/engine.h"
+#include "engine/method_channel.h"
+#include "host/bridge/metadata_bridge.h"
+#include "ui/service/metadata_service.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <exception>
+#include <optional>
+
+namespace dalvane::cli {
+
+namespace {
+
+// Below this many movies the work is over before a progress line would be read.
+constexpr qsizetype progressThreshold = 5;
+
+const QString programName = QStringLiteral("dalvane-cli");
+
+MovieStatus statusOf(const QVariantMap& fileRecord) {
+    if (record::isSet(fileRecord, record::isCreatedSame)) {
+        return MovieStatus::Same;
+    }
+    if (record::isSet(fileRecord, record::canChangeCreationDate)) {
+        return MovieStatus::CanChange;
+    }
+    return MovieStatus::NoRecordingDate;
+}
+
+// Both halves of the application in one process: the host's bridge answers the metadata channel on
+// the engine's platform thread and the metadata service asks it from this thread, so every record
+// is the one the application would show.
+class Runner {
+public:
+    explicit Runner(Console& console)
+        : m_console(console)
+        , m_service(m_engine.messenger()) {
+        engine::MethodChannel(host::MetadataBridge::channelName, m_engine.messenger())
+            .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
+    }
+
+    QCoro::Task<> inspect(QStringList movies, bool json);
+    QCoro::Task<> fix(QStringList movies, bool dryRun);
+
+    void reportFailure(const QString& path, const QString& reason) {
+        m_console.writeError(QStringLiteral("%1: %2: %3").arg(programName, path, reason));
+        m_failed = true;
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    QCoro::Task<std::optional<QVariantMap>> read(QString path);
+    QCoro::Task<MovieRow> change(QString path, QVariantMap fileRecord, QString newDate);
+    void showProgress(const QString& doing, qsizetype done, qsizetype total);
+
+    Console& m_console;
+    engine::Engine m_engine;
+    ui::MetadataService m_service;
+    bool m_failed = false;
+};
+
+// A movie that cannot be read has no row: the reason goes to standard error.
+QCoro::Task<std::optional<QVariantMap>> Runner::read(QString path) {
+    if (const std::optional<QString> reason = unreadableReason(path)) {
+        reportFailure(path, *reason);
+        co_return std::nullopt;
+    }
+    QString failure;
+    try {
+        auto extract = m_service.extractMetadata(path);
+        co_return co_await extract;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    reportFailure(path, failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
+    const std::unique_ptr<RowWriter> writer =
+        json ? RowWriter::jsonLines(m_console) : RowWriter::table(m_console);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        showProgress(QStringLiteral("reading"), i, movies.size());
+        const QString& path = movies.at(i);
+        auto reading = read(path);
+        const std::optional<QVariantMap> fileRecord = co_await reading;
+        if (fileRecord) {
+            writer->writeRow({path, *fileRecord, statusOf(*fileRecord), {}});
+        }
+    }
+    m_console.clearProgress();
+}
+
+// Like the application's batch: every movie is read first, the plan is made from those records, and
+// then the movies are changed one after another, each read again before the next one is touched.
+QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
+    QList<std::pair<QString, QVariantMap>> records;
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        showProgress(QStringLiteral("reading"), i, movies.size());
+        auto reading = read(movies.at(i));
+        const std::optional<QVariantMap> fileRecord = co_await reading;
+        if (fileRecord) {
+            records.append({movies.at(i), *fileRecord});
+        }
+    }
+    const QList<PlannedChange> plan = planChanges(records);
+    QHash<QString, QString> newDates;
+    for (const PlannedChange& change : plan) {
+        newDates.insert(change.path, change.newDate);
+    }
+
+    const std::unique_ptr<RowWriter> writer = RowWriter::table(m_console);
+    qsizetype changed = 0;
+    qsizetype refused = 0;
+    for (const auto& [path, fileRecord] : std::as_const(records)) {
+        const auto planned = newDates.constFind(path);
+        if (planned == newDates.constEnd()) {
+            writer->writeRow({path, fileRecord, statusOf(fileRecord), {}});
+        } else if (dryRun) {
+            writer->writeRow({path, fileRecord, MovieStatus::WouldChange, {}});
+        } else {
+            showProgress(QStringLiteral("changing"), changed + refused, plan.size());
+            auto changing = change(path, fileRecord, *planned);
+            const MovieRow row = co_await changing;
+            writer->writeRow(row);
+            ++(row.status == MovieStatus::Changed ? changed : refused);
+        }
+    }
+    m_console.clearProgress();
+    if (refused > 0) {
+        m_failed = true;
+        m_console.writeError(QStringLiteral("%1: %2 of %3 movies could not be changed")
+                                 .arg(programName)
+                                 .arg(refused)
+                                 .arg(plan.size()));
+    }
+}
+
+// A refused change, or a failed read afterwards, leaves the movie as it was read before, with the
+// failure's text, and the batch goes on.
+QCoro::Task<MovieRow> Runner::change(QString path, QVariantMap fileRecord, QString newDate) {
+    QString failure;
+    try {
+        auto changing = m_service.changeFileCreationDate(path, newDate);
+        co_await changing;
+        auto rereading = m_service.extractMetadata(path);
+        const QVariantMap reread = co_await rereading;
+        if (record::isSet(reread, record::isCreatedSame)) {
+            co_return MovieRow{path, reread, MovieStatus::Changed, {}};
+        }
+        co_return MovieRow{path, reread, MovieStatus::Failed,
+                           QStringLiteral("The creation date still differs after the change")};
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    co_return MovieRow{path, fileRecord, MovieStatus::Failed, failure};
+}
+
+void Runner::showProgress(const QString& doing, qsizetype done, qsizetype total) {
+    if (total > progressThreshold) {
+        m_console.showProgress(
+            QStringLiteral("%1: %2 %3 of %4").arg(programName, doing).arg(done + 1).arg(total));
+    }
+}
+
+QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movies, QEventLoop& loop,
+                       bool& done) {
+    if (options.command == Command::Inspect) {
+        auto inspecting = runner.inspect(std::move(movies), options.json);
+        co_await inspecting;
+    } else {
+        auto fixing = runner.fix(std::move(movies), options.dryRun);
+        co_await fixing;
+    }
+    done = true;
+    loop.quit();
+}
+
+} // namespace
+
+int run(const QStringList& arguments, Console& console) {
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (std::holds_alternative<HelpRequest>(parsed)) {
+        console.writeResult(helpText().trimmed());
+        return 0;
+    }
+    if (const auto* usageError = std::get_if<UsageError>(&parsed)) {
+        console.writeError(QStringLiteral("%1: %2").arg(programName, usageError->problem));
+        console.writeError(usageLine().trimmed());
+        return 2;
+    }
+    const auto& options = std::get<Options>(parsed);
+
+    Runner runner(console);
+    const FoundMovies found = MovieFinder(options.extensions).find(options.paths);
+    for (const FolderProblem& problem : found.problems) {
+        runner.reportFailure(problem.path, problem.reason);
+    }
+    QEventLoop loop;
+    bool done = false;
+    const QCoro::Task<> work = runToEnd(runner, options, found.movies, loop, done);
+    if (!done) {
+        loop.exec();
+    }
+    return runner.failed() ? 1 : 0;
+}
+
+} // namespace dalvane::cli

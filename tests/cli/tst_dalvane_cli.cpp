@@ -1,0 +1,582 @@
+// dalvane-cli as its users run it: the built executable over copies of the fixture movies, in a
+// local folder and on a real NTFS volume, with its output read back from pipes and a terminal.
+#include "platform/files/creation_date.h"
+#include "platform/time/internet_date_time.h"
+#include "tests/support/ntfs_volume.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using dalvane::testing::NtfsVolume;
+
+namespace {
+
+constexpr int runTimeoutMs = 60'000;
+
+// What the fixtures hold (tests/fixtures/README.md): the recording date text with its offset, or
+// nothing where the movie has none the application accepts.
+struct FixtureMovie {
+    const char* name;
+    const char* recorded;
+};
+
+constexpr FixtureMovie fixtureMovies[] = {
+    {"creationdate_colon.mov", "2024-05-01T09:30:00+09:00"},
+    {"creationdate_fraction.mov", nullptr},
+    {"creationdate_negative.mov", "2022-07-04T06:15:00-07:00"},
+    {"creationdate_nocolon.mov", "2023-11-20T18:05:42+0100"},
+    {"moov_first.mov", "2019-12-31T23:59:59+00:00"},
+    {"moov_last.mov", "2019-12-31T23:59:59+00:00"},
+    {"no_metadata.mov", nullptr},
+    {"phone_layout.mov", "2021-03-14T15:09:26+01:00"},
+    {"two_formats.mov", "2018-08-08T08:08:08+08:00"},
+    {"udta_day.mov", "2020-02-29T12:00:00+0000"},
+};
+
+QString fixture(const QString& name) {
+    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
+}
+
+// The expected row of a fixture copy that has just been made, so that its creation date is now.
+QString expectedRecorded(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    for (const FixtureMovie& movie : fixtureMovies) {
+        if (name == QLatin1String(movie.name)) {
+            return movie.recorded != nullptr ? QString::fromLatin1(movie.recorded)
+                                             : QStringLiteral("-");
+        }
+    }
+    return QStringLiteral("?");
+}
+
+// The creation date a successful change leaves: the recording instant, written in UTC.
+QString utcOf(const QString& recorded) {
+    return dalvane::time::formatInternetDateTime(*dalvane::time::parseInternetDateTime(recorded));
+}
+
+QString createdNow(const QString& path) {
+    const auto created = dalvane::files::readCreationDate(path);
+    return created ? dalvane::time::formatInternetDateTime(*created) : QStringLiteral("-");
+}
+
+QStringList copyFixtures(const QString& folder) {
+    QDir().mkpath(folder);
+    QStringList copies;
+    for (const FixtureMovie& movie : fixtureMovies) {
+        const QString target = folder + u'/' + QLatin1String(movie.name);
+        if (!QFile::copy(fixture(QLatin1String(movie.name)), target)) {
+            qFatal("cannot copy %s to %s", movie.name, qPrintable(folder));
+        }
+        copies << target;
+    }
+    return copies;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), arguments);
+    if (!process.waitForFinished(runTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("dalvane-cli %s did not finish", qPrintable(arguments.join(u' ')));
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// One row of output, whichever form it came in; an absent date is "-".
+struct Row {
+    QString status;
+    QString created;
+    QString recorded;
+    QString path;
+    QString failure;
+};
+
+QList<Row> tableRows(const QString& out) {
+    QList<Row> rows;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() < 4) {
+            qWarning("not a row: %s", qPrintable(line));
+            return {};
+        }
+        rows << Row{fields[0], fields[1], fields[2], fields[3], fields.value(4)};
+    }
+    return rows;
+}
+
+QList<Row> jsonRows(const QString& out) {
+    static const QStringList keys{"canChangeCreationDate", "createdStr", "isCreatedSame", "path",
+                                  "recordingDateStr",      "timezone"};
+    QList<Row> rows;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.keys() != keys) {
+            qWarning("not a record: %s", qPrintable(line));
+            return {};
+        }
+        const QString recorded =
+            object["recordingDateStr"].isNull()
+                ? QStringLiteral("-")
+                : object["recordingDateStr"].toString() + object["timezone"].toString();
+        const QString status = object["isCreatedSame"].toBool()           ? "same"
+                               : object["canChangeCreationDate"].toBool() ? "can change"
+                                                                          : "no recording date";
+        const QString created = object["createdStr"].toString();
+        rows << Row{status,
+                    created.isEmpty() ? QStringLiteral("-") : created,
+                    recorded,
+                    object["path"].toString(),
+                    {}};
+    }
+    return rows;
+}
+
+QStringList pathsOf(const QList<Row>& rows) {
+    QStringList paths;
+    for (const Row& row : rows) {
+        paths << row.path;
+    }
+    return paths;
+}
+
+// Everything about a file that only a write could change, besides its creation date.
+struct Untouched {
+    QByteArray sha256;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+
+    static Untouched of(const QString& path) {
+        Untouched result;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(&file);
+            result.sha256 = hash.result();
+        }
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+            result.mtimeNs = info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec;
+            result.ctimeNs = info.st_ctim.tv_sec * 1'000'000'000 + info.st_ctim.tv_nsec;
+        }
+        return result;
+    }
+};
+
+// A pseudo-terminal whose far end a child process writes to. The test keeps the far end open too,
+// so what the child wrote can still be read after it has exited.
+class Terminal {
+public:
+    Terminal() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+            return;
+        }
+        m_name = QString::fromLocal8Bit(::ptsname(m_master));
+        m_slave = ::open(QFile::encodeName(m_name).constData(), O_RDWR | O_NOCTTY);
+        ::fcntl(m_master, F_SETFL, O_NONBLOCK);
+    }
+    ~Terminal() {
+        for (const int fd : {m_slave, m_master}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool isOpen() const { return m_slave >= 0; }
+    const QString& name() const { return m_name; }
+
+    // Everything written so far, with the terminal's "\r\n" line ends turned back into "\n".
+    QString readAll() const {
+        QByteArray bytes;
+        char buffer[4096];
+        ssize_t size = 0;
+        while ((size = ::read(m_master, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, size);
+        }
+        return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_name;
+};
+
+} // namespace
+
+class TestDalvaneCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void inspect_data();
+    void inspect();
+    void folderSearch_data();
+    void folderSearch();
+    void missingAndUnreadableMovies_data();
+    void missingAndUnreadableMovies();
+
+    void dryRunChangesNothing();
+    void fixChangesExactlyTheMoviesThatCanChange();
+    void refusedChangeIsReportedAndTheBatchGoesOn_data();
+    void refusedChangeIsReportedAndTheBatchGoesOn();
+
+    void terminalGetsAlignedColumnsAndProgress();
+    void badUsage_data();
+    void badUsage();
+    void help();
+
+private:
+    std::unique_ptr<NtfsVolume> m_volume;
+};
+
+void TestDalvaneCli::initTestCase() {
+    QVERIFY(QFileInfo::exists(QStringLiteral(DALVANE_CLI_EXECUTABLE)));
+    m_volume = std::make_unique<NtfsVolume>();
+    if (!m_volume->isMounted()) {
+        qInfo("NTFS cases will be skipped: %s", qPrintable(m_volume->skipReason()));
+    }
+}
+
+void TestDalvaneCli::inspect_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("table") << false;
+    QTest::newRow("json") << true;
+}
+
+// Twenty movies in two folders: there is no limit of ten here, every fixture gets its row in
+// folder order, and nothing but rows is printed (no progress line into a pipe).
+void TestDalvaneCli::inspect() {
+    QFETCH(bool, json);
+    const QTemporaryDir dir;
+    const QStringList movies = copyFixtures(dir.filePath("a")) + copyFixtures(dir.filePath("b"));
+
+    const Run run = runCli(json ? QStringList{"inspect", "--json", dir.path()}
+                                : QStringList{"inspect", dir.path()});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    for (const Row& row : rows) {
+        const QString recorded = expectedRecorded(row.path);
+        QCOMPARE(row.recorded, recorded);
+        QCOMPARE(row.created, createdNow(row.path));
+        QCOMPARE(row.status, recorded == u"-" ? "no recording date" : "can change");
+    }
+}
+
+void TestDalvaneCli::folderSearch_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList movies{"UPPER.MOV", "sub/deep/Mixed.Mov", "top.mov", "x.mov/inner.mov"};
+    QTest::newRow(".mov in any case, in folders at any depth") << QStringList{} << movies;
+    QTest::newRow("--ext adds an extension")
+        << QStringList{"--ext", "mp4"}
+        << QStringList{"UPPER.MOV", "clip.mp4", "sub/deep/Mixed.Mov", "top.mov", "x.mov/inner.mov"};
+    QTest::newRow("--ext= with a dot and a list")
+        << QStringList{"--ext=.MP4,txt"}
+        << QStringList{"UPPER.MOV",          "clip.mp4", "notes.txt",
+                       "sub/deep/Mixed.Mov", "top.mov",  "x.mov/inner.mov"};
+}
+
+// A folder as people keep it: mixed-case extensions, a folder whose name ends in .mov, a text file,
+// and the hidden "._" companions macOS leaves on foreign drives, which are no movies.
+void TestDalvaneCli::folderSearch() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    const QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath("sub/deep") && root.mkpath("x.mov") && root.mkpath(".cache"));
+    for (const char* name : {"top.mov", "UPPER.MOV", "sub/deep/Mixed.Mov", "x.mov/inner.mov",
+                             "clip.mp4", "._top.mov", ".cache/hidden.mov"}) {
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), root.filePath(name)));
+    }
+    QFile notes(root.filePath("notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("not a movie\n") > 0);
+    notes.close();
+
+    const Run run = runCli(QStringList{"inspect", "--json"} + arguments + QStringList{dir.path()});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QStringList found;
+    for (const Row& row : jsonRows(run.out)) {
+        found << root.relativeFilePath(row.path);
+        QCOMPARE(row.status, found.last() == u"notes.txt" ? "no recording date" : "can change");
+    }
+    QCOMPARE(found, expected);
+}
+
+void TestDalvaneCli::missingAndUnreadableMovies_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("inspect") << QStringList{"inspect"} << false;
+    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"} << true;
+    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << false;
+}
+
+// Tests run as root, whom file permissions do not stop, so the unreadable movies here are ones no
+// one can read: a link that points at itself, and a pipe that carries a movie's name (which must
+// also not make the program wait for a writer). Each gets a clear message on standard error; the
+// movies around them are still processed, and the exit status is 1.
+void TestDalvaneCli::missingAndUnreadableMovies() {
+    QFETCH(QStringList, command);
+    QFETCH(bool, json);
+    const QTemporaryDir dir;
+    const QString first = dir.filePath("first.mov");
+    const QString missing = dir.filePath("missing.mov");
+    const QString folder = dir.filePath("folder");
+    const QString loop = folder + "/loop.mov";
+    const QString pipe = folder + "/pipe.mov";
+    const QString last = folder + "/zlast.mov";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), first));
+    QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), last));
+    QVERIFY(QFile::link(loop, loop));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+
+    const Run run = runCli(command + QStringList{missing, first, folder});
+
+    QCOMPARE(run.exitCode, 1);
+    const QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(errors, (QStringList{"dalvane-cli: " + missing + ": No such file or directory",
+                                  "dalvane-cli: " + loop + ": Too many levels of symbolic links",
+                                  "dalvane-cli: " + pipe + ": Not a regular file"}));
+    QCOMPARE(pathsOf(json ? jsonRows(run.out) : tableRows(run.out)), (QStringList{first, last}));
+}
+
+// Run over the local disk: a write there would either go through or be refused, and either leaves
+// a trace (a changed status time, a "failed" row, exit status 1).
+void TestDalvaneCli::dryRunChangesNothing() {
+    const QTemporaryDir dir;
+    const QStringList movies = copyFixtures(dir.path());
+    QList<Untouched> before;
+    QStringList createdBefore;
+    for (const QString& movie : movies) {
+        before << Untouched::of(movie);
+        createdBefore << createdNow(movie);
+    }
+
+    const Run run = runCli({"fix", "--dry-run", dir.path()});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const QString recorded = expectedRecorded(movies[i]);
+        QCOMPARE(rows[i].status, recorded == u"-" ? "no recording date" : "would change");
+        QCOMPARE(rows[i].recorded, recorded);
+        QCOMPARE(rows[i].created, createdBefore[i]);
+        const Untouched after = Untouched::of(movies[i]);
+        QCOMPARE(after.sha256, before[i].sha256);
+        QCOMPARE(after.mtimeNs, before[i].mtimeNs);
+        QCOMPARE(after.ctimeNs, before[i].ctimeNs);
+        QCOMPARE(createdNow(movies[i]), createdBefore[i]);
+    }
+}
+
+// Every movie with a recording date gets it as its creation date, checked with a tool that is not
+// ours; the two without one keep theirs; no content or modification time changes; and a second
+// run finds nothing to do.
+void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QStringList movies = copyFixtures(m_volume->mountPoint() + "/fix");
+    QList<Untouched> before;
+    QList<std::optional<QDateTime>> createdBefore;
+    for (const QString& movie : movies) {
+        before << Untouched::of(movie);
+        createdBefore << NtfsVolume::creationTimeByGetfattr(movie);
+    }
+
+    const Run run = runCli({"fix", m_volume->mountPoint() + "/fix"});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const QString recorded = expectedRecorded(movies[i]);
+        const std::optional<QDateTime> created = NtfsVolume::creationTimeByGetfattr(movies[i]);
+        if (recorded == u"-") {
+            QCOMPARE(rows[i].status, "no recording date");
+            QCOMPARE(created, createdBefore[i]);
+        } else {
+            QCOMPARE(rows[i].status, "changed");
+            QCOMPARE(rows[i].created, utcOf(recorded));
+            QVERIFY(created.has_value());
+            QCOMPARE(dalvane::time::formatInternetDateTime(*created), utcOf(recorded));
+        }
+        const Untouched after = Untouched::of(movies[i]);
+        QCOMPARE(after.sha256, before[i].sha256);
+        QCOMPARE(after.mtimeNs, before[i].mtimeNs);
+    }
+
+    const Run again = runCli({"fix", m_volume->mountPoint() + "/fix"});
+    QCOMPARE(again.exitCode, 0);
+    for (const Row& row : tableRows(again.out)) {
+        QCOMPARE(row.status, expectedRecorded(row.path) == u"-" ? "no recording date" : "same");
+    }
+}
+
+void TestDalvaneCli::refusedChangeIsReportedAndTheBatchGoesOn_data() {
+    QTest::addColumn<bool>("betweenNtfsMovies");
+    QTest::newRow("local file system, which keeps no creation date") << false;
+    QTest::newRow("between two movies on NTFS") << true;
+}
+
+// The local disk cannot store a creation date, so its movie's change is refused: the row says so
+// with the failure's text, the movie is left as it was, the others are still changed, and the exit
+// status is 1.
+void TestDalvaneCli::refusedChangeIsReportedAndTheBatchGoesOn() {
+    QFETCH(bool, betweenNtfsMovies);
+    if (betweenNtfsMovies && !m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QTemporaryDir dir;
+    const QString refused = dir.filePath("refused.mov");
+    QVERIFY(QFile::copy(fixture("creationdate_negative.mov"), refused));
+    QStringList movies{refused};
+    if (betweenNtfsMovies) {
+        const QString folder = m_volume->mountPoint() + "/batch";
+        QVERIFY(QDir().mkpath(folder));
+        movies.prepend(folder + "/before.mov");
+        movies.append(folder + "/after.mov");
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movies.first()));
+        QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), movies.last()));
+    }
+    const Untouched untouched = Untouched::of(refused);
+    const QString createdBefore = createdNow(refused);
+
+    const Run run = runCli(QStringList{"fix"} + movies);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "dalvane-cli: 1 of " + QString::number(movies.size()) +
+                          " movies could not be changed\n");
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    for (const Row& row : rows) {
+        if (row.path == refused) {
+            QCOMPARE(row.status, "failed");
+            QCOMPARE(row.created, createdBefore);
+            QVERIFY2(row.failure.startsWith(
+                         "Exception: Failed to change creation date: ChannelError(ERROR, "),
+                     qPrintable(row.failure));
+            QVERIFY2(row.failure.contains("cannot store a creation date"), qPrintable(row.failure));
+        } else {
+            QCOMPARE(row.status, "changed");
+            QCOMPARE(row.failure, QString());
+        }
+    }
+    QCOMPARE(Untouched::of(refused).sha256, untouched.sha256);
+    QCOMPARE(createdNow(refused), createdBefore);
+}
+
+// On a terminal the rows line up under a header, row by row as they are printed, and a progress
+// line on standard error counts the movies and is wiped before the program ends.
+void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
+    const Terminal out;
+    const Terminal err;
+    if (!out.isOpen() || !err.isOpen()) {
+        QSKIP("no pseudo-terminal can be opened here");
+    }
+    const QTemporaryDir dir;
+    const QStringList movies = copyFixtures(dir.path());
+    QProcess process;
+    process.setStandardOutputFile(out.name());
+    process.setStandardErrorFile(err.name());
+    process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"inspect", dir.path()});
+    QVERIFY(process.waitForFinished(runTimeoutMs));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QStringList lines = out.readAll().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), movies.size() + 1);
+    QVERIFY2(lines[0].startsWith("STATUS") && lines[0].endsWith("FILE"), qPrintable(lines[0]));
+    const qsizetype recordedColumn = lines[0].indexOf("RECORDED");
+    const qsizetype fileColumn = lines[0].indexOf("FILE");
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const QString& line = lines[i + 1];
+        QCOMPARE(line.indexOf(movies[i]), fileColumn);
+        QCOMPARE(line.mid(recordedColumn).section(u' ', 0, 0), expectedRecorded(movies[i]));
+    }
+    const QString progress = err.readAll();
+    QVERIFY2(progress.contains("\rdalvane-cli: reading 1 of 10\033[K"), qPrintable(progress));
+    QVERIFY2(progress.contains("\rdalvane-cli: reading 10 of 10\033[K"), qPrintable(progress));
+    QVERIFY2(progress.endsWith("\r\033[K"), qPrintable(progress));
+}
+
+void TestDalvaneCli::badUsage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("nothing") << QStringList{} << "no command given";
+    QTest::newRow("unknown command") << QStringList{"frob", "x.mov"} << "unknown command 'frob'";
+    QTest::newRow("no path") << QStringList{"inspect"}
+                             << "inspect needs at least one movie or folder";
+    QTest::newRow("unknown option")
+        << QStringList{"inspect", "--frob", "x.mov"} << "inspect does not take the option '--frob'";
+    QTest::newRow("--json is for inspect")
+        << QStringList{"fix", "--json", "x.mov"} << "fix does not take the option '--json'";
+    QTest::newRow("--dry-run is for fix") << QStringList{"inspect", "--dry-run", "x.mov"}
+                                          << "inspect does not take the option '--dry-run'";
+    QTest::newRow("--ext without a value")
+        << QStringList{"fix", "x.mov", "--ext"} << "--ext needs an extension, such as mp4";
+    QTest::newRow("--ext with an empty value")
+        << QStringList{"inspect", "--ext=", "x.mov"} << "'' is not a file extension";
+    QTest::newRow("--ext with a path")
+        << QStringList{"inspect", "--ext", "a/b", "x.mov"} << "'a/b' is not a file extension";
+}
+
+// Bad usage touches no file (x.mov does not exist, and no message says so), prints the problem and
+// the usage, and exits with 2.
+void TestDalvaneCli::badUsage() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+
+    const Run run = runCli(arguments);
+
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), "dalvane-cli: " + problem);
+    QVERIFY2(lines.value(1).startsWith("Usage: dalvane-cli inspect"), qPrintable(run.err));
+    QVERIFY2(lines.value(2).contains("dalvane-cli fix"), qPrintable(run.err));
+    QCOMPARE(lines.size(), 3);
+}
+
+void TestDalvaneCli::help() {
+    const Run run = runCli({"fix", "--help"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.startsWith("Usage: dalvane-cli inspect"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("--dry-run"), qPrintable(run.out));
+}
+
+QTEST_GUILESS_MAIN(TestDalvaneCli)
+#include "tst_dalvane_cli.moc"
