@@ -13,7 +13,9 @@ namespace dalvane::media {
 namespace {
 
 // Metadata lives in `moov/meta` (phones) and `moov/udta` (everything else); tracks, sample
-// tables and media data are stepped over by their sizes, unread.
+// tables and media data are stepped over by their sizes, unread. The walk only ever descends
+// moov, udta, meta, ilst, item, data, so however deep a hostile file nests its boxes, the
+// depth read is six at most and nothing recurses.
 void readMovie(BoxSource& source, const Box& moov, FormatItems& items) {
     BoxChildren children(source, moov);
     while (const auto child = children.next()) {
