@@ -86,9 +86,12 @@ private slots:
         TransientNotifications notifications(fast);
         const Timeline timeline(notifications);
 
+        QSignalSpy phaseChanges(&notifications, &TransientNotifications::phaseChanged);
         notifications.show(QStringLiteral("A"), QStringLiteral("first"));
         notifications.show(QStringLiteral("B"), QStringLiteral("second"));
-        QTRY_COMPARE(notifications.phase(), Phase::Shown);
+        phaseChanges.clear();
+        QVERIFY(phaseChanges.wait());
+        QCOMPARE(notifications.phase(), Phase::Shown);
         notifications.show(QStringLiteral("C"), QStringLiteral("third"));
         QCOMPARE(notifications.title(), QStringLiteral("A"));
         QCOMPARE(notifications.pending(), 2);
@@ -123,6 +126,8 @@ private slots:
 
     void dismissIsHonouredOnlyWhenFullyShown() {
         TransientNotifications notifications({30ms, 10s, 30ms});
+        const Timeline timeline(notifications);
+        QSignalSpy phaseChanges(&notifications, &TransientNotifications::phaseChanged);
         notifications.show(QStringLiteral("A"), QStringLiteral("swipe me"));
         notifications.show(QStringLiteral("B"), QStringLiteral("next"));
 
@@ -130,13 +135,17 @@ private slots:
         QVERIFY(!notifications.dismiss());
         QCOMPARE(notifications.phase(), Phase::Entering);
 
-        QTRY_COMPARE(notifications.phase(), Phase::Shown);
+        phaseChanges.clear();
+        QVERIFY(phaseChanges.wait());
+        QCOMPARE(notifications.phase(), Phase::Shown);
         QVERIFY(notifications.dismiss());
         QCOMPARE(notifications.phase(), Phase::Leaving);
         QVERIFY(!notifications.dismiss());
 
-        QTRY_COMPARE(notifications.title(), QStringLiteral("B"));
-        QCOMPARE(notifications.phase(), Phase::Entering);
+        // Long before A's own 10 s are up.
+        QTRY_COMPARE(timeline.titlesEntering(), (QStringList{"A", "B"}));
+        QCOMPARE(timeline.phases(),
+                 (QList<Phase>{Phase::Entering, Phase::Shown, Phase::Leaving, Phase::Entering}));
     }
 
     void dismissWithNothingShownDoesNothing() {
@@ -157,8 +166,7 @@ private slots:
 
     // QML must get the process-wide instance and must not take it over: an engine that owned
     // it would delete it when the engine goes.
-    void qmlGetsTheSharedInstanceWithoutOwningIt()
-    {
+    void qmlGetsTheSharedInstanceWithoutOwningIt() {
         const int typeId = qmlRegisterSingletonType<TransientNotifications>(
             "Dalvane.StateTest", 1, 0, "Notifications", &TransientNotifications::create);
         const QPointer<TransientNotifications> shared = &TransientNotifications::instance();
