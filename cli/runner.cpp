@@ -52,7 +52,11 @@ public:
     QCoro::Task<> fix(QStringList movies, bool dryRun);
 
     void reportFailure(const QString& path, const QString& reason) {
-        m_console.writeError(QStringLiteral("%1: %2: %3").arg(programName, path, reason));
+        reportError(QStringLiteral("%1: %2").arg(path, reason));
+    }
+
+    void reportError(const QString& text) {
+        m_console.writeError(QStringLiteral("%1: %2").arg(programName, text));
         m_failed = true;
     }
 
@@ -173,14 +177,20 @@ void Runner::showProgress(const QString& doing, qsizetype done, qsizetype total)
     }
 }
 
+// Whatever happens, the loop is left: a failure that nobody waits for would otherwise keep the
+// program running forever with nothing on the screen.
 QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movies, QEventLoop& loop,
                        bool& done) {
-    if (options.command == Command::Inspect) {
-        auto inspecting = runner.inspect(std::move(movies), options.json);
-        co_await inspecting;
-    } else {
-        auto fixing = runner.fix(std::move(movies), options.dryRun);
-        co_await fixing;
+    try {
+        if (options.command == Command::Inspect) {
+            auto inspecting = runner.inspect(std::move(movies), options.json);
+            co_await inspecting;
+        } else {
+            auto fixing = runner.fix(std::move(movies), options.dryRun);
+            co_await fixing;
+        }
+    } catch (const std::exception& error) {
+        runner.reportError(QString::fromUtf8(error.what()));
     }
     done = true;
     loop.quit();
