@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -7,11 +8,11 @@
 // The keys of the file record that the metadata service makes, as the application names them.
 namespace dalvane::cli::record {
 
-inline const QString createdStr = QStringLiteral("createdStr");
-inline const QString recordingDateStr = QStringLiteral("recordingDateStr");
-inline const QString timezone = QStringLiteral("timezone");
-inline const QString isCreatedSame = QStringLiteral("isCreatedSame");
-inline const QString canChangeCreationDate = QStringLiteral("canChangeCreationDate");
+inline constexpr QLatin1String createdStr{"createdStr"};
+inline constexpr QLatin1String recordingDateStr{"recordingDateStr"};
+inline constexpr QLatin1String timezone{"timezone"};
+inline constexpr QLatin1String isCreatedSame{"isCreatedSame"};
+inline constexpr QLatin1String canChangeCreationDate{"canChangeCreationDate"};
 
 // A flag counts only when it is the boolean true, as everywhere in the application: a text "true"
 // or a number from a record that went wrong must not start a change.

@@ -6,7 +6,7 @@
 
 namespace dalvane::cli {
 
-MovieFinder::MovieFinder(QStringList extensions)
+MovieFinder::MovieFinder(const QStringList& extensions)
     : m_extensions(extensions.cbegin(), extensions.cend()) {}
 
 FoundMovies MovieFinder::find(const QStringList& paths) const {

@@ -28,7 +28,7 @@ struct FoundMovies {
 class MovieFinder {
 public:
     // Lower case, without the dot.
-    explicit MovieFinder(QStringList extensions);
+    explicit MovieFinder(const QStringList& extensions);
 
     FoundMovies find(const QStringList& paths) const;
 

@@ -24,7 +24,7 @@ namespace {
 // Below this many movies the work is over before a progress line would be read.
 constexpr qsizetype progressThreshold = 5;
 
-const QString programName = QStringLiteral("dalvane-cli");
+constexpr QLatin1String programName{"dalvane-cli"};
 
 MovieStatus statusOf(const QVariantMap& fileRecord) {
     if (record::isSet(fileRecord, record::isCreatedSame)) {
