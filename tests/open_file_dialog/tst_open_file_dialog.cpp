@@ -20,7 +20,9 @@ Q_DECLARE_METATYPE(dalvane::open_file_dialog::FileTypeGroup)
 
 namespace {
 
-const OpenFilesRequest movies{{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
+OpenFilesRequest movies() {
+    return {{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
+}
 
 // Backends that break the contract in ways the scripted dialog cannot.
 class ThrowingBackend : public FileDialogBackend {
@@ -50,7 +52,7 @@ private slots:
         scripted->answerWith({QStringLiteral("/m/a.mov")});
         OpenFileDialog::setBackend(scripted);
 
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(QStringLiteral("not registered")),
@@ -84,7 +86,7 @@ private slots:
     void cleanup() { OpenFileDialog::setBackend(nullptr); }
 
     void withoutABackendOpeningFails() {
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(QStringLiteral("No open-file dialog")),
@@ -106,7 +108,7 @@ private slots:
         QFETCH(QStringList, answer);
         const auto scripted = ScriptedFileDialog::install();
         scripted->answerWith(answer);
-        OpenFilesRequest request = movies;
+        OpenFilesRequest request = movies();
         request.allowMultiple = allowMultiple;
 
         const auto outcome = outcomeOf(OpenFileDialog::openFiles(request));
@@ -141,7 +143,7 @@ private slots:
             OpenFileDialog::setBackend(std::make_shared<RelativePathBackend>());
         }
 
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(expected), qPrintable(outcome.error));
@@ -187,7 +189,7 @@ private slots:
         scripted->answerWith({QStringLiteral("/m/a.mov")});
         const std::weak_ptr<ScriptedFileDialog> watch = scripted;
 
-        auto task = OpenFileDialog::openFiles(movies);
+        auto task = OpenFileDialog::openFiles(movies());
         OpenFileDialog::setBackend(nullptr);
         scripted.reset();
         QVERIFY(!watch.expired());
@@ -199,7 +201,7 @@ private slots:
     void aScriptWithoutAnswersFailsLoudly() {
         ScriptedFileDialog::install();
 
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(QStringLiteral("no answer queued")),

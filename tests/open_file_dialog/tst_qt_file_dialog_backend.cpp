@@ -28,7 +28,9 @@ Q_DECLARE_METATYPE(dalvane::open_file_dialog::FileTypeGroup)
 
 namespace {
 
-const OpenFilesRequest movies{{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
+OpenFilesRequest movies() {
+    return {{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
+}
 
 QFileDialog* visibleDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -141,8 +143,9 @@ private slots:
         }
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
         QtFileDialogBackend backend;
+        const OpenFilesRequest request = movies();
 
-        auto task = backend.openFiles(movies);
+        auto task = backend.openFiles(request);
         QFileDialog* dialog = visibleDialog();
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
@@ -169,7 +172,7 @@ private slots:
 
     void cancellingAnswersNothing() {
         QtFileDialogBackend backend;
-        OpenFilesRequest single = movies;
+        OpenFilesRequest single = movies();
         single.allowMultiple = false;
 
         auto task = backend.openFiles(single);
@@ -185,7 +188,7 @@ private slots:
 
     void foldersAreRefusedBeforeAnyDialogOpens() {
         QtFileDialogBackend backend;
-        OpenFilesRequest withFolders = movies;
+        OpenFilesRequest withFolders = movies();
         withFolders.allowFolders = true;
 
         auto task = backend.openFiles(withFolders);
@@ -200,7 +203,7 @@ private slots:
         OpenFileDialog::registerPlatformImplementation();
         QtFileDialogBackend::registerNative();
 
-        auto task = OpenFileDialog::openFiles(movies);
+        auto task = OpenFileDialog::openFiles(movies());
         QFileDialog* dialog = visibleDialog();
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("MOV (*.[mM][oO][vV])")});
