@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Dalvane
+
+// The application root: its title, one light Material look whatever the system's appearance, US
+// English, the main screen, and the notifications drawn over it.
+Page {
+    id: app
+
+    objectName: "dalvaneApp"
+    title: "Dalvane"
+    padding: 0
+    locale: Qt.locale("en_US")
+    // There is no separate dark look: a dark system gets the same light theme.
+    Material.theme: Material.Light
+    Material.primary: Material.Blue
+    Material.accent: Material.Blue
+
+    Binding {
+        target: app.Window.window
+        when: app.Window.window !== null
+        property: "title"
+        value: app.title
+    }
+
+    MainView {
+        anchors.fill: parent
+    }
+    NotificationOverlay {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Dalvane
+
+// Draws the shared notification queue at the top of the window. The queue decides what shows and
+// for how long; this only follows its phase: slide in while entering, stay, slide out while
+// leaving. A swipe up ends a notification early once it is fully in view.
+Item {
+    id: overlay
+
+    readonly property int margin: 8
+    readonly property bool inView: TransientNotifications.phase === TransientNotifications.Entering
+                                   || TransientNotifications.phase === TransientNotifications.Shown
+
+    objectName: "notificationOverlay"
+    height: card.height + 2 * margin
+
+    Pane {
+        id: card
+
+        objectName: "notificationCard"
+        x: overlay.margin
+        y: -height - overlay.margin
+        width: overlay.width - 2 * overlay.margin
+        visible: TransientNotifications.phase !== TransientNotifications.Hidden
+        Material.elevation: 6
+
+        Column {
+            width: parent.width
+            spacing: 2
+
+            Label {
+                objectName: "notificationTitle"
+                width: parent.width
+                text: TransientNotifications.title
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "notificationMessage"
+                width: parent.width
+                text: TransientNotifications.message
+                font.weight: Font.Light
+                elide: Text.ElideRight
+            }
+        }
+
+        // On the card itself, not on its content, so that the whole card can be swiped.
+        DragHandler {
+            parent: card
+            target: null
+            xAxis.enabled: false
+            onActiveChanged: {
+                if (!active && translation.y < -card.height / 4)
+                    TransientNotifications.dismiss();
+            }
+        }
+    }
+
+    states: State {
+        name: "inView"
+        when: overlay.inView
+        PropertyChanges {
+            target: card
+            y: overlay.margin
+        }
+    }
+    transitions: [
+        Transition {
+            to: "inView"
+            NumberAnimation {
+                property: "y"
+                duration: TransientNotifications.enterDuration
+                easing.type: Easing.OutCubic
+            }
+        },
+        Transition {
+            from: "inView"
+            NumberAnimation {
+                property: "y"
+                duration: TransientNotifications.leaveDuration
+                easing.type: Easing.InCubic
+            }
+        }
+    ]
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Dalvane
+
+// The only screen: pick movies, see both dates of each, take movies out again, and set the
+// creation dates. It keeps nothing itself; everything shown comes from the controller.
+Item {
+    id: view
+
+    // Obtained once per build of the screen; the container hands back the first build's
+    // controller, so the selection survives a rebuild.
+    readonly property MainViewController controller: Controllers.obtain()
+
+    objectName: "mainView"
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        Button {
+            objectName: "selectButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Select MOV Files"
+            font.capitalization: Font.MixedCase
+            highlighted: true
+            focusPolicy: Qt.StrongFocus
+            activeFocusOnTab: true
+            Accessible.name: text
+            onClicked: view.controller.launchSelectFiles()
+        }
+        SelectionSummary {
+            objectName: "selectionSummary"
+            Layout.fillWidth: true
+            selectedCount: view.controller.files.count
+            changeableCount: view.controller.canChangeCreationDateCount
+        }
+        ListView {
+            id: fileList
+
+            objectName: "fileList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 6
+            topMargin: 4
+            bottomMargin: 4
+            model: view.controller.files
+            delegate: FileRow {
+                x: 4
+                width: fileList.width - 8
+                onRemoveRequested: path => view.controller.removeFile(path)
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+        Button {
+            objectName: "changeButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Change Creation Date"
+            font.capitalization: Font.MixedCase
+            highlighted: true
+            enabled: view.controller.canChangeCreationDate
+            focusPolicy: Qt.StrongFocus
+            activeFocusOnTab: true
+            Accessible.name: text
+            onClicked: view.controller.launchChangeFileCreationDate()
+        }
+    }
+}
