@@ -12,7 +12,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "dalvane.startup", QtInfoMsg)
 
-const QUrl rootComponent(QStringLiteral("qrc:/qt-project.org/imports/Dalvane/DalvaneApp.qml"));
+QUrl rootComponent() {
+    return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Dalvane/DalvaneApp.qml"));
+}
 
 QString oneLine(const char* text) {
     return QString::fromUtf8(text).simplified();
@@ -32,16 +34,12 @@ void registerPlugins() {
 
 } // namespace
 
-// The engine looks this up by name once it has loaded the library, and calls it once.
-extern "C" Q_DECL_EXPORT void dalvane_app_main() {
+// The engine looks this up by name once it has loaded the library, and calls it once. A start-up
+// that cannot go on (no running engine, no view to show the UI in) throws to the engine, which
+// reports it in place of the UI.
+extern "C" Q_DECL_EXPORT void dalvane_app_main() { // NOLINT(readability-identifier-naming)
     registerPlugins();
-    try {
-        dalvane::state::ServiceContainer::instance().put(
-            std::make_unique<dalvane::ui::MetadataService>());
-        dalvane::engine::runApp(rootComponent);
-    } catch (const std::exception& failure) {
-        // The engine is a C caller: nothing may be thrown back into it.
-        qCCritical(lcStartup).noquote()
-            << QStringLiteral("Dalvane cannot start: ") + oneLine(failure.what());
-    }
+    dalvane::state::ServiceContainer::instance().put(
+        std::make_unique<dalvane::ui::MetadataService>());
+    dalvane::engine::runApp(rootComponent());
 }

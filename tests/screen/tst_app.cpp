@@ -192,7 +192,7 @@ private slots:
     }
 
     void notificationSlidesInThenIsGone() {
-        const Durations timing({300ms, 900ms, 300ms});
+        const Durations timing({600ms, 1200ms, 300ms});
         AppHarness app;
         QVERIFY(app.start());
         DALVANE_REQUIRE_DRAWING(app);

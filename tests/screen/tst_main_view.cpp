@@ -146,6 +146,18 @@ private slots:
             QCOMPARE(recordingStart - created->mapToScene(QPointF(0, 0)).x(), 300.0);
             recordingStarts << recordingStart;
         }
+        // The two counts spread evenly: the same room left of, between and right of them.
+        QQuickItem* summary = m_app->item(QStringLiteral("selectionSummary"));
+        QQuickItem* selectedGroup =
+            AppHarness::child(summary, QStringLiteral("selectedFilesGroup"));
+        QQuickItem* changeableGroup =
+            AppHarness::child(summary, QStringLiteral("changeableFilesGroup"));
+        const qreal left = selectedGroup->x();
+        const qreal middle = changeableGroup->x() - (selectedGroup->x() + selectedGroup->width());
+        const qreal right = summary->width() - (changeableGroup->x() + changeableGroup->width());
+        QVERIFY(left > 0);
+        QVERIFY(qAbs(left - middle) <= 1 && qAbs(middle - right) <= 1);
+
         shown.sort();
         QStringList expected = names;
         expected.sort();
@@ -218,6 +230,57 @@ private slots:
         }
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                  QStringLiteral("Can Change Creation Date: %1").arg(changeable ? 1 : 0));
+        QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
+    }
+
+    // Records the service never makes, stored straight into the selection: the row reads each key
+    // as it is, and only the boolean true makes a row changeable.
+    void rowReadsTheRecordAsItIs_data() {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<bool>("changeable");
+
+        const QVariantMap full{{"createdStr", "2024-06-01T00:00:00Z"},
+                               {"recordingDateStr", "2024-05-01T09:30:00"},
+                               {"timezone", "+09:00"},
+                               {"canChangeCreationDate", true}};
+        QVariantMap noCreated = full;
+        noCreated.remove("createdStr");
+        QVariantMap noTimezone = full;
+        noTimezone.remove("timezone");
+        QVariantMap flagAsText = full;
+        flagAsText["canChangeCreationDate"] = "true";
+        QVariantMap flagAsNumber = full;
+        flagAsNumber["canChangeCreationDate"] = 1;
+
+        QTest::newRow("complete") << full << "Created: 2024-06-01T00:00:00Z"
+                                  << "Recording: 2024-05-01T09:30:00+09:00" << true;
+        QTest::newRow("no created date") << noCreated << "Created: N/A"
+                                         << "Recording: 2024-05-01T09:30:00+09:00" << true;
+        QTest::newRow("no time zone") << noTimezone << "Created: 2024-06-01T00:00:00Z"
+                                      << "Recording: 2024-05-01T09:30:00" << true;
+        QTest::newRow("flag as text") << flagAsText << "Created: 2024-06-01T00:00:00Z"
+                                      << "Recording: 2024-05-01T09:30:00+09:00" << false;
+        QTest::newRow("flag as number") << flagAsNumber << "Created: 2024-06-01T00:00:00Z"
+                                        << "Recording: 2024-05-01T09:30:00+09:00" << false;
+    }
+
+    void rowReadsTheRecordAsItIs() {
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, created);
+        QFETCH(QString, recording);
+        QFETCH(bool, changeable);
+
+        m_app->controller()->files()->store(QStringLiteral("/movies/holiday.mov"), record);
+        QTRY_VERIFY(m_app->showsRows(1));
+        QQuickItem* row = m_app->row(0);
+        QCOMPARE(childText(row, "fileNameText"), QStringLiteral("holiday.mov"));
+        QCOMPARE(childText(row, "createdText"), created);
+        QCOMPARE(childText(row, "recordingText"), recording);
+        QCOMPARE(childShown(row, "canChangeText"), changeable);
+        QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
+                 changeable ? 1.0 : 0.5);
         QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
     }
 

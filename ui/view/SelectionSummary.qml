@@ -17,6 +17,7 @@ RowLayout {
         Layout.fillWidth: true
     }
     Row {
+        objectName: "selectedFilesGroup"
         spacing: 8
 
         MaterialIcon {
@@ -35,6 +36,7 @@ RowLayout {
         Layout.fillWidth: true
     }
     Row {
+        objectName: "changeableFilesGroup"
         spacing: 8
 
         MaterialIcon {
