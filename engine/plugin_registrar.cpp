@@ -1,0 +1,7 @@
+#include "engine/plugin_registrar.h"
+
+namespace dalvane::engine {
+
+PluginRegistry::~PluginRegistry() = default;
+
+} // namespace dalvane::engine

@@ -1,0 +1,54 @@
+#include "host/app_delegate.h"
+
+#include "engine/method_channel.h"
+#include "engine/view_controller.h"
+#include "host/bridge/metadata_bridge.h"
+#include "kit/class_registry.h"
+
+#include <cstdio>
+
+namespace dalvane::host {
+
+namespace {
+
+const kit::DelegateClass<AppDelegate> appDelegateClass("AppDelegate");
+
+void reportMissingEngineView() {
+    std::fputs("Dalvane: the main window or its engine view controller was not found; the "
+               "metadata channel is not installed\n",
+               stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
+    return true;
+}
+
+bool AppDelegate::applicationSupportsSecureRestorableState() {
+    return true;
+}
+
+void AppDelegate::applicationDidFinishLaunching(const kit::Notification& notification) {
+    const kit::Window* window = mainWindow();
+    auto* controller = window != nullptr
+                           ? qobject_cast<engine::ViewController*>(window->contentViewController())
+                           : nullptr;
+    if (controller == nullptr) {
+        reportMissingEngineView();
+        return;
+    }
+    const engine::MethodChannel channel(MetadataBridge::channelName,
+                                        controller->engine().messenger());
+    // The messenger keeps the handler, and through it this delegate, for the rest of the process:
+    // whatever answers the UI's calls outlives none of what it answers for.
+    channel.setMethodCallHandler(
+        [delegate = shared_from_this()](const engine::MethodCall& call,
+                                        const engine::MethodResult& result) {
+            MetadataBridge::handleMethodCall(call, result);
+        });
+    engine::AppDelegate::applicationDidFinishLaunching(notification);
+}
+
+} // namespace dalvane::host

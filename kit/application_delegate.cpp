@@ -1,0 +1,17 @@
+#include "kit/application_delegate.h"
+
+namespace dalvane::kit {
+
+ApplicationDelegate::~ApplicationDelegate() = default;
+
+void ApplicationDelegate::applicationDidFinishLaunching(const Notification& /*notification*/) {}
+
+bool ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed() {
+    return false;
+}
+
+bool ApplicationDelegate::applicationSupportsSecureRestorableState() {
+    return false;
+}
+
+} // namespace dalvane::kit

@@ -1,0 +1,72 @@
+#include "kit/window.h"
+
+#include <QVBoxLayout>
+
+namespace dalvane::kit {
+
+namespace {
+
+Qt::WindowFlags flagsForStyle(StyleMask style) {
+    if (!style.testFlag(StyleMaskFlag::Titled)) {
+        return Qt::Window | Qt::FramelessWindowHint;
+    }
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    flags.setFlag(Qt::WindowCloseButtonHint, style.testFlag(StyleMaskFlag::Closable));
+    flags.setFlag(Qt::WindowMinimizeButtonHint, style.testFlag(StyleMaskFlag::Miniaturizable));
+    flags.setFlag(Qt::WindowMaximizeButtonHint, style.testFlag(StyleMaskFlag::Resizable));
+    return flags;
+}
+
+} // namespace
+
+Window::Window(const QRect& contentRect, StyleMask style, Backing /*backing*/, bool defer)
+    : QWidget(nullptr, flagsForStyle(style))
+    , m_style(style) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setFrame(contentRect, false);
+    if (!defer) {
+        winId();
+    }
+}
+
+// The view goes before its controller, which may own what the view draws from.
+Window::~Window() {
+    delete m_contentView;
+}
+
+QRect Window::frame() const {
+    return geometry();
+}
+
+void Window::setFrame(const QRect& frame, bool display) {
+    if (m_style.testFlag(StyleMaskFlag::Resizable)) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(frame.size());
+    }
+    setGeometry(frame);
+    if (display && isVisible()) {
+        repaint();
+    }
+}
+
+void Window::setContentViewController(std::unique_ptr<ViewController> controller) {
+    delete m_contentView;
+    m_contentViewController = std::move(controller);
+    if (!m_contentViewController) {
+        return;
+    }
+    QWidget* view = m_contentViewController->view();
+    const QSize viewSize = view->size();
+    m_contentView = view;
+    layout()->addWidget(view);
+    setFrame(QRect(frame().topLeft(), viewSize), false);
+}
+
+void Window::awakeFromNib() {}
+
+} // namespace dalvane::kit

@@ -1,0 +1,6 @@
+import QtQuick
+
+Rectangle {
+    objectName: "standInRoot"
+    color: "#4CAF50"
+}
