@@ -1,0 +1,287 @@
+#include "kit/main_interface.h"
+#include "tests/host/screen_reading.h"
+#include "tests/host/x_session.h"
+#include "tests/support/ntfs_volume.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+// The real program, driven as a person would drive it: on a private X server, through its window
+// and Qt's own file dialog, with the mouse and the keyboard, judged by what the screen shows and
+// by what ends up on disk.
+
+using dalvane::testing::NtfsVolume;
+using dalvane::testing::XSession;
+
+namespace {
+
+constexpr int startMs = 30'000;
+constexpr int screenMs = 30'000;
+constexpr int exitMs = 20'000;
+constexpr int collectMs = 200;
+constexpr QRgb whiteCard = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb greyCard = qRgb(0xE0, 0xE0, 0xE0);
+
+struct Movie {
+    QString name;
+    QDateTime recorded;
+};
+
+const QList<Movie>& movies() {
+    static const QList<Movie> all{
+        {QStringLiteral("creationdate_colon.mov"),
+         QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)},
+        {QStringLiteral("creationdate_nocolon.mov"),
+         QDateTime(QDate(2023, 11, 20), QTime(17, 5, 42), Qt::UTC)},
+        {QStringLiteral("creationdate_negative.mov"),
+         QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC)},
+    };
+    return all;
+}
+
+// The three names as the file dialog's name field takes several files.
+QString quotedNames() {
+    QStringList quoted;
+    for (const Movie& movie : movies()) {
+        quoted.append(QStringLiteral("\"%1\"").arg(movie.name));
+    }
+    return quoted.join(u' ');
+}
+
+QByteArray sha256(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+bool copyMovies(const QString& folder) {
+    for (const Movie& movie : movies()) {
+        if (!QFile::copy(QStringLiteral(DALVANE_FIXTURES_DIR "/") + movie.name,
+                         QDir(folder).filePath(movie.name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Polls the screen until `seen` holds or the time is up; returns the last screenshot.
+QImage waitForScreen(const XSession& session, const std::function<bool(const QImage&)>& seen) {
+    const QDeadlineTimer deadline(screenMs);
+    QImage shot;
+    do {
+        shot = session.screenshot();
+        if (seen(shot)) {
+            break;
+        }
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return shot;
+}
+
+// One run of a host program on the session's server, started in `folder`.
+class RunningProgram {
+public:
+    RunningProgram(const XSession& session, const QString& program, const QString& folder) {
+        m_process.setProcessEnvironment(session.environment());
+        m_process.setWorkingDirectory(folder);
+        m_process.start(program, {});
+        m_process.waitForStarted(startMs);
+    }
+    ~RunningProgram() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The test runs no event loop: output arrives, and an end is noticed, only while waiting.
+    bool isRunning() {
+        collect();
+        return m_process.state() == QProcess::Running;
+    }
+    QByteArray standardOutput() {
+        collect();
+        return m_output;
+    }
+    QByteArray standardError() {
+        collect();
+        return m_errors;
+    }
+
+    // How the program stands, for a failure message.
+    QString report() {
+        const QString errors = QString::fromLocal8Bit(standardError());
+        const QString state =
+            isRunning()
+                ? QStringLiteral("running")
+                : QStringLiteral("ended with status %1 (%2)")
+                      .arg(m_process.exitCode())
+                      .arg(m_process.exitStatus() == QProcess::NormalExit ? "exited" : "crashed");
+        return QStringLiteral("the program is %1; standard error:\n%2").arg(state, errors);
+    }
+
+    // Waits for the program to end by itself; true when it ended with status 0.
+    bool endsCleanly() {
+        m_process.waitForFinished(exitMs);
+        return m_process.state() == QProcess::NotRunning &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+private:
+    void collect() {
+        while (m_process.waitForReadyRead(collectMs)) {
+        }
+        m_output += m_process.readAllStandardOutput();
+        m_errors += m_process.readAllStandardError();
+    }
+
+    QProcess m_process;
+    QByteArray m_output;
+    QByteArray m_errors;
+};
+
+// Presses "Select MOV Files" and picks the three movies in the file dialog by typing their names.
+bool pickMovies(const XSession& session, XSession::WindowId mainWindow, const QRect& frame) {
+    const QImage start = waitForScreen(session, [&](const QImage& shot) {
+        return !dalvane::testing::raisedButtons(shot, frame).isEmpty();
+    });
+    const QList<QRect> buttons = dalvane::testing::raisedButtons(start, frame);
+    if (buttons.isEmpty()) {
+        return false;
+    }
+    session.click(buttons.first().center());
+    if (!session.waitForFocusOtherThan(mainWindow, startMs)) {
+        return false;
+    }
+    session.type(quotedNames());
+    session.key(QStringLiteral("Return"));
+    return true;
+}
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        m_interface = dalvane::kit::MainInterface::load(QStringLiteral(DALVANE_MAIN_INTERFACE));
+    }
+
+    void windowHasTheInterfaceFrameAndClosingEndsTheProgram() {
+        const XSession session;
+        if (!session.skipReason().isEmpty()) {
+            QSKIP(qPrintable(session.skipReason()));
+        }
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), QDir::tempPath());
+
+        const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
+        QVERIFY2(window.has_value(), qPrintable(program.report()));
+        QCOMPARE(session.geometry(*window), m_interface.windowFrame);
+
+        QVERIFY(session.closeWindow(*window));
+        QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
+        QCOMPARE(program.standardOutput(), QByteArray());
+    }
+
+    void changesCreationDatesToRecordingDates() {
+        NtfsVolume volume;
+        if (!volume.isMounted()) {
+            QSKIP(qPrintable(volume.skipReason()));
+        }
+        if (!NtfsVolume::getfattrSkipReason().isEmpty()) {
+            QSKIP(qPrintable(NtfsVolume::getfattrSkipReason()));
+        }
+        const XSession session;
+        if (!session.skipReason().isEmpty()) {
+            QSKIP(qPrintable(session.skipReason()));
+        }
+        QVERIFY(copyMovies(volume.mountPoint()));
+        const QDir folder(volume.mountPoint());
+        QList<QByteArray> contents;
+        for (const Movie& movie : movies()) {
+            contents.append(sha256(folder.filePath(movie.name)));
+            QVERIFY(NtfsVolume::creationTimeByGetfattr(folder.filePath(movie.name)) !=
+                    movie.recorded);
+        }
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), volume.mountPoint());
+        const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
+        QVERIFY2(window.has_value(), qPrintable(program.report()));
+        const QRect frame = session.geometry(*window);
+
+        QVERIFY2(pickMovies(session, *window, frame), qPrintable(program.report()));
+
+        // Three white rows: every file can change. The change button is the second blue one.
+        QImage shot = waitForScreen(session, [&](const QImage& screen) {
+            return dalvane::testing::bandsOfColour(screen, frame, whiteCard) == 3 &&
+                   dalvane::testing::raisedButtons(screen, frame).size() == 2;
+        });
+        QCOMPARE(dalvane::testing::bandsOfColour(shot, frame, whiteCard), 3);
+        const QList<QRect> buttons = dalvane::testing::raisedButtons(shot, frame);
+        QCOMPARE(buttons.size(), 2);
+        session.click(buttons.last().center());
+
+        // Each row turns grey once its file's creation date equals its recording date.
+        shot = waitForScreen(session, [&](const QImage& screen) {
+            return dalvane::testing::bandsOfColour(screen, frame, greyCard) == 3;
+        });
+        QCOMPARE(dalvane::testing::bandsOfColour(shot, frame, greyCard), 3);
+        QCOMPARE(dalvane::testing::raisedButtons(shot, frame).size(), 1);
+        for (qsizetype i = 0; i < movies().size(); ++i) {
+            const QString path = folder.filePath(movies()[i].name);
+            QCOMPARE(NtfsVolume::creationTimeByGetfattr(path), movies()[i].recorded);
+            QCOMPARE(sha256(path), contents[i]);
+        }
+
+        QVERIFY(session.closeWindow(*window));
+        QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
+    }
+
+    // A host whose interface file leaves the delegate's outlet unconnected says so once and
+    // answers no channel call: each pick reads nothing and shows a grey row, and the program runs
+    // on until it is closed.
+    void unconnectedOutletLeavesTheChannelUnanswered() {
+        const XSession session;
+        if (!session.skipReason().isEmpty()) {
+            QSKIP(qPrintable(session.skipReason()));
+        }
+        const QTemporaryDir folder;
+        QVERIFY(folder.isValid() && copyMovies(folder.path()));
+        RunningProgram program(session, QStringLiteral(DALVANE_UNCONNECTED_PROGRAM), folder.path());
+        const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
+        QVERIFY2(window.has_value(), qPrintable(program.report()));
+        const QRect frame = session.geometry(*window);
+
+        QVERIFY2(pickMovies(session, *window, frame), qPrintable(program.report()));
+
+        const QImage shot = waitForScreen(session, [&](const QImage& screen) {
+            return dalvane::testing::bandsOfColour(screen, frame, greyCard) == 3;
+        });
+        QCOMPARE(dalvane::testing::bandsOfColour(shot, frame, greyCard), 3);
+        QCOMPARE(dalvane::testing::raisedButtons(shot, frame).size(), 1);
+        QVERIFY2(program.isRunning(), qPrintable(program.report()));
+        QCOMPARE(program.standardOutput(),
+                 QByteArray("Dalvane: the main window or its engine view controller was not "
+                            "found; the metadata channel is not installed\n"));
+
+        QCOMPARE(program.standardError().count("[MOV META ERROR] "), movies().size());
+
+        QVERIFY(session.closeWindow(*window));
+        QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
+    }
+
+private:
+    dalvane::kit::MainInterface m_interface;
+};
+
+QTEST_GUILESS_MAIN(EndToEndTest)
+#include "tst_end_to_end.moc"

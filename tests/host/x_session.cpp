@@ -1,0 +1,216 @@
+#include "tests/host/x_session.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace dalvane::testing {
+
+namespace {
+
+constexpr int serverStartMs = 20'000;
+constexpr int toolTimeoutMs = 20'000;
+constexpr int pollMs = 100;
+
+QString missingTool(const QStringList& tools) {
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            return tool;
+        }
+    }
+    return {};
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd replies
+    return atom;
+}
+
+} // namespace
+
+XSession::XSession() {
+    if (const QString tool = missingTool(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("import")});
+        !tool.isEmpty()) {
+        m_skipReason = QStringLiteral("%1 is not installed (Debian packages xvfb, xdotool and "
+                                      "imagemagick)")
+                           .arg(tool);
+        return;
+    }
+    if (!m_home.isValid()) {
+        m_skipReason = QStringLiteral("cannot make a temporary home folder");
+        return;
+    }
+    // The server picks a free display itself and writes its number once it accepts clients.
+    m_server = std::make_unique<QProcess>();
+    m_server->start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QDeadlineTimer deadline(serverStartMs);
+    QByteArray number;
+    while (!number.contains('\n') && !deadline.hasExpired() &&
+           m_server->state() != QProcess::NotRunning) {
+        m_server->waitForReadyRead(pollMs);
+        number += m_server->readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        m_skipReason = QStringLiteral("Xvfb did not start: %1")
+                           .arg(QString::fromLocal8Bit(m_server->readAllStandardError()));
+        return;
+    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+XSession::~XSession() {
+    if (m_server && m_server->state() != QProcess::NotRunning) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(toolTimeoutMs)) {
+            m_server->kill();
+            m_server->waitForFinished();
+        }
+    }
+}
+
+QProcessEnvironment XSession::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name :
+         {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORMTHEME"),
+          QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("DESKTOP_SESSION"),
+          QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
+          QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+          QStringLiteral("XAUTHORITY"), QStringLiteral("LD_LIBRARY_PATH")}) {
+        environment.remove(name);
+    }
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       m_home.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dalvane.*.debug=true"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+QString XSession::xdotool(const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(toolTimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+std::optional<XSession::WindowId> XSession::waitForWindow(const QString& title,
+                                                          int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        const QString found =
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
+        bool isNumber = false;
+        const WindowId window = found.section(u'\n', 0, 0).toUInt(&isNumber);
+        if (isNumber) {
+            return window;
+        }
+        QThread::msleep(pollMs);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+std::optional<XSession::WindowId> XSession::waitForFocusOtherThan(WindowId other,
+                                                                  int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        bool isNumber = false;
+        const WindowId focused = xdotool({QStringLiteral("getwindowfocus")}).toUInt(&isNumber);
+        if (isNumber && focused != other) {
+            return focused;
+        }
+        QThread::msleep(pollMs);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+QRect XSession::geometry(WindowId window) const {
+    // --shell prints WINDOW=, X=, Y=, WIDTH=, HEIGHT= lines.
+    const QStringList lines = xdotool({QStringLiteral("getwindowgeometry"),
+                                       QStringLiteral("--shell"), QString::number(window)})
+                                  .split(u'\n');
+    auto value = [&lines](QStringView name) {
+        for (const QString& line : lines) {
+            if (line.startsWith(name) && line.mid(name.size()).startsWith(u'=')) {
+                return line.section(u'=', 1).toInt();
+            }
+        }
+        return -1;
+    };
+    return {value(u"X"), value(u"Y"), value(u"WIDTH"), value(u"HEIGHT")};
+}
+
+void XSession::click(QPoint position) const {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(position.x()),
+             QString::number(position.y()), QStringLiteral("click"), QStringLiteral("1")});
+    // Out of the way again, so that no hover highlight changes what the screen shows next.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"),
+             QStringLiteral("0")});
+}
+
+void XSession::type(const QString& text) const {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void XSession::key(const QString& keys) const {
+    xdotool({QStringLiteral("key"), keys});
+}
+
+QImage XSession::screenshot() const {
+    QProcess import;
+    import.setProcessEnvironment(environment());
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    if (!import.waitForFinished(toolTimeoutMs)) {
+        import.kill();
+        import.waitForFinished();
+        return {};
+    }
+    return QImage::fromData(import.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool XSession::closeWindow(WindowId window) const {
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = internAtom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(connection, sent);
+    const bool delivered = error == nullptr;
+    std::free(error); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd errors
+    xcb_disconnect(connection);
+    return delivered;
+}
+
+} // namespace dalvane::testing
