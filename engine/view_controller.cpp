@@ -27,7 +27,9 @@ const QStringList& appLibraryPaths() {
     return paths;
 }
 
-const QUrl failurePage(QStringLiteral("qrc:/dalvane/engine/failure_page.qml"));
+QUrl failurePage() {
+    return QUrl(QStringLiteral("qrc:/dalvane/engine/failure_page.qml"));
+}
 
 } // namespace
 
@@ -96,7 +98,7 @@ void ViewController::startApp() {
 void ViewController::showFailure(const QString& description) {
     qCritical().noquote() << QStringLiteral("%1: %2").arg(QCoreApplication::applicationName(),
                                                           description);
-    m_view->setSource(failurePage);
+    m_view->setSource(failurePage());
     if (QQuickItem* page = m_view->rootObject()) {
         page->setProperty("description", description);
     }

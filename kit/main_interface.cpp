@@ -77,7 +77,8 @@ StyleMask styleAt(const QJsonObject& window) {
         fail(QStringLiteral("window.style must be a list of style names"));
     }
     StyleMask style;
-    for (const QJsonValue& entry : value.toArray()) {
+    const QJsonArray names = value.toArray();
+    for (const QJsonValue entry : names) {
         const QString name = entry.toString();
         if (name == QLatin1String("titled")) {
             style |= StyleMaskFlag::Titled;
