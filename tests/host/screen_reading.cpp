@@ -45,8 +45,8 @@ QList<QRect> raisedButtons(const QImage& screenshot, const QRect& window) {
     bool inButton = false;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto [count, span] = bluePixels(screenshot, area, y);
-        const bool wide = span.width() >= buttonWidthMinimum &&
-                          count * buttonBlueShareDivisor >= span.width();
+        const bool wide =
+            span.width() >= buttonWidthMinimum && count * buttonBlueShareDivisor >= span.width();
         if (wide && !inButton) {
             buttons.append(span);
         } else if (wide) {

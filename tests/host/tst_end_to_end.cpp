@@ -31,15 +31,19 @@ constexpr QRgb greyCard = qRgb(0xE0, 0xE0, 0xE0);
 
 struct Movie {
     QString name;
+    // The recording date the movie's metadata holds, as an instant.
     QDateTime recorded;
 };
 
 const QList<Movie>& movies() {
     static const QList<Movie> all{
+        // 2024-05-01T09:30:00+09:00
         {QStringLiteral("creationdate_colon.mov"),
          QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)},
+        // 2023-11-20T18:05:42+0100
         {QStringLiteral("creationdate_nocolon.mov"),
          QDateTime(QDate(2023, 11, 20), QTime(17, 5, 42), Qt::UTC)},
+        // 2022-07-04T06:15:00-07:00
         {QStringLiteral("creationdate_negative.mov"),
          QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC)},
     };

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -140,6 +141,37 @@ private slots:
             xml.readNext();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    }
+
+    // The macOS bundle's code signature carries the sandbox and exactly these three file accesses.
+    void sandboxEntitlementsAreTheFourGranted() {
+        QFile plist(QStringLiteral(DALVANE_SOURCE_DIR "/packaging/dalvane.entitlements"));
+        QVERIFY(plist.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&plist);
+        QMap<QString, QString> entitlements;
+        QString key;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == u"key") {
+                key = xml.readElementText();
+            } else if (xml.name() != u"plist" && xml.name() != u"dict") {
+                entitlements.insert(key, xml.name().toString());
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+        const QMap<QString, QString> expected{
+            {QStringLiteral("com.apple.security.app-sandbox"), QStringLiteral("true")},
+            {QStringLiteral("com.apple.security.files.user-selected.read-write"),
+             QStringLiteral("true")},
+            {QStringLiteral("com.apple.security.files.documents.read-write"),
+             QStringLiteral("true")},
+            {QStringLiteral("com.apple.security.files.downloads.read-write"),
+             QStringLiteral("true")},
+        };
+        QCOMPARE(entitlements, expected);
     }
 
     // The installed program finds its UI library and the engine's libraries in the prefix, not in
