@@ -34,7 +34,7 @@ namespace {
 const StyleMask mainStyle = StyleMaskFlag::Titled | StyleMaskFlag::Closable |
                             StyleMaskFlag::Miniaturizable | StyleMaskFlag::Resizable;
 const QRect interfaceFrame(120, 80, 700, 500);
-const QByteArray diagnosticLine = "Dalvane: the main window or its engine view controller was not "
+constexpr char diagnosticLine[] = "Dalvane: the main window or its engine view controller was not "
                                   "found; the metadata channel is not installed\n";
 
 const dalvane::kit::Notification launching{dalvane::kit::applicationDidFinishLaunchingNotification,
@@ -165,7 +165,7 @@ private slots:
         delegate->applicationDidFinishLaunching(launching);
         const QByteArray written = standardOutput.text();
 
-        QCOMPARE(written, diagnosticLine);
+        QCOMPARE(written, QByteArray(diagnosticLine));
         QCOMPARE(launched.count(), 0);
         // The engine in the main window got no handler: the UI's calls find nobody to answer.
         const CallOutcome outcome = dalvane::testing::runTask(callMetadataChannel(
