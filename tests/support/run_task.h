@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QEventLoop>
+#include <qcoro/qcorotask.h>
+
 #include <exception>
 #include <optional>
-#include <qcoro/qcorotask.h>
+#include <type_traits>
+#include <variant>
 
 namespace dalvane::testing {
 
@@ -14,10 +17,14 @@ T runTask(QCoro::Task<T> task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr failure;
-    std::optional<T> value;
+    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> value;
     auto runner = [&]() -> QCoro::Task<> {
         try {
-            value.emplace(co_await task);
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+            } else {
+                value.emplace(co_await task);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -30,27 +37,8 @@ T runTask(QCoro::Task<T> task) {
     if (failure) {
         std::rethrow_exception(failure);
     }
-    return std::move(*value);
-}
-
-inline void runTask(QCoro::Task<> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr failure;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    }();
-    if (!done) {
-        loop.exec();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
     }
 }
 
