@@ -14,9 +14,13 @@ AppHost::~AppHost() {
     }
 }
 
-void AppHost::setCurrent(AppHost* host) { currentHost = host; }
+void AppHost::setCurrent(AppHost* host) {
+    currentHost = host;
+}
 
-AppHost* AppHost::current() { return currentHost; }
+AppHost* AppHost::current() {
+    return currentHost;
+}
 
 void runApp(const QUrl& root) {
     if (currentHost == nullptr) {

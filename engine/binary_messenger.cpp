@@ -45,9 +45,7 @@ BinaryMessenger::BinaryMessenger(QObject* platformContext, QObject* parent)
 void BinaryMessenger::setMessageHandler(const QString& channel, BinaryMessageHandler handler) {
     QMetaObject::invokeMethod(
         m_platformContext,
-        [this, channel, handler = std::move(handler)]() mutable {
-            m_handlers.insert(channel, std::move(handler));
-        },
+        [this, channel, handler = std::move(handler)] { m_handlers.insert(channel, handler); },
         Qt::QueuedConnection);
 }
 

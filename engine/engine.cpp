@@ -6,7 +6,9 @@ namespace {
 Engine* runningEngine = nullptr;
 } // namespace
 
-Engine* Engine::instance() { return runningEngine; }
+Engine* Engine::instance() {
+    return runningEngine;
+}
 
 Engine::Engine(QObject* parent)
     : QObject(parent)

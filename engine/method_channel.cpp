@@ -58,7 +58,9 @@ void MethodResult::notImplemented() const {
 
 namespace {
 
-// Suspends a coroutine until the messenger delivers the reply on the caller's thread.
+// Suspends a coroutine until the messenger delivers the reply on the caller's thread. The await_*
+// names are the ones the language looks for.
+// NOLINTBEGIN(readability-identifier-naming)
 class ReplyAwaiter {
 public:
     ReplyAwaiter(BinaryMessenger& messenger, QString channel, QByteArray message)
@@ -81,6 +83,7 @@ private:
     QByteArray m_message;
     QByteArray m_reply;
 };
+// NOLINTEND(readability-identifier-naming)
 
 } // namespace
 
