@@ -1,27 +1,25 @@
 #pragma once
 
 #include "plugins/open_file_dialog/dialog_error.h"
+#include "tests/support/run_task.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <exception>
 
 namespace dalvane::testing {
 
-// How a dialog task ended. QCoro::waitFor() would never return from a task that throws, so
-// the failure is caught inside a coroutine and handed back as a value.
+// How a dialog task ended, as a value the tests can compare.
 struct DialogOutcome {
     QStringList paths;
     QString error; // empty unless the task failed with DialogError
     bool failed = false;
 };
 
-inline QCoro::Task<DialogOutcome> capture(QCoro::Task<QStringList> task) {
+inline DialogOutcome outcomeOf(QCoro::Task<QStringList> task) {
     DialogOutcome outcome;
     try {
-        // Not inside the braces of an initializer: GCC 12 destroys such a co_await result twice.
-        outcome.paths = co_await task;
+        outcome.paths = runTask(std::move(task));
     } catch (const open_file_dialog::DialogError& error) {
         outcome.error = error.message();
         outcome.failed = true;
@@ -29,11 +27,7 @@ inline QCoro::Task<DialogOutcome> capture(QCoro::Task<QStringList> task) {
         outcome.error = QStringLiteral("not a DialogError: ") + other.what();
         outcome.failed = true;
     }
-    co_return outcome;
-}
-
-inline DialogOutcome outcomeOf(QCoro::Task<QStringList> task) {
-    return QCoro::waitFor(capture(std::move(task)));
+    return outcome;
 }
 
 } // namespace dalvane::testing
