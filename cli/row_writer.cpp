@@ -1,13 +1,15 @@
 #include "cli/row_writer.h"
 
 #include "cli/console.h"
-#include "cli/file_record.h"
+#include "ui/service/file_record.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 namespace dalvane::cli {
+
+namespace record = ui::record;
 
 namespace {
 

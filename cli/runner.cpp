@@ -1,15 +1,15 @@
 #include "cli/runner.h"
 
-#include "cli/change_plan.h"
 #include "cli/command_line.h"
 #include "cli/console.h"
-#include "cli/file_record.h"
 #include "cli/movie_access.h"
 #include "cli/movie_finder.h"
 #include "cli/row_writer.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
+#include "ui/service/change_plan.h"
+#include "ui/service/file_record.h"
 #include "ui/service/metadata_service.h"
 
 #include <QEventLoop>
@@ -18,6 +18,8 @@
 #include <optional>
 
 namespace dalvane::cli {
+
+namespace record = ui::record;
 
 namespace {
 
@@ -117,9 +119,9 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
             records.append({movies.at(i), *fileRecord});
         }
     }
-    const QList<PlannedChange> plan = planChanges(records);
+    const QList<ui::PlannedChange> plan = ui::planChanges(records);
     QHash<QString, QString> newDates;
-    for (const PlannedChange& change : plan) {
+    for (const ui::PlannedChange& change : plan) {
         newDates.insert(change.path, change.newDate);
     }
 

@@ -3,6 +3,8 @@
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
+#include "ui/service/change_plan.h"
+#include "ui/service/file_record.h"
 #include "ui/service/metadata_service.h"
 
 #include <QLoggingCategory>
@@ -13,14 +15,6 @@ namespace dalvane::ui {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSelection, "dalvane.selection", QtInfoMsg)
-
-bool isTrue(const QVariant& flag) {
-    return flag.typeId() == QMetaType::Bool && flag.toBool();
-}
-
-bool canChange(const QVariantMap& record) {
-    return isTrue(record.value(QStringLiteral("canChangeCreationDate")));
-}
 
 void notify(const QString& title, const QString& message) {
     state::TransientNotifications::instance().show(title, message);
@@ -39,7 +33,7 @@ MainViewController::MainViewController(QObject* parent)
 int MainViewController::canChangeCreationDateCount() const {
     int count = 0;
     for (int row = 0; row < m_files->count(); ++row) {
-        count += canChange(m_files->valueAt(row)) ? 1 : 0;
+        count += record::isSet(m_files->valueAt(row), record::canChangeCreationDate) ? 1 : 0;
     }
     return count;
 }
@@ -88,25 +82,18 @@ void MainViewController::removeFile(const QString& path) {
 }
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
-    QList<std::pair<QString, QString>> plan;
-    for (const QString& path : m_files->keys()) {
-        const QVariantMap record = m_files->value(path);
-        if (!canChange(record)) {
-            continue;
-        }
-        const QString date = record.value(QStringLiteral("recordingDateStr")).toString();
-        if (date.isEmpty()) {
-            continue;
-        }
-        plan.append({path, date + record.value(QStringLiteral("timezone")).toString()});
+    QList<std::pair<QString, QVariantMap>> records;
+    for (int row = 0; row < m_files->count(); ++row) {
+        records.append({m_files->keyAt(row), m_files->valueAt(row)});
     }
+    const QList<PlannedChange> plan = planChanges(records);
     if (plan.isEmpty()) {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
         co_return;
     }
 
     const QPointer<MainViewController> self(this);
-    for (const auto& [path, newDate] : std::as_const(plan)) {
+    for (const auto& [path, newDate] : plan) {
         try {
             auto change = m_metadataService.changeFileCreationDate(path, newDate);
             co_await change;

@@ -1,8 +1,8 @@
-#include "cli/change_plan.h"
+#include "ui/service/change_plan.h"
 
-#include "cli/file_record.h"
+#include "ui/service/file_record.h"
 
-namespace dalvane::cli {
+namespace dalvane::ui {
 
 QList<PlannedChange> planChanges(const QList<std::pair<QString, QVariantMap>>& records) {
     QList<PlannedChange> plan;
@@ -19,4 +19,4 @@ QList<PlannedChange> planChanges(const QList<std::pair<QString, QVariantMap>>& r
     return plan;
 }
 
-} // namespace dalvane::cli
+} // namespace dalvane::ui

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 // The keys of the file record that the metadata service makes, as the application names them.
-namespace dalvane::cli::record {
+namespace dalvane::ui::record {
 
 inline constexpr QLatin1String createdStr{"createdStr"};
 inline constexpr QLatin1String recordingDateStr{"recordingDateStr"};
@@ -14,11 +14,11 @@ inline constexpr QLatin1String timezone{"timezone"};
 inline constexpr QLatin1String isCreatedSame{"isCreatedSame"};
 inline constexpr QLatin1String canChangeCreationDate{"canChangeCreationDate"};
 
-// A flag counts only when it is the boolean true, as everywhere in the application: a text "true"
-// or a number from a record that went wrong must not start a change.
+// A flag counts only when it is the boolean true: a text "true" or a number from a record that
+// went wrong must not start a change.
 inline bool isSet(const QVariantMap& fileRecord, const QString& key) {
     const QVariant value = fileRecord.value(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-} // namespace dalvane::cli::record
+} // namespace dalvane::ui::record

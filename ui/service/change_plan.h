@@ -3,8 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <utility>
 
-namespace dalvane::cli {
+namespace dalvane::ui {
 
 struct PlannedChange {
     QString path;
@@ -12,8 +13,8 @@ struct PlannedChange {
     QString newDate;
 };
 
-// The changes the application's batch would make for these records, in their order: every movie
-// whose record can change and has a recording date text gets that text followed by its offset.
+// The changes a batch makes for these records, in their order: every movie whose record can change
+// and has a recording date text gets that text followed by its offset (nothing when absent).
 QList<PlannedChange> planChanges(const QList<std::pair<QString, QVariantMap>>& records);
 
-} // namespace dalvane::cli
+} // namespace dalvane::ui
