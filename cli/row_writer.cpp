@@ -1,15 +1,12 @@
 #include "cli/row_writer.h"
 
 #include "cli/console.h"
-#include "ui/service/file_record.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 namespace dalvane::cli {
-
-namespace record = ui::record;
 
 namespace {
 
@@ -46,11 +43,9 @@ public:
     }
 
     void writeRow(const MovieRow& row) override {
-        const QString recorded = row.record.value(record::recordingDateStr).toString() +
-                                 row.record.value(record::timezone).toString();
         QStringList fields{statusText(row.status),
-                           orDash(row.record.value(record::createdStr).toString()),
-                           orDash(recorded), row.path};
+                           orDash(row.record.createdStr.value_or(QString())),
+                           orDash(row.record.recordingText()), row.path};
         if (!row.failure.isEmpty()) {
             fields << row.failure;
         }
@@ -84,18 +79,17 @@ public:
     void writeRow(const MovieRow& row) override {
         // The keys a record holds only with a recording date are written as null without one, so
         // that every line has the same keys.
-        const auto text = [&row](const QString& key) {
-            const QVariant value = row.record.value(key);
-            return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
+        const auto text = [](const std::optional<QString>& value) {
+            return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
         };
+        using core::FileRecord;
         const QJsonObject object{
             {QStringLiteral("path"), row.path},
-            {record::createdStr, text(record::createdStr)},
-            {record::recordingDateStr, text(record::recordingDateStr)},
-            {record::timezone, text(record::timezone)},
-            {record::isCreatedSame, record::isSet(row.record, record::isCreatedSame)},
-            {record::canChangeCreationDate,
-             record::isSet(row.record, record::canChangeCreationDate)},
+            {FileRecord::createdStrKey, text(row.record.createdStr)},
+            {FileRecord::recordingDateStrKey, text(row.record.recordingDateStr)},
+            {FileRecord::timezoneKey, text(row.record.timezone)},
+            {FileRecord::isCreatedSameKey, row.record.isCreatedSame},
+            {FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate},
         };
         m_console.writeResult(
             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/file_record.h"
+
 #include <QString>
-#include <QVariantMap>
 #include <memory>
 
 namespace dalvane::cli {
@@ -23,7 +24,7 @@ enum class MovieStatus {
 // it and, for a failure, the failure's text.
 struct MovieRow {
     QString path;
-    QVariantMap record;
+    core::FileRecord record;
     MovieStatus status = MovieStatus::NoRecordingDate;
     QString failure;
 };

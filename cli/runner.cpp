@@ -5,12 +5,12 @@
 #include "cli/movie_access.h"
 #include "cli/movie_finder.h"
 #include "cli/row_writer.h"
+#include "core/change_plan.h"
+#include "core/metadata_service.h"
+#include "core/protocol.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
-#include "ui/service/change_plan.h"
-#include "ui/service/file_record.h"
-#include "ui/service/metadata_service.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -19,8 +19,6 @@
 
 namespace dalvane::cli {
 
-namespace record = ui::record;
-
 namespace {
 
 // Below this many movies the work is over before a progress line would be read.
@@ -28,11 +26,11 @@ constexpr qsizetype progressThreshold = 5;
 
 constexpr QLatin1String programName{"dalvane-cli"};
 
-MovieStatus statusOf(const QVariantMap& fileRecord) {
-    if (record::isSet(fileRecord, record::isCreatedSame)) {
+MovieStatus statusOf(const core::FileRecord& fileRecord) {
+    if (fileRecord.isCreatedSame) {
         return MovieStatus::Same;
     }
-    if (record::isSet(fileRecord, record::canChangeCreationDate)) {
+    if (fileRecord.canChangeCreationDate) {
         return MovieStatus::CanChange;
     }
     return MovieStatus::NoRecordingDate;
@@ -46,7 +44,7 @@ public:
     explicit Runner(Console& console)
         : m_console(console)
         , m_service(m_engine.messenger()) {
-        engine::MethodChannel(host::MetadataBridge::channelName, m_engine.messenger())
+        engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
             .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
     }
 
@@ -65,18 +63,18 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    QCoro::Task<std::optional<QVariantMap>> read(QString path);
-    QCoro::Task<MovieRow> change(QString path, QVariantMap fileRecord, QString newDate);
+    QCoro::Task<std::optional<core::FileRecord>> read(QString path);
+    QCoro::Task<MovieRow> change(QString path, core::FileRecord fileRecord, QString newDate);
     void showProgress(const QString& doing, qsizetype done, qsizetype total);
 
     Console& m_console;
     engine::Engine m_engine;
-    ui::MetadataService m_service;
+    core::MetadataService m_service;
     bool m_failed = false;
 };
 
 // A movie that cannot be read has no row: the reason goes to standard error.
-QCoro::Task<std::optional<QVariantMap>> Runner::read(QString path) {
+QCoro::Task<std::optional<core::FileRecord>> Runner::read(QString path) {
     if (const std::optional<QString> reason = unreadableReason(path)) {
         reportFailure(path, *reason);
         co_return std::nullopt;
@@ -99,7 +97,7 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
         showProgress(QStringLiteral("reading"), i, movies.size());
         const QString& path = movies.at(i);
         auto reading = read(path);
-        const std::optional<QVariantMap> fileRecord = co_await reading;
+        const std::optional<core::FileRecord> fileRecord = co_await reading;
         if (fileRecord) {
             writer->writeRow({path, *fileRecord, statusOf(*fileRecord), {}});
         }
@@ -110,18 +108,18 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
 // Like the application's batch: every movie is read first, the plan is made from those records, and
 // then the movies are changed one after another, each read again before the next one is touched.
 QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
-    QList<std::pair<QString, QVariantMap>> records;
+    QList<std::pair<QString, core::FileRecord>> records;
     for (qsizetype i = 0; i < movies.size(); ++i) {
         showProgress(QStringLiteral("reading"), i, movies.size());
         auto reading = read(movies.at(i));
-        const std::optional<QVariantMap> fileRecord = co_await reading;
+        const std::optional<core::FileRecord> fileRecord = co_await reading;
         if (fileRecord) {
             records.append({movies.at(i), *fileRecord});
         }
     }
-    const QList<ui::PlannedChange> plan = ui::planChanges(records);
+    const QList<core::PlannedChange> plan = core::planChanges(records);
     QHash<QString, QString> newDates;
-    for (const ui::PlannedChange& change : plan) {
+    for (const core::PlannedChange& change : plan) {
         newDates.insert(change.path, change.newDate);
     }
 
@@ -154,14 +152,14 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
 
 // A refused change, or a failed read afterwards, leaves the movie as it was read before, with the
 // failure's text, and the batch goes on.
-QCoro::Task<MovieRow> Runner::change(QString path, QVariantMap fileRecord, QString newDate) {
+QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, QString newDate) {
     QString failure;
     try {
         auto changing = m_service.changeFileCreationDate(path, newDate);
         co_await changing;
         auto rereading = m_service.extractMetadata(path);
-        const QVariantMap reread = co_await rereading;
-        if (record::isSet(reread, record::isCreatedSame)) {
+        const core::FileRecord reread = co_await rereading;
+        if (reread.isCreatedSame) {
             co_return MovieRow{path, reread, MovieStatus::Changed, {}};
         }
         co_return MovieRow{path, reread, MovieStatus::Failed,

@@ -14,12 +14,12 @@ bool Value::isStringKeyedMap() const {
                        [](const auto& entry) { return entry.first.isString(); });
 }
 
-const Value* Value::find(QStringView key) const {
+const Value* Value::find(QAnyStringView key) const {
     if (!isMap()) {
         return nullptr;
     }
     for (const auto& [entryKey, entryValue] : toMap()) {
-        if (entryKey.isString() && entryKey.toString() == key) {
+        if (entryKey.isString() && QAnyStringView::equal(entryKey.toString(), key)) {
             return &entryValue;
         }
     }

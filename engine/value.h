@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -64,7 +65,7 @@ public:
 
     // The value stored under the string key `key` of a map; nullptr when this is no map or has no
     // such key.
-    const Value* find(QStringView key) const;
+    const Value* find(QAnyStringView key) const;
 
     // Text form of any value, as a debug log or a key's text would show it.
     QString toText() const;

@@ -1,5 +1,6 @@
 #include "host/app_delegate.h"
 
+#include "core/protocol.h"
 #include "engine/method_channel.h"
 #include "engine/view_controller.h"
 #include "host/bridge/metadata_bridge.h"
@@ -39,7 +40,7 @@ void AppDelegate::applicationDidFinishLaunching(const kit::Notification& notific
         reportMissingEngineView();
         return;
     }
-    const engine::MethodChannel channel(MetadataBridge::channelName,
+    const engine::MethodChannel channel(core::protocol::channelName,
                                         controller->engine().messenger());
     // The messenger keeps the handler, and through it this delegate, for the rest of the process:
     // whatever answers the UI's calls outlives none of what it answers for.

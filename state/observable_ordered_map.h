@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace dalvane::state {
 
@@ -20,8 +19,6 @@ namespace dalvane::state {
 //   "fileName" the text after the last "/" of the key, or the whole key when it has none
 class ObservableOrderedMap : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("An ObservableOrderedMap belongs to the C++ object that exposes it")
     Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:

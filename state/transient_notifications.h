@@ -5,7 +5,6 @@
 #include <QQueue>
 #include <QString>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 
 class QJSEngine;
@@ -30,8 +29,6 @@ struct NotificationDurations {
 // leaveAfter after Entering began, slides out for leaveDuration) -> the next request, or Hidden.
 class TransientNotifications : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString title READ title NOTIFY currentChanged)
     Q_PROPERTY(QString message READ message NOTIFY currentChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)

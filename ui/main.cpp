@@ -1,7 +1,7 @@
+#include "core/metadata_service.h"
 #include "engine/app_host.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
-#include "ui/service/metadata_service.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -40,6 +40,6 @@ void registerPlugins() {
 extern "C" Q_DECL_EXPORT void dalvane_app_main() { // NOLINT(readability-identifier-naming)
     registerPlugins();
     dalvane::state::ServiceContainer::instance().put(
-        std::make_unique<dalvane::ui::MetadataService>());
+        std::make_unique<dalvane::core::MetadataService>());
     dalvane::engine::runApp(rootComponent());
 }

@@ -1,16 +1,19 @@
 #include "host/bridge/metadata_bridge.h"
 
+#include "core/date_time.h"
+#include "core/protocol.h"
 #include "platform/files/creation_date.h"
 #include "platform/media/movie_metadata_reader.h"
-#include "platform/time/internet_date_time.h"
 
 namespace dalvane::host {
+
+namespace protocol = core::protocol;
 
 namespace {
 
 // The string under `key` of a string-keyed argument map; nullptr when the arguments are no such
 // map or the value is absent or not a string.
-const QString* stringArgument(const engine::Value& arguments, QStringView key) {
+const QString* stringArgument(const engine::Value& arguments, QLatin1String key) {
     if (!arguments.isStringKeyedMap()) {
         return nullptr;
     }
@@ -22,22 +25,23 @@ const QString* stringArgument(const engine::Value& arguments, QStringView key) {
 
 void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
                                       const engine::MethodResult& result) {
-    if (call.method == u"getMovAllMetadata") {
-        const QString* filePath = stringArgument(call.arguments, u"filePath");
+    if (call.method == protocol::method::getMovAllMetadata) {
+        const QString* filePath = stringArgument(call.arguments, protocol::argument::filePath);
         if (filePath == nullptr) {
-            result.error(QStringLiteral("BAD_ARGS"), QStringLiteral("Missing filePath"));
+            result.error(protocol::error::badArgumentsCode, protocol::error::missingFilePath);
             return;
         }
         getMovAllMetadata(*filePath, result);
         return;
     }
-    if (call.method == u"changeFileCreationDate") {
-        const QString* filePath = stringArgument(call.arguments, u"filePath");
-        const QString* newDate = stringArgument(call.arguments, u"newDate");
+    if (call.method == protocol::method::changeFileCreationDate) {
+        const QString* filePath = stringArgument(call.arguments, protocol::argument::filePath);
+        const QString* newDate = stringArgument(call.arguments, protocol::argument::newDate);
         const std::optional<QDateTime> instant =
-            newDate != nullptr ? time::parseInternetDateTime(*newDate) : std::nullopt;
+            newDate != nullptr ? core::parseDateTime(*newDate, core::DateTimeForm::Internet)
+                               : std::nullopt;
         if (filePath == nullptr || !instant) {
-            result.error(QStringLiteral("BAD_ARGS"), QStringLiteral("Missing arguments"));
+            result.error(protocol::error::badArgumentsCode, protocol::error::missingArguments);
             return;
         }
         changeFileCreationDate(*filePath, *instant, result);
@@ -53,30 +57,31 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath,
     for (const media::MetadataFormat& format : movie.formats) {
         for (const media::MetadataItem& item : format.items) {
             // A part the item does not have is left out, never sent as null or empty.
-            engine::ValueMap entry{{"format", format.identifier}};
+            engine::ValueMap entry{{QString(protocol::entry::format), format.identifier}};
             if (item.commonKey) {
-                entry.emplace_back("commonKey", *item.commonKey);
+                entry.emplace_back(QString(protocol::entry::commonKey), *item.commonKey);
             }
             if (item.identifier) {
-                entry.emplace_back("identifier", *item.identifier);
+                entry.emplace_back(QString(protocol::entry::identifier), *item.identifier);
             }
             if (item.value) {
-                entry.emplace_back("value", *item.value);
+                entry.emplace_back(QString(protocol::entry::value), *item.value);
             }
             entries.emplace_back(std::move(entry));
         }
     }
     const std::optional<QDateTime> created = files::readCreationDate(filePath);
-    result.success(engine::ValueMap{
-        {"metadata", std::move(entries)},
-        {"creationDateFs", created ? time::formatInternetDateTime(*created) : QString()}});
+    result.success(
+        engine::ValueMap{{QString(protocol::reply::metadata), std::move(entries)},
+                         {QString(protocol::reply::creationDateFs),
+                          created ? core::formatInternetDateTime(*created) : QString()}});
 }
 
 void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
                                             const engine::MethodResult& result) {
     if (const std::optional<files::FileError> failure =
             files::writeCreationDate(filePath, newDate)) {
-        result.error(QStringLiteral("ERROR"), QStringLiteral("Failed to change creation date"),
+        result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      failure->description);
         return;
     }

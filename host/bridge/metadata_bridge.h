@@ -7,13 +7,11 @@
 
 namespace dalvane::host {
 
-// The host's end of the channel "dalvane/metadata": reads a movie's container metadata and the
+// The host's end of the metadata channel: reads a movie's container metadata and the
 // file's creation date, and sets the creation date. Stateless: every call opens the file anew.
 // Runs on the engine's platform thread and answers every call before it returns.
 class MetadataBridge {
 public:
-    static inline const QString channelName = QStringLiteral("dalvane/metadata");
-
     // The channel's call handler.
     static void handleMethodCall(const engine::MethodCall& call,
                                  const engine::MethodResult& result);

@@ -1,5 +1,6 @@
 // The host's metadata bridge answering through the real channel: what it reads from fixture movies,
 // how it refuses bad arguments, and what a creation-date change does on real file systems.
+#include "core/protocol.h"
 #include "engine/engine.h"
 #include "engine/failure.h"
 #include "host/bridge/metadata_bridge.h"
@@ -63,9 +64,9 @@ class TestMetadataBridge : public QObject {
 private slots:
     void initTestCase() {
         m_engine = std::make_unique<engine::Engine>();
-        engine::MethodChannel(host::MetadataBridge::channelName, m_engine->messenger())
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
-        m_channel = std::make_unique<engine::MethodChannel>(host::MetadataBridge::channelName,
+        m_channel = std::make_unique<engine::MethodChannel>(core::protocol::channelName,
                                                             m_engine->messenger());
         m_volume = std::make_unique<NtfsVolume>();
     }

@@ -1,7 +1,7 @@
 // dalvane-cli as its users run it: the built executable over copies of the fixture movies, in a
 // local folder and on a real NTFS volume, with its output read back from pipes and a terminal.
+#include "core/date_time.h"
 #include "platform/files/creation_date.h"
-#include "platform/time/internet_date_time.h"
 #include "tests/support/ntfs_volume.h"
 
 #include <QCryptographicHash>
@@ -61,12 +61,13 @@ QString expectedRecorded(const QString& path) {
 
 // The creation date a successful change leaves: the recording instant, written in UTC.
 QString utcOf(const QString& recorded) {
-    return dalvane::time::formatInternetDateTime(*dalvane::time::parseInternetDateTime(recorded));
+    return dalvane::core::formatInternetDateTime(
+        *dalvane::core::parseDateTime(recorded, dalvane::core::DateTimeForm::Internet));
 }
 
 QString createdNow(const QString& path) {
     const auto created = dalvane::files::readCreationDate(path);
-    return created ? dalvane::time::formatInternetDateTime(*created) : QStringLiteral("-");
+    return created ? dalvane::core::formatInternetDateTime(*created) : QStringLiteral("-");
 }
 
 QStringList copyFixtures(const QString& folder) {
@@ -432,7 +433,7 @@ void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
             QCOMPARE(rows[i].status, "changed");
             QCOMPARE(rows[i].created, utcOf(recorded));
             QVERIFY(created.has_value());
-            QCOMPARE(dalvane::time::formatInternetDateTime(*created), utcOf(recorded));
+            QCOMPARE(dalvane::core::formatInternetDateTime(*created), utcOf(recorded));
         }
         const Untouched after = Untouched::of(movies[i]);
         QCOMPARE(after.sha256, before[i].sha256);

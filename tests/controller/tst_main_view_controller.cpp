@@ -1,5 +1,7 @@
 // The selection controller driven through the real service, channel and host bridge, with a
 // scripted file dialog: picks and the limit, removals, and batches on a real NTFS volume.
+#include "core/metadata_service.h"
+#include "core/protocol.h"
 #include "engine/engine.h"
 #include "host/bridge/metadata_bridge.h"
 #include "state/service_container.h"
@@ -8,7 +10,6 @@
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_file_dialog.h"
 #include "ui/controller/main_view_controller.h"
-#include "ui/service/metadata_service.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,9 +50,9 @@ private slots:
         m_engine = std::make_unique<engine::Engine>();
         installBridge();
         state::ServiceContainer::instance().clear();
-        state::ServiceContainer::instance().put(std::make_unique<ui::MetadataService>());
+        state::ServiceContainer::instance().put(std::make_unique<core::MetadataService>());
         m_dialog = ScriptedFileDialog::install();
-        m_controller = std::make_unique<ui::MainViewController>();
+        m_controller = std::make_unique<ui::MainViewController>(nullptr);
         m_notices.clear();
         m_noticeConnection = connect(&state::TransientNotifications::instance(),
                                      &state::TransientNotifications::requested, this,
@@ -69,7 +70,7 @@ private slots:
 
     void constructionNeedsTheMetadataService() {
         state::ServiceContainer::instance().clear();
-        QVERIFY_THROWS_EXCEPTION(state::ServiceNotFound, ui::MainViewController());
+        QVERIFY_THROWS_EXCEPTION(state::ServiceNotFound, ui::MainViewController(nullptr));
     }
 
     void dialogAsksForMovMoviesAndCancelChangesNothing() {
@@ -134,7 +135,7 @@ private slots:
     void newPathsTakeTheirPlacesAsTheirReadsComplete() {
         // A host that answers the reads in reverse order of the calls.
         std::vector<std::pair<engine::MethodCall, engine::MethodResult>> held;
-        engine::MethodChannel(host::MetadataBridge::channelName, m_engine->messenger())
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(
                 [&held](const engine::MethodCall& call, const engine::MethodResult& result) {
                     held.emplace_back(call, result);
@@ -183,7 +184,7 @@ private slots:
     void batchWithNothingToChangeSendsNothing() {
         QFETCH(QVariantMap, record);
         int calls = 0;
-        engine::MethodChannel(host::MetadataBridge::channelName, m_engine->messenger())
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(
                 [&calls](const engine::MethodCall& call, const engine::MethodResult& result) {
                     calls += call.method == u"changeFileCreationDate" ? 1 : 0;
@@ -230,7 +231,7 @@ private slots:
 
     void recordWithoutTimezoneSendsTheBareDate() {
         std::optional<engine::Value> sentDate;
-        engine::MethodChannel(host::MetadataBridge::channelName, m_engine->messenger())
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(
                 [&sentDate](const engine::MethodCall& call, const engine::MethodResult& result) {
                     if (call.method == u"changeFileCreationDate") {
@@ -266,14 +267,14 @@ private slots:
 
 private:
     void installBridge() {
-        engine::MethodChannel(host::MetadataBridge::channelName, m_engine->messenger())
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
     }
 
     // Every read started so far has been answered and stored: answers come back in call order,
     // so once a later call has its answer, every earlier continuation has run.
     void settle() {
-        runTask(state::ServiceContainer::instance().find<ui::MetadataService>().getMovAllMetadata(
+        runTask(state::ServiceContainer::instance().find<core::MetadataService>().getMovAllMetadata(
             QString()));
     }
 

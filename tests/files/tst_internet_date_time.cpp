@@ -1,10 +1,11 @@
-#include "platform/time/internet_date_time.h"
+#include "core/date_time.h"
 
 #include <QTest>
 #include <QTimeZone>
 
-using dalvane::time::formatInternetDateTime;
-using dalvane::time::parseInternetDateTime;
+using dalvane::core::DateTimeForm;
+using dalvane::core::formatInternetDateTime;
+using dalvane::core::parseDateTime;
 
 namespace {
 
@@ -70,7 +71,7 @@ void InternetDateTimeTest::parse() {
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
 
-    const auto parsed = parseInternetDateTime(text);
+    const auto parsed = parseDateTime(text, DateTimeForm::Internet);
     if (!expected.isValid()) {
         QVERIFY2(!parsed, qPrintable(text + " was read as " +
                                      parsed.value_or(QDateTime()).toString(Qt::ISODateWithMs)));
@@ -103,7 +104,7 @@ void InternetDateTimeTest::format() {
     QCOMPARE(text, expected);
     if (instant.isValid()) {
         // What is written must read back as the same instant, bar the dropped fraction.
-        const auto parsed = parseInternetDateTime(text);
+        const auto parsed = parseDateTime(text, DateTimeForm::Internet);
         QVERIFY(parsed);
         QCOMPARE(*parsed, instant.addMSecs(-instant.time().msec()).toUTC());
     }

@@ -1,5 +1,6 @@
 #include "tests/screen/app_harness.h"
 
+#include "core/protocol.h"
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
@@ -56,7 +57,7 @@ void WindowHost::run(const QUrl& root) {
 
 AppHarness::AppHarness()
     : m_engine(std::make_unique<engine::Engine>()) {
-    const engine::MethodChannel channel(host::MetadataBridge::channelName, m_engine->messenger());
+    const engine::MethodChannel channel(core::protocol::channelName, m_engine->messenger());
     channel.setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
     state::ServiceContainer::instance().clear();
     m_dialog = ScriptedFileDialog::install();

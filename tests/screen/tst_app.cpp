@@ -1,9 +1,9 @@
 // The App library's entry and root: what start-up registers and in which order, the title and
 // locale, the notifications drawn over the screen, and one look whatever the system's appearance.
+#include "core/metadata_service.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
 #include "tests/screen/app_harness.h"
-#include "ui/service/metadata_service.h"
 
 #include <QDir>
 #include <QMutex>
@@ -14,10 +14,10 @@
 #include <QThread>
 #include <QtTest>
 
+using dalvane::core::MetadataService;
 using dalvane::state::ServiceContainer;
 using dalvane::state::TransientNotifications;
 using dalvane::testing::AppHarness;
-using dalvane::ui::MetadataService;
 using Phase = TransientNotifications::Phase;
 using namespace std::chrono_literals;
 
@@ -163,18 +163,15 @@ private slots:
     }
 
     void screenWithoutMetadataServiceIsAClearErrorNotACrash() {
+        // The screen shown without running the entry, which registers the service.
         AppHarness app;
-        QVERIFY(app.start());
-        const QUrl root = app.view().source();
-        app.view().setSource(QUrl());
-        // As if the entry had never registered the service.
-        ServiceContainer::instance().clear();
         const LogCapture log(nullptr);
-        app.view().setSource(root);
+        app.view().setSource(
+            QUrl(QStringLiteral("qrc:/qt-project.org/imports/Dalvane/DalvaneApp.qml")));
         QVERIFY(app.item(QStringLiteral("selectButton")) != nullptr);
         const QString lines = LogCapture::lines().join(u'\n');
         QVERIFY2(lines.contains(QStringLiteral("The main screen has no controller: "
-                                               "dalvane::ui::MetadataService is not registered")),
+                                               "dalvane::core::MetadataService is not registered")),
                  qPrintable(lines));
     }
 

@@ -1,10 +1,11 @@
 // The metadata service against a scripted host: what it makes of each answer, what it logs, and
 // how it reports a refused change.
+#include "core/metadata_service.h"
+#include "core/protocol.h"
+#include "core/service_errors.h"
 #include "engine/engine.h"
 #include "engine/failure.h"
 #include "tests/support/run_task.h"
-#include "ui/service/metadata_service.h"
-#include "ui/service/service_errors.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -65,8 +66,7 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("dalvane.metadata.debug=true"));
         previousHandler = qInstallMessageHandler(captureLog);
         m_engine = std::make_unique<engine::Engine>();
-        const engine::MethodChannel channel(ui::MetadataService::channelName,
-                                            m_engine->messenger());
+        const engine::MethodChannel channel(core::protocol::channelName, m_engine->messenger());
         channel.setMethodCallHandler(
             [this](const engine::MethodCall& call, const engine::MethodResult& result) {
                 const QMutexLocker lock(&m_mutex);
@@ -80,7 +80,7 @@ private slots:
                     result.success(m_answer);
                 }
             });
-        m_service = std::make_unique<ui::MetadataService>();
+        m_service = std::make_unique<core::MetadataService>();
     }
 
     void init() {
@@ -170,7 +170,8 @@ private slots:
         QFETCH(QStringList, absent);
         setAnswer(reply);
 
-        const QVariantMap record = runTask(m_service->extractMetadata(QStringLiteral("/m.mov")));
+        const QVariantMap record =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))).toVariantMap();
 
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             QVERIFY2(record.contains(it.key()), qPrintable(it.key()));
@@ -187,7 +188,8 @@ private slots:
 
     void datesAreInstantsInUtc() {
         setAnswer(answer({recording("2024-05-01T09:30:00+09:00")}, "2024-05-01T00:30:00Z"));
-        const QVariantMap record = runTask(m_service->extractMetadata(QStringLiteral("/m.mov")));
+        const QVariantMap record =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))).toVariantMap();
         const QDateTime expected(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
         QCOMPARE(record.value("recordingDate").toDateTime(), expected);
         QCOMPARE(record.value("created").toDateTime(), expected);
@@ -205,7 +207,7 @@ private slots:
     void unreadableDatesFail() {
         QFETCH(Value, reply);
         setAnswer(reply);
-        QVERIFY_THROWS_EXCEPTION(ui::DateFormatError,
+        QVERIFY_THROWS_EXCEPTION(core::DateFormatError,
                                  runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))));
     }
 
@@ -252,7 +254,7 @@ private slots:
         try {
             runTask(m_service->changeFileCreationDate("/missing.mov", "2024-05-01T09:30:00+09:00"));
             QFAIL("a refused change must fail");
-        } catch (const ui::ServiceError& error) {
+        } catch (const core::ServiceError& error) {
             QCOMPARE(error.message(),
                      QStringLiteral("Failed to change creation date: ChannelError(ERROR, Failed to "
                                     "change creation date, No such file or directory)"));
@@ -268,7 +270,7 @@ private:
     }
 
     std::unique_ptr<engine::Engine> m_engine;
-    std::unique_ptr<ui::MetadataService> m_service;
+    std::unique_ptr<core::MetadataService> m_service;
     QMutex m_mutex;
     Value m_answer;
     QString m_errorCode;

@@ -1,14 +1,16 @@
 #include "ui/controller/main_view_controller.h"
 
+#include "core/change_plan.h"
+#include "core/file_record.h"
+#include "core/metadata_service.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
-#include "ui/service/change_plan.h"
-#include "ui/service/file_record.h"
-#include "ui/service/metadata_service.h"
 
+#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <memory>
 
 namespace dalvane::ui {
 
@@ -25,15 +27,32 @@ void notify(const QString& title, const QString& message) {
 MainViewController::MainViewController(QObject* parent)
     : QObject(parent)
     , m_files(new state::ObservableOrderedMap(this))
-    , m_metadataService(state::ServiceContainer::instance().find<MetadataService>()) {
+    , m_metadataService(state::ServiceContainer::instance().find<core::MetadataService>()) {
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
+}
+
+MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEngine* jsEngine) {
+    try {
+        state::ServiceContainer& container = state::ServiceContainer::instance();
+        MainViewController& controller =
+            container.isRegistered<MainViewController>()
+                ? container.find<MainViewController>()
+                : container.put(std::make_unique<MainViewController>(nullptr));
+        QJSEngine::setObjectOwnership(&controller, QJSEngine::CppOwnership);
+        return &controller;
+    } catch (const std::exception& failure) {
+        jsEngine->throwError(QStringLiteral("The main screen has no controller: %1")
+                                 .arg(QString::fromUtf8(failure.what())));
+        return nullptr;
+    }
 }
 
 int MainViewController::canChangeCreationDateCount() const {
     int count = 0;
     for (int row = 0; row < m_files->count(); ++row) {
-        count += record::isSet(m_files->valueAt(row), record::canChangeCreationDate) ? 1 : 0;
+        count +=
+            core::FileRecord::fromVariantMap(m_files->valueAt(row)).canChangeCreationDate ? 1 : 0;
     }
     return count;
 }
@@ -67,9 +86,9 @@ QCoro::Task<> MainViewController::storeWhenRead(QString path) {
     const QPointer<MainViewController> self(this);
     try {
         auto read = m_metadataService.extractMetadata(path);
-        const QVariantMap record = co_await read;
+        const core::FileRecord record = co_await read;
         if (self) {
-            m_files->store(path, record);
+            m_files->store(path, record.toVariantMap());
         }
     } catch (const std::exception& error) {
         // The movie is simply not added; the user sees it missing from the list.
@@ -82,11 +101,12 @@ void MainViewController::removeFile(const QString& path) {
 }
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
-    QList<std::pair<QString, QVariantMap>> records;
+    QList<std::pair<QString, core::FileRecord>> records;
     for (int row = 0; row < m_files->count(); ++row) {
-        records.append({m_files->keyAt(row), m_files->valueAt(row)});
+        records.append(
+            {m_files->keyAt(row), core::FileRecord::fromVariantMap(m_files->valueAt(row))});
     }
-    const QList<PlannedChange> plan = planChanges(records);
+    const QList<core::PlannedChange> plan = core::planChanges(records);
     if (plan.isEmpty()) {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
         co_return;
@@ -98,11 +118,11 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
             auto change = m_metadataService.changeFileCreationDate(path, newDate);
             co_await change;
             auto reread = m_metadataService.extractMetadata(path);
-            const QVariantMap record = co_await reread;
+            const core::FileRecord record = co_await reread;
             if (!self) {
                 co_return;
             }
-            m_files->store(path, record);
+            m_files->store(path, record.toVariantMap());
         } catch (const std::exception& error) {
             notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
                                                 .arg(path, QString::fromUtf8(error.what())));

@@ -4,11 +4,17 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-namespace dalvane::ui {
+class QJSEngine;
+class QQmlEngine;
 
+namespace dalvane::core {
 class MetadataService;
+}
+
+namespace dalvane::ui {
 
 // Holds the user's selection of movies, path -> file record in pick order, and carries out what the
 // user can do with it: add movies through the open-file dialog, remove one, and set the creation
@@ -17,8 +23,13 @@ class MetadataService;
 //
 // Nothing is serialised between operations: picks, removals and batches may overlap, and each
 // stores its records as they arrive.
+//
+// The screen reaches it as the QML singleton MainViewController: the one the service container
+// holds, made on first use, so the selection outlives every rebuild of the screen.
 class MainViewController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(int maxFiles READ maxFiles CONSTANT)
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
     Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
@@ -26,7 +37,13 @@ class MainViewController : public QObject {
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
-    explicit MainViewController(QObject* parent = nullptr);
+    // Deliberately not default-constructible: QML would then make a controller of its own instead
+    // of asking create() for the registered one.
+    explicit MainViewController(QObject* parent);
+
+    // The registered controller, owned by the service container (never by QML). When none can be
+    // made, a JavaScript error is thrown in the calling engine and null is returned.
+    static MainViewController* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     int maxFiles() const { return m_maxFiles; }
     state::ObservableOrderedMap* files() const { return m_files; }
@@ -53,7 +70,7 @@ private:
 
     const int m_maxFiles = 10;
     state::ObservableOrderedMap* m_files;
-    const MetadataService& m_metadataService;
+    const core::MetadataService& m_metadataService;
 };
 
 } // namespace dalvane::ui

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Dalvane
 
 // One selected movie on a raised card: its name, both dates, and a button that takes it out of the
 // selection. A movie whose creation date cannot be changed is drawn greyed out, yet its button
@@ -12,13 +13,9 @@ Pane {
     required property string fileName
     required property var record
 
-    // A flag counts only when it is exactly true; anything else leaves the movie unchangeable.
-    readonly property bool changeable: record.canChangeCreationDate === true
+    readonly property bool changeable: FileRecords.changeable(record)
     readonly property string createdText: record.createdStr ?? "N/A"
-    readonly property string recordingText: record.recordingDateStr === undefined
-                                            || record.recordingDateStr === null
-                                            ? "No metadata"
-                                            : record.recordingDateStr + (record.timezone ?? "")
+    readonly property string recordingText: FileRecords.recordingText(record) || "No metadata"
     readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
     readonly property color subtitleColor: changeable ? Material.secondaryTextColor
                                                       : Material.hintTextColor

@@ -8,9 +8,8 @@ import Dalvane
 Item {
     id: view
 
-    // Obtained once per build of the screen; the container hands back the first build's
-    // controller, so the selection survives a rebuild.
-    readonly property MainViewController controller: Controllers.obtain()
+    // The one controller the service container holds, so the selection survives a rebuild.
+    readonly property MainViewController controller: MainViewController
 
     objectName: "mainView"
 

@@ -1,23 +1,19 @@
-#include "ui/service/metadata_service.h"
+#include "core/metadata_service.h"
 
+#include "core/date_time.h"
+#include "core/protocol.h"
+#include "core/service_errors.h"
 #include "engine/engine.h"
-#include "ui/service/date_time_text.h"
-#include "ui/service/service_errors.h"
 
-#include <QRegularExpression>
-
-namespace dalvane::ui {
+namespace dalvane::core {
 
 Q_LOGGING_CATEGORY(lcMetadata, "dalvane.metadata", QtInfoMsg)
 
 namespace {
 
-const QString metadataKey = QStringLiteral("metadata");
-const QString creationDateFsKey = QStringLiteral("creationDateFs");
-const QString recordingDateIdentifier = QStringLiteral("com.apple.quicktime.creationdate");
-
 QVariantMap emptyMovMetadata() {
-    return {{metadataKey, QVariantList{}}, {creationDateFsKey, QString()}};
+    return {{protocol::reply::metadata, QVariantList{}},
+            {protocol::reply::creationDateFs, QString()}};
 }
 
 engine::BinaryMessenger& runningMessenger() {
@@ -28,22 +24,22 @@ engine::BinaryMessenger& runningMessenger() {
     return engine->messenger();
 }
 
-QString textOrNull(const QVariantMap& entry, const QString& key) {
+QString textOrNull(const QVariantMap& entry, QLatin1String key) {
     const auto it = entry.constFind(key);
     return it == entry.constEnd() || it->isNull() ? QStringLiteral("null") : it->toString();
 }
 
 void logEntry(const QVariantMap& entry) {
-    const QString key = entry.contains(QStringLiteral("commonKey"))
-                            ? textOrNull(entry, QStringLiteral("commonKey"))
-                            : textOrNull(entry, QStringLiteral("identifier"));
+    const QString key = entry.contains(protocol::entry::commonKey)
+                            ? textOrNull(entry, protocol::entry::commonKey)
+                            : textOrNull(entry, protocol::entry::identifier);
     qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META] ") +
-                                         textOrNull(entry, QStringLiteral("format")) +
+                                         textOrNull(entry, protocol::entry::format) +
                                          QStringLiteral(" | ") + key + QStringLiteral(": ") +
-                                         textOrNull(entry, QStringLiteral("value"));
+                                         textOrNull(entry, protocol::entry::value);
 }
 
-// The reply as a movie's metadata; throws CodecError-like failures for a reply of the wrong shape.
+// The reply as a movie's metadata; throws for a reply of the wrong shape.
 QVariantMap movMetadataFromReply(const engine::Value& reply) {
     if (reply.isNull()) {
         return emptyMovMetadata();
@@ -52,7 +48,7 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
         throw engine::Failure(QStringLiteral("The answer is not a map: ") + reply.toText());
     }
     QVariantList entries;
-    const engine::Value* metadata = reply.find(metadataKey);
+    const engine::Value* metadata = reply.find(protocol::reply::metadata);
     if (metadata != nullptr && !metadata->isNull()) {
         if (!metadata->isList()) {
             throw engine::Failure(QStringLiteral("The metadata is not a list: ") +
@@ -65,7 +61,7 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
         }
     }
     QString creationDateFs;
-    const engine::Value* created = reply.find(creationDateFsKey);
+    const engine::Value* created = reply.find(protocol::reply::creationDateFs);
     if (created != nullptr && !created->isNull()) {
         if (!created->isString()) {
             throw engine::Failure(QStringLiteral("The creation date is not a text: ") +
@@ -76,7 +72,8 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     for (const QVariant& entry : std::as_const(entries)) {
         logEntry(entry.toMap());
     }
-    return {{metadataKey, entries}, {creationDateFsKey, creationDateFs}};
+    return {{protocol::reply::metadata, entries},
+            {protocol::reply::creationDateFs, creationDateFs}};
 }
 
 // The value of the first entry that names the recording date; an empty optional when no entry does,
@@ -84,13 +81,22 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
 std::optional<QString> recordingValue(const QVariantList& entries) {
     for (const QVariant& item : entries) {
         const QVariantMap entry = item.toMap();
-        if (entry.value(QStringLiteral("commonKey")).toString() == u"creationDate" ||
-            entry.value(QStringLiteral("identifier")).toString() == recordingDateIdentifier) {
-            const QVariant value = entry.value(QStringLiteral("value"));
+        if (entry.value(protocol::entry::commonKey).toString() == protocol::recording::commonKey ||
+            entry.value(protocol::entry::identifier).toString() ==
+                protocol::recording::identifier) {
+            const QVariant value = entry.value(protocol::entry::value);
             return value.isNull() ? QString() : value.toString();
         }
     }
     return std::nullopt;
+}
+
+QDateTime parsedOrThrow(const QString& text) {
+    const std::optional<QDateTime> parsed = parseDateTime(text, DateTimeForm::Any);
+    if (!parsed) {
+        throw DateFormatError(text);
+    }
+    return *parsed;
 }
 
 bool sameToTheSecond(const QDateTime& a, const QDateTime& b) {
@@ -106,15 +112,16 @@ MetadataService::MetadataService()
     : MetadataService(runningMessenger()) {}
 
 MetadataService::MetadataService(engine::BinaryMessenger& messenger)
-    : m_channel(channelName, messenger) {}
+    : m_channel(protocol::channelName, messenger) {}
 
 QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) const {
     std::optional<QVariantMap> movMetadata;
     QString failure;
     try {
-        const engine::Value arguments(engine::ValueMap{{"filePath", filePath}});
+        const engine::Value arguments(
+            engine::ValueMap{{QString(protocol::argument::filePath), filePath}});
         // Calls are made in statements of their own: GCC 12 mishandles temporaries inside co_await.
-        auto call = m_channel.invokeMethod(QStringLiteral("getMovAllMetadata"), arguments);
+        auto call = m_channel.invokeMethod(protocol::method::getMovAllMetadata, arguments);
         const engine::Value reply = co_await call;
         movMetadata = movMetadataFromReply(reply);
     } catch (const std::exception& error) {
@@ -127,36 +134,30 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
     co_return *movMetadata;
 }
 
-QCoro::Task<QVariantMap> MetadataService::extractMetadata(QString filePath) const {
-    QVariantMap record{{QStringLiteral("recordingDate"), QVariant()},
-                       {QStringLiteral("created"), QVariant()},
-                       {QStringLiteral("isCreatedSame"), false},
-                       {QStringLiteral("canChangeCreationDate"), false}};
+QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const {
     auto read = getMovAllMetadata(filePath);
     const QVariantMap movMetadata = co_await read;
 
-    const QString createdStr = movMetadata.value(creationDateFsKey).toString();
-    const QDateTime created = createdStr.isEmpty() ? QDateTime() : parseDateTimeText(createdStr);
-    record.insert(QStringLiteral("createdStr"), createdStr);
-    record.insert(QStringLiteral("created"), created.isValid() ? QVariant(created) : QVariant());
+    FileRecord record;
+    const QString createdStr = movMetadata.value(protocol::reply::creationDateFs).toString();
+    record.createdStr = createdStr;
+    record.created = createdStr.isEmpty() ? QDateTime() : parsedOrThrow(createdStr);
 
-    const std::optional<QString> value = recordingValue(movMetadata.value(metadataKey).toList());
+    const std::optional<QString> value =
+        recordingValue(movMetadata.value(protocol::reply::metadata).toList());
     if (!value) {
         co_return record;
     }
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2})([+\-][0-9]{2}:?[0-9]{2}))"));
-    const QRegularExpressionMatch match = pattern.match(*value);
-    if (!match.hasMatch()) {
+    const std::optional<RecordingStamp> stamp = findRecordingStamp(*value);
+    if (!stamp) {
         co_return record;
     }
-    const QDateTime recordingDate = parseDateTimeText(*value);
-    const bool same = created.isValid() && sameToTheSecond(recordingDate, created);
-    record.insert(QStringLiteral("recordingDate"), recordingDate);
-    record.insert(QStringLiteral("recordingDateStr"), match.captured(1));
-    record.insert(QStringLiteral("timezone"), match.captured(2));
-    record.insert(QStringLiteral("isCreatedSame"), same);
-    record.insert(QStringLiteral("canChangeCreationDate"), !same);
+    record.recordingDate = parsedOrThrow(*value);
+    record.recordingDateStr = stamp->localDateTime;
+    record.timezone = stamp->offset;
+    record.isCreatedSame =
+        record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
+    record.canChangeCreationDate = !record.isCreatedSame;
     co_return record;
 }
 
@@ -164,8 +165,9 @@ QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString 
     QString failure;
     try {
         const engine::Value arguments(
-            engine::ValueMap{{"filePath", filePath}, {"newDate", newDate}});
-        auto call = m_channel.invokeMethod(QStringLiteral("changeFileCreationDate"), arguments);
+            engine::ValueMap{{QString(protocol::argument::filePath), filePath},
+                             {QString(protocol::argument::newDate), newDate}});
+        auto call = m_channel.invokeMethod(protocol::method::changeFileCreationDate, arguments);
         co_await call;
         co_return;
     } catch (const std::exception& error) {
@@ -174,4 +176,4 @@ QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString 
     throw ServiceError(QStringLiteral("Failed to change creation date: ") + failure);
 }
 
-} // namespace dalvane::ui
+} // namespace dalvane::core

@@ -2,7 +2,7 @@
 
 #include "engine/failure.h"
 
-namespace dalvane::ui {
+namespace dalvane::core {
 
 // A failed operation of the UI side. Its text form is "Exception: " followed by its message.
 class ServiceError : public engine::Failure {
@@ -20,4 +20,4 @@ public:
     explicit DateFormatError(const QString& text);
 };
 
-} // namespace dalvane::ui
+} // namespace dalvane::core

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/file_record.h"
+
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <utility>
 
-namespace dalvane::ui {
+namespace dalvane::core {
 
 struct PlannedChange {
     QString path;
@@ -14,7 +15,7 @@ struct PlannedChange {
 };
 
 // The changes a batch makes for these records, in their order: every movie whose record can change
-// and has a recording date text gets that text followed by its offset (nothing when absent).
-QList<PlannedChange> planChanges(const QList<std::pair<QString, QVariantMap>>& records);
+// gets its recording text.
+QList<PlannedChange> planChanges(const QList<std::pair<QString, FileRecord>>& records);
 
-} // namespace dalvane::ui
+} // namespace dalvane::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_record.h"
 #include "engine/method_channel.h"
 
 #include <QLoggingCategory>
@@ -7,21 +8,17 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
-namespace dalvane::ui {
+namespace dalvane::core {
 
 Q_DECLARE_LOGGING_CATEGORY(lcMetadata)
 
-// The UI side's only way to the movie metadata channel, and the place where a movie's raw metadata
-// becomes a file record: the recording date, the file's creation date, whether they agree to the
-// second and whether the creation date can be changed.
+// The front ends' only way to the movie metadata channel, and the place where a movie's raw
+// metadata becomes a FileRecord: the recording date, the file's creation date, whether they agree
+// to the second and whether the creation date can be changed.
 //
-// A movie's metadata is a map {"metadata": list of entries, "creationDateFs": text}; a file record
-// is a map with the keys "recordingDate", "created", "isCreatedSame", "canChangeCreationDate",
-// "createdStr" and, when a recording date was found, "recordingDateStr" and "timezone".
+// A movie's metadata is a map {"metadata": list of entries, "creationDateFs": text}.
 class MetadataService {
 public:
-    static inline const QString channelName = QStringLiteral("dalvane/metadata");
-
     // Talks through the running engine's messenger.
     MetadataService();
     explicit MetadataService(engine::BinaryMessenger& messenger);
@@ -30,7 +27,7 @@ public:
     QCoro::Task<QVariantMap> getMovAllMetadata(QString filePath) const;
 
     // Fails only with DateFormatError, when a date text in the answer cannot be read.
-    QCoro::Task<QVariantMap> extractMetadata(QString filePath) const;
+    QCoro::Task<FileRecord> extractMetadata(QString filePath) const;
 
     // Fails with ServiceError "Failed to change creation date: " + the channel failure's text.
     QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate) const;
@@ -39,4 +36,4 @@ private:
     engine::MethodChannel m_channel;
 };
 
-} // namespace dalvane::ui
+} // namespace dalvane::core

@@ -1,6 +1,6 @@
-#include "ui/service/service_errors.h"
+#include "core/service_errors.h"
 
-namespace dalvane::ui {
+namespace dalvane::core {
 
 ServiceError::ServiceError(QString message)
     : Failure(QStringLiteral("Exception: ") + message)
@@ -9,4 +9,4 @@ ServiceError::ServiceError(QString message)
 DateFormatError::DateFormatError(const QString& text)
     : Failure(QStringLiteral("FormatException: Invalid date format: ") + text) {}
 
-} // namespace dalvane::ui
+} // namespace dalvane::core

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace dalvane::core {
+
+// The one grammar of date-and-time texts in Dalvane: year (4 to 6 digits, optionally signed),
+// month and day, optionally a time (hours, optional minutes, optional seconds with an optional
+// fraction), optionally a zone (Z or a signed offset of hours with optional minutes), with or
+// without the separators. A text with a zone is that instant in UTC; one without is local time.
+//
+// Fields out of their range (month 13, hour 25, 30 February) make a text invalid rather than roll
+// over into the next unit: a movie that claims such a date has no trustworthy date at all.
+enum class DateTimeForm {
+    // Everything the grammar allows: what movie metadata and the creation-date answer carry.
+    Any,
+    // Exactly "YYYY-MM-DDTHH:MM:SS" followed by "Z", "+HH:MM", "+HHMM", "-HH:MM" or "-HHMM": what a
+    // new creation date must be. Strict on purpose: a fraction of a second, a missing zone or an
+    // offset beyond 23:59 is refused rather than guessed at, so that a date the user never meant is
+    // never written to a file.
+    Internet,
+};
+
+// The text as a date-time, or nothing when it does not follow `form`.
+std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form);
+
+// The instant in UTC with whole seconds, the fraction dropped: "YYYY-MM-DDTHH:MM:SSZ". An invalid
+// QDateTime gives an empty string.
+QString formatInternetDateTime(const QDateTime& instant);
+
+// A recording date as movies write it, found anywhere inside a metadata value: the local date and
+// time "YYYY-MM-DDTHH:MM:SS" and the offset that follows it, exactly as written.
+struct RecordingStamp {
+    QString localDateTime;
+    QString offset;
+};
+
+// The first stamp in the value, or nothing when it holds none.
+std::optional<RecordingStamp> findRecordingStamp(const QString& value);
+
+} // namespace dalvane::core

@@ -1,0 +1,61 @@
+#include "core/file_record.h"
+
+namespace dalvane::core {
+
+namespace {
+
+bool isTrue(const QVariant& value) {
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+std::optional<QString> textOf(const QVariantMap& map, QLatin1String key) {
+    const QVariant value = map.value(key);
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+QVariant orNull(const QDateTime& date) {
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+} // namespace
+
+QString FileRecord::recordingText() const {
+    if (!recordingDateStr || recordingDateStr->isEmpty()) {
+        return {};
+    }
+    return *recordingDateStr + timezone.value_or(QString());
+}
+
+QVariantMap FileRecord::toVariantMap() const {
+    QVariantMap map{{recordingDateKey, orNull(recordingDate)},
+                    {createdKey, orNull(created)},
+                    {isCreatedSameKey, isCreatedSame},
+                    {canChangeCreationDateKey, canChangeCreationDate}};
+    if (createdStr) {
+        map.insert(createdStrKey, *createdStr);
+    }
+    if (recordingDateStr) {
+        map.insert(recordingDateStrKey, *recordingDateStr);
+    }
+    if (timezone) {
+        map.insert(timezoneKey, *timezone);
+    }
+    return map;
+}
+
+FileRecord FileRecord::fromVariantMap(const QVariantMap& map) {
+    FileRecord record;
+    record.recordingDate = map.value(recordingDateKey).toDateTime();
+    record.created = map.value(createdKey).toDateTime();
+    record.isCreatedSame = isTrue(map.value(isCreatedSameKey));
+    record.canChangeCreationDate = isTrue(map.value(canChangeCreationDateKey));
+    record.createdStr = textOf(map, createdStrKey);
+    record.recordingDateStr = textOf(map, recordingDateStrKey);
+    record.timezone = textOf(map, timezoneKey);
+    return record;
+}
+
+} // namespace dalvane::core

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLatin1String>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace dalvane::core {
+
+// The analysis of one movie: its recording date from the metadata, the file system's creation date,
+// whether they agree to the second and whether the creation date can be changed. Made whole by the
+// metadata service and replaced whole, never edited.
+//
+// The screen reads it as a string-keyed map (toVariantMap()); that map, and a map read back with
+// fromVariantMap(), are the only places where the record has string keys.
+struct FileRecord {
+    // The map's keys, in the order they are set.
+    static constexpr QLatin1String recordingDateKey{"recordingDate"};
+    static constexpr QLatin1String createdKey{"created"};
+    static constexpr QLatin1String isCreatedSameKey{"isCreatedSame"};
+    static constexpr QLatin1String canChangeCreationDateKey{"canChangeCreationDate"};
+    static constexpr QLatin1String createdStrKey{"createdStr"};
+    static constexpr QLatin1String recordingDateStrKey{"recordingDateStr"};
+    static constexpr QLatin1String timezoneKey{"timezone"};
+
+    // Invalid when the metadata names no recording date.
+    QDateTime recordingDate;
+    // Invalid when the file system gave no creation date.
+    QDateTime created;
+    bool isCreatedSame = false;
+    bool canChangeCreationDate = false;
+    // The creation date exactly as the host answered it (possibly empty); absent only in a map
+    // that never had it.
+    std::optional<QString> createdStr;
+    // The recording's local date and time, "YYYY-MM-DDTHH:MM:SS", and its offset as written; both
+    // absent without a recording date.
+    std::optional<QString> recordingDateStr;
+    std::optional<QString> timezone;
+
+    // The date text a change sends: the recording's local date and time immediately followed by its
+    // offset (nothing when absent). Empty without a recording date.
+    QString recordingText() const;
+
+    // Whether a batch changes this movie: it must be marked changeable and have a date to send.
+    bool canChange() const { return canChangeCreationDate && !recordingText().isEmpty(); }
+
+    QVariantMap toVariantMap() const;
+
+    // Reads a map as the screen holds it. A flag counts only when it is exactly the boolean true: a
+    // text "true" or a number from a record that went wrong must not start a change.
+    static FileRecord fromVariantMap(const QVariantMap& map);
+};
+
+} // namespace dalvane::core

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLatin1String>
+
+// The names on the metadata channel, the one road between the window (or the command line) and the
+// host's bridge. Both ends spell them from here.
+namespace dalvane::core::protocol {
+
+inline constexpr QLatin1String channelName{"dalvane/metadata"};
+
+namespace method {
+inline constexpr QLatin1String getMovAllMetadata{"getMovAllMetadata"};
+inline constexpr QLatin1String changeFileCreationDate{"changeFileCreationDate"};
+} // namespace method
+
+// Keys of the argument maps.
+namespace argument {
+inline constexpr QLatin1String filePath{"filePath"};
+inline constexpr QLatin1String newDate{"newDate"};
+} // namespace argument
+
+// Keys of a movie's metadata, the answer to both methods.
+namespace reply {
+inline constexpr QLatin1String metadata{"metadata"};
+inline constexpr QLatin1String creationDateFs{"creationDateFs"};
+} // namespace reply
+
+// Keys of one metadata entry. Only "format" is always present.
+namespace entry {
+inline constexpr QLatin1String format{"format"};
+inline constexpr QLatin1String commonKey{"commonKey"};
+inline constexpr QLatin1String identifier{"identifier"};
+inline constexpr QLatin1String value{"value"};
+} // namespace entry
+
+namespace error {
+inline constexpr QLatin1String badArgumentsCode{"BAD_ARGS"};
+inline constexpr QLatin1String failedCode{"ERROR"};
+inline constexpr QLatin1String missingFilePath{"Missing filePath"};
+inline constexpr QLatin1String missingArguments{"Missing arguments"};
+inline constexpr QLatin1String changeFailed{"Failed to change creation date"};
+} // namespace error
+
+// The entry that names a movie's recording date: either key qualifies.
+namespace recording {
+inline constexpr QLatin1String commonKey{"creationDate"};
+inline constexpr QLatin1String identifier{"com.apple.quicktime.creationdate"};
+} // namespace recording
+
+} // namespace dalvane::core::protocol
