@@ -93,6 +93,7 @@ Shows QuickTime movies' recording dates next to their files' creation dates, and
 creation date to the recording date. Nothing but the creation date is ever written.
 
   inspect      one row per movie: status, creation date, recording date with its offset, file
+               (and why, for a movie whose disk cannot store a creation date)
   fix          sets the creation date of every movie that can change to its recording date,
                one movie after another, and shows each movie as read again afterwards
 
@@ -100,10 +101,15 @@ PATH is a movie, or a folder that is searched with its subfolders for files endi
 letter case (hidden files and folders are passed over). A movie named directly is always read.
 
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
-               "timezone", "isCreatedSame" and "canChangeCreationDate"
+               "timezone", "isCreatedSame", "canChangeCreationDate", "canStoreCreationDate"
+               and "cannotStoreReason"
   --dry-run    fix: show what would change and change nothing
   --ext EXT    also search folders for files ending in .EXT (repeat it, or list: mp4,m4v)
   -h, --help   this text
+
+Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
+creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver),
+would change (fix --dry-run), changed, failed.
 
 Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
 Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage.

@@ -18,6 +18,8 @@ QString statusText(MovieStatus status) {
         return QStringLiteral("can change");
     case MovieStatus::NoRecordingDate:
         return QStringLiteral("no recording date");
+    case MovieStatus::CannotStore:
+        return QStringLiteral("cannot store");
     case MovieStatus::WouldChange:
         return QStringLiteral("would change");
     case MovieStatus::Changed:
@@ -90,6 +92,10 @@ public:
             {FileRecord::timezoneKey, text(row.record.timezone)},
             {FileRecord::isCreatedSameKey, row.record.isCreatedSame},
             {FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate},
+            {FileRecord::canStoreCreationDateKey,
+             row.record.canStoreCreationDate ? QJsonValue(*row.record.canStoreCreationDate)
+                                             : QJsonValue(QJsonValue::Null)},
+            {FileRecord::cannotStoreReasonKey, text(row.record.cannotStoreReason)},
         };
         m_console.writeResult(
             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));

@@ -14,6 +14,8 @@ enum class MovieStatus {
     Same,
     CanChange,
     NoRecordingDate,
+    // The dates differ, but the file's volume cannot store a creation date.
+    CannotStore,
     // What a fix did or, in a dry run, would do.
     WouldChange,
     Changed,

@@ -26,14 +26,19 @@ constexpr qsizetype progressThreshold = 5;
 
 constexpr QLatin1String programName{"dalvane-cli"};
 
-MovieStatus statusOf(const core::FileRecord& fileRecord) {
-    if (fileRecord.isCreatedSame) {
-        return MovieStatus::Same;
+MovieRow rowOf(const QString& path, const core::FileRecord& fileRecord) {
+    switch (fileRecord.verdict()) {
+    case core::FileRecord::Verdict::Same:
+        return {path, fileRecord, MovieStatus::Same, {}};
+    case core::FileRecord::Verdict::CanChange:
+        return {path, fileRecord, MovieStatus::CanChange, {}};
+    case core::FileRecord::Verdict::CannotStore:
+        return {path, fileRecord, MovieStatus::CannotStore,
+                fileRecord.cannotStoreReason.value_or(QString())};
+    case core::FileRecord::Verdict::NoRecordingDate:
+        break;
     }
-    if (fileRecord.canChangeCreationDate) {
-        return MovieStatus::CanChange;
-    }
-    return MovieStatus::NoRecordingDate;
+    return {path, fileRecord, MovieStatus::NoRecordingDate, {}};
 }
 
 // Both halves of the application in one process: the host's bridge answers the metadata channel on
@@ -99,7 +104,7 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
         auto reading = read(path);
         const std::optional<core::FileRecord> fileRecord = co_await reading;
         if (fileRecord) {
-            writer->writeRow({path, *fileRecord, statusOf(*fileRecord), {}});
+            writer->writeRow(rowOf(path, *fileRecord));
         }
     }
     m_console.clearProgress();
@@ -126,10 +131,13 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     const std::unique_ptr<RowWriter> writer = RowWriter::table(m_console);
     qsizetype changed = 0;
     qsizetype refused = 0;
+    qsizetype unstorable = 0;
     for (const auto& [path, fileRecord] : std::as_const(records)) {
         const auto planned = newDates.constFind(path);
         if (planned == newDates.constEnd()) {
-            writer->writeRow({path, fileRecord, statusOf(fileRecord), {}});
+            const MovieRow row = rowOf(path, fileRecord);
+            unstorable += row.status == MovieStatus::CannotStore ? 1 : 0;
+            writer->writeRow(row);
         } else if (dryRun) {
             writer->writeRow({path, fileRecord, MovieStatus::WouldChange, {}});
         } else {
@@ -141,12 +149,14 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
         }
     }
     m_console.clearProgress();
-    if (refused > 0) {
+    // A movie whose volume cannot store the date was asked for and not done, like a refused one.
+    const qsizetype notChanged = refused + (dryRun ? 0 : unstorable);
+    if (notChanged > 0) {
         m_failed = true;
         m_console.writeError(QStringLiteral("%1: %2 of %3 movies could not be changed")
                                  .arg(programName)
-                                 .arg(refused)
-                                 .arg(plan.size()));
+                                 .arg(notChanged)
+                                 .arg(plan.size() + unstorable));
     }
 }
 

@@ -20,7 +20,20 @@ QVariant orNull(const QDateTime& date) {
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
+constexpr QLatin1String changedText{"changed"};
+constexpr QLatin1String failedText{"failed"};
+
 } // namespace
+
+FileRecord::Verdict FileRecord::verdict() const {
+    if (!recordingDate.isValid()) {
+        return Verdict::NoRecordingDate;
+    }
+    if (isCreatedSame) {
+        return Verdict::Same;
+    }
+    return canChangeCreationDate ? Verdict::CanChange : Verdict::CannotStore;
+}
 
 QString FileRecord::recordingText() const {
     if (!recordingDateStr || recordingDateStr->isEmpty()) {
@@ -43,6 +56,19 @@ QVariantMap FileRecord::toVariantMap() const {
     if (timezone) {
         map.insert(timezoneKey, *timezone);
     }
+    if (canStoreCreationDate) {
+        map.insert(canStoreCreationDateKey, *canStoreCreationDate);
+    }
+    if (cannotStoreReason) {
+        map.insert(cannotStoreReasonKey, *cannotStoreReason);
+    }
+    if (changeResult != ChangeResult::None) {
+        map.insert(changeResultKey,
+                   changeResult == ChangeResult::Changed ? changedText : failedText);
+    }
+    if (changeResult == ChangeResult::Failed) {
+        map.insert(changeFailureKey, changeFailure);
+    }
     return map;
 }
 
@@ -55,6 +81,16 @@ FileRecord FileRecord::fromVariantMap(const QVariantMap& map) {
     record.createdStr = textOf(map, createdStrKey);
     record.recordingDateStr = textOf(map, recordingDateStrKey);
     record.timezone = textOf(map, timezoneKey);
+    const QVariant canStore = map.value(canStoreCreationDateKey);
+    if (canStore.typeId() == QMetaType::Bool) {
+        record.canStoreCreationDate = canStore.toBool();
+    }
+    record.cannotStoreReason = textOf(map, cannotStoreReasonKey);
+    const QString result = map.value(changeResultKey).toString();
+    record.changeResult = result == changedText  ? ChangeResult::Changed
+                          : result == failedText ? ChangeResult::Failed
+                                                 : ChangeResult::None;
+    record.changeFailure = map.value(changeFailureKey).toString();
     return record;
 }
 

@@ -23,6 +23,23 @@ struct FileRecord {
     static constexpr QLatin1String createdStrKey{"createdStr"};
     static constexpr QLatin1String recordingDateStrKey{"recordingDateStr"};
     static constexpr QLatin1String timezoneKey{"timezone"};
+    static constexpr QLatin1String canStoreCreationDateKey{"canStoreCreationDate"};
+    static constexpr QLatin1String cannotStoreReasonKey{"cannotStoreReason"};
+    static constexpr QLatin1String changeResultKey{"changeResult"};
+    static constexpr QLatin1String changeFailureKey{"changeFailure"};
+
+    // What the record says about the movie before anything is changed.
+    enum class Verdict {
+        NoRecordingDate,
+        // The creation date already is the recording date.
+        Same,
+        CanChange,
+        // The dates differ, but the volume cannot store a creation date.
+        CannotStore,
+    };
+
+    // What the last batch did to the movie.
+    enum class ChangeResult { None, Changed, Failed };
 
     // Invalid when the metadata names no recording date.
     QDateTime recordingDate;
@@ -37,6 +54,15 @@ struct FileRecord {
     // absent without a recording date.
     std::optional<QString> recordingDateStr;
     std::optional<QString> timezone;
+    // Whether the file's volume can store a creation date, and if not, why in a user's words;
+    // absent when the host did not say, which counts as able.
+    std::optional<bool> canStoreCreationDate;
+    std::optional<QString> cannotStoreReason;
+    ChangeResult changeResult = ChangeResult::None;
+    // Why the change failed, in a user's words, for ChangeResult::Failed.
+    QString changeFailure;
+
+    Verdict verdict() const;
 
     // The date text a change sends: the recording's local date and time immediately followed by its
     // offset (nothing when absent). Empty without a recording date.

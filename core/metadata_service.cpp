@@ -72,8 +72,18 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     for (const QVariant& entry : std::as_const(entries)) {
         logEntry(entry.toMap());
     }
-    return {{protocol::reply::metadata, entries},
-            {protocol::reply::creationDateFs, creationDateFs}};
+    QVariantMap movMetadata{{protocol::reply::metadata, entries},
+                            {protocol::reply::creationDateFs, creationDateFs}};
+    // What the host says of the volume is kept only in the form it is meant to have.
+    const engine::Value* canStore = reply.find(protocol::reply::canStoreCreationDate);
+    if (canStore != nullptr && canStore->isBool()) {
+        movMetadata.insert(protocol::reply::canStoreCreationDate, canStore->toBool());
+    }
+    const engine::Value* reason = reply.find(protocol::reply::cannotStoreReason);
+    if (reason != nullptr && reason->isString()) {
+        movMetadata.insert(protocol::reply::cannotStoreReason, reason->toString());
+    }
+    return movMetadata;
 }
 
 // The value of the first entry that names the recording date; an empty optional when no entry does,
@@ -143,6 +153,14 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const
     record.createdStr = createdStr;
     record.created = createdStr.isEmpty() ? QDateTime() : parsedOrThrow(createdStr);
 
+    const QVariant canStore = movMetadata.value(protocol::reply::canStoreCreationDate);
+    if (canStore.isValid()) {
+        record.canStoreCreationDate = canStore.toBool();
+    }
+    if (movMetadata.contains(protocol::reply::cannotStoreReason)) {
+        record.cannotStoreReason = movMetadata.value(protocol::reply::cannotStoreReason).toString();
+    }
+
     const std::optional<QString> value =
         recordingValue(movMetadata.value(protocol::reply::metadata).toList());
     if (!value) {
@@ -157,12 +175,15 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const
     record.timezone = stamp->offset;
     record.isCreatedSame =
         record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
-    record.canChangeCreationDate = !record.isCreatedSame;
+    // A volume that cannot store the date makes the change pointless: it would only fail.
+    record.canChangeCreationDate =
+        !record.isCreatedSame && record.canStoreCreationDate.value_or(true);
     co_return record;
 }
 
 QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate) const {
     QString failure;
+    QString reason;
     try {
         const engine::Value arguments(
             engine::ValueMap{{QString(protocol::argument::filePath), filePath},
@@ -170,10 +191,15 @@ QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString 
         auto call = m_channel.invokeMethod(protocol::method::changeFileCreationDate, arguments);
         co_await call;
         co_return;
+    } catch (const engine::ChannelError& error) {
+        failure = error.text();
+        // The host's description of why is what a user can act on; the rest is the channel's.
+        reason = error.details().isString() ? error.details().toString() : error.message();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
+        reason = failure;
     }
-    throw ServiceError(QStringLiteral("Failed to change creation date: ") + failure);
+    throw ServiceError(QStringLiteral("Failed to change creation date: ") + failure, reason);
 }
 
 } // namespace dalvane::core

@@ -23,6 +23,10 @@ inline constexpr QLatin1String newDate{"newDate"};
 namespace reply {
 inline constexpr QLatin1String metadata{"metadata"};
 inline constexpr QLatin1String creationDateFs{"creationDateFs"};
+// Whether the file's volume can store a creation date (a boolean), and if not, why (a text a user
+// can read). A reply without them says nothing either way.
+inline constexpr QLatin1String canStoreCreationDate{"canStoreCreationDate"};
+inline constexpr QLatin1String cannotStoreReason{"cannotStoreReason"};
 } // namespace reply
 
 // Keys of one metadata entry. Only "format" is always present.

@@ -2,9 +2,10 @@
 
 namespace dalvane::core {
 
-ServiceError::ServiceError(QString message)
+ServiceError::ServiceError(QString message, QString reason)
     : Failure(QStringLiteral("Exception: ") + message)
-    , m_message(std::move(message)) {}
+    , m_message(std::move(message))
+    , m_reason(reason.isEmpty() ? m_message : std::move(reason)) {}
 
 DateFormatError::DateFormatError(const QString& text)
     : Failure(QStringLiteral("FormatException: Invalid date format: ") + text) {}

@@ -7,11 +7,14 @@ namespace dalvane::core {
 // A failed operation of the UI side. Its text form is "Exception: " followed by its message.
 class ServiceError : public engine::Failure {
 public:
-    explicit ServiceError(QString message);
+    // `reason` says why in a user's words; the message when empty.
+    explicit ServiceError(QString message, QString reason = {});
     const QString& message() const noexcept { return m_message; }
+    const QString& reason() const noexcept { return m_reason; }
 
 private:
     QString m_message;
+    QString m_reason;
 };
 
 // A text that should hold a date and time but does not.

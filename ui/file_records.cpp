@@ -2,17 +2,118 @@
 
 #include "core/file_record.h"
 
+#include <QLocale>
+#include <QStringList>
+#include <QTimeZone>
+
 namespace dalvane::ui {
+
+namespace {
+
+using core::FileRecord;
+
+QString zoneName() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString abbreviation = now.timeZoneAbbreviation();
+    return abbreviation.isEmpty() ? QStringLiteral("your time zone")
+                                  : QStringLiteral("your time, %1").arg(abbreviation);
+}
+
+} // namespace
 
 FileRecords::FileRecords(QObject* parent)
     : QObject(parent) {}
 
 bool FileRecords::changeable(const QVariantMap& record) {
-    return core::FileRecord::fromVariantMap(record).canChangeCreationDate;
+    return FileRecord::fromVariantMap(record).canChangeCreationDate;
 }
 
 QString FileRecords::recordingText(const QVariantMap& record) {
-    return core::FileRecord::fromVariantMap(record).recordingText();
+    return FileRecord::fromVariantMap(record).recordingText();
+}
+
+FileRecords::Status FileRecords::status(const QVariantMap& record) {
+    const FileRecord fileRecord = FileRecord::fromVariantMap(record);
+    switch (fileRecord.changeResult) {
+    case FileRecord::ChangeResult::Changed:
+        return Status::Changed;
+    case FileRecord::ChangeResult::Failed:
+        return Status::Failed;
+    case FileRecord::ChangeResult::None:
+        break;
+    }
+    if (fileRecord.canChangeCreationDate) {
+        return Status::CanChange;
+    }
+    switch (fileRecord.verdict()) {
+    case FileRecord::Verdict::Same:
+        return Status::Same;
+    case FileRecord::Verdict::CannotStore:
+        return Status::CannotStore;
+    case FileRecord::Verdict::CanChange:
+    case FileRecord::Verdict::NoRecordingDate:
+        break;
+    }
+    return Status::NoRecordingDate;
+}
+
+QString FileRecords::statusText(const QVariantMap& record) {
+    switch (status(record)) {
+    case Status::NoRecordingDate:
+        return QStringLiteral("No recording date");
+    case Status::Same:
+        return QStringLiteral("Already matches");
+    case Status::CanChange:
+        return QStringLiteral("Can Change");
+    case Status::CannotStore:
+        return QStringLiteral("Cannot change");
+    case Status::Changed:
+        return QStringLiteral("Changed");
+    case Status::Failed:
+        return QStringLiteral("Failed");
+    }
+    return {};
+}
+
+QString FileRecords::statusDetail(const QVariantMap& record) {
+    const FileRecord fileRecord = FileRecord::fromVariantMap(record);
+    switch (status(record)) {
+    case Status::CanChange:
+        return QStringLiteral("Creation date will become %1 (%2).")
+            .arg(localTime(fileRecord.recordingDate), zoneName());
+    case Status::Changed:
+        return QStringLiteral("Creation date is now %1 (%2).")
+            .arg(localTime(fileRecord.created), zoneName());
+    case Status::CannotStore:
+        return fileRecord.cannotStoreReason.value_or(QString());
+    case Status::Failed:
+        return fileRecord.changeFailure;
+    case Status::NoRecordingDate:
+        return QStringLiteral("The movie's metadata names no recording date.");
+    case Status::Same:
+        break;
+    }
+    return {};
+}
+
+QString FileRecords::localDates(const QVariantMap& record) {
+    const FileRecord fileRecord = FileRecord::fromVariantMap(record);
+    QStringList parts;
+    if (fileRecord.created.isValid()) {
+        parts << QStringLiteral("created %1").arg(localTime(fileRecord.created));
+    }
+    if (fileRecord.recordingDate.isValid()) {
+        parts << QStringLiteral("recorded %1").arg(localTime(fileRecord.recordingDate));
+    }
+    if (parts.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("In %1: %2").arg(zoneName(), parts.join(QStringLiteral(", ")));
+}
+
+QString FileRecords::localTime(const QDateTime& instant) {
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(instant.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm"));
 }
 
 } // namespace dalvane::ui

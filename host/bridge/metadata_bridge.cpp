@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/protocol.h"
 #include "platform/files/creation_date.h"
+#include "platform/files/creation_date_support.h"
 #include "platform/media/movie_metadata_reader.h"
 
 namespace dalvane::host {
@@ -71,10 +72,16 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath,
         }
     }
     const std::optional<QDateTime> created = files::readCreationDate(filePath);
-    result.success(
-        engine::ValueMap{{QString(protocol::reply::metadata), std::move(entries)},
-                         {QString(protocol::reply::creationDateFs),
-                          created ? core::formatInternetDateTime(*created) : QString()}});
+    const files::CreationDateSupport support = files::creationDateSupport(filePath);
+    engine::ValueMap reply{
+        {QString(protocol::reply::metadata), std::move(entries)},
+        {QString(protocol::reply::creationDateFs),
+         created ? core::formatInternetDateTime(*created) : QString()},
+        {QString(protocol::reply::canStoreCreationDate), support.supported}};
+    if (!support.supported) {
+        reply.emplace_back(QString(protocol::reply::cannotStoreReason), support.reason);
+    }
+    result.success(std::move(reply));
 }
 
 void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDateTime& newDate,

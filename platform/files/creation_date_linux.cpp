@@ -34,16 +34,6 @@ std::optional<quint64> readFileTimeAttribute(const QByteArray& path, const char*
     return ticks;
 }
 
-FileError unsupportedFileSystem(unsigned long statfsType) {
-    const QString name = fileSystemName(statfsType);
-    const QString fileSystem =
-        name.isEmpty() ? QStringLiteral("The file system that holds this file (type 0x%1)")
-                             .arg(statfsType, 0, 16)
-                       : QStringLiteral("The %1 file system that holds this file").arg(name);
-    return {EOPNOTSUPP, fileSystem + QStringLiteral(" cannot store a creation date that differs "
-                                                    "from when the file was made.")};
-}
-
 // The attribute that carries the creation time on this file's file system, or why there is none.
 struct Target {
     const char* attribute = nullptr;
@@ -70,7 +60,7 @@ Target creationTimeAttribute(const QByteArray& path) {
             return {nullptr, systemFailure(errno)};
         }
     }
-    return {nullptr, unsupportedFileSystem(type)};
+    return {nullptr, unsupportedFileSystemFailure(type)};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/files/file_system_name.h"
 
 #include <array>
+#include <cerrno>
 #include <linux/magic.h>
 #include <utility>
 
@@ -50,6 +51,16 @@ QString fileSystemName(unsigned long statfsType) {
         }
     }
     return {};
+}
+
+FileError unsupportedFileSystemFailure(unsigned long statfsType) {
+    const QString name = fileSystemName(statfsType);
+    const QString fileSystem =
+        name.isEmpty() ? QStringLiteral("The file system that holds this file (type 0x%1)")
+                             .arg(statfsType, 0, 16)
+                       : QStringLiteral("The %1 file system that holds this file").arg(name);
+    return {EOPNOTSUPP, fileSystem + QStringLiteral(" cannot store a creation date that differs "
+                                                    "from when the file was made.")};
 }
 
 } // namespace dalvane::files

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/creation_date.h"
+
 #include <QString>
 
 namespace dalvane::files {
@@ -7,5 +9,8 @@ namespace dalvane::files {
 // The name a user knows a file system by, from the type number statfs() reports for it; empty when
 // the number is not one of the common ones.
 QString fileSystemName(unsigned long statfsType);
+
+// The failure for a file system that keeps only the moment a file was made, naming it.
+FileError unsupportedFileSystemFailure(unsigned long statfsType);
 
 } // namespace dalvane::files

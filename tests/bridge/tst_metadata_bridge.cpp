@@ -217,19 +217,36 @@ private slots:
         QCOMPARE(files::readCreationDate(movie), createdBefore);
     }
 
+    void ntfsVolumeSaysItCanStore() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const Value reply = read(copyToVolume("creationdate_colon.mov"));
+        QCOMPARE(*reply.find(u"canStoreCreationDate"), Value(true));
+        QVERIFY(reply.find(u"cannotStoreReason") == nullptr);
+    }
+
+    // The read says beforehand what the write then runs into.
     void refusedWrites_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("toldBefore");
         QTest::newRow("path that does not exist") << "missing"
+                                                  << "No such file or directory"
                                                   << "No such file or directory";
-        QTest::newRow("file system without creation dates") << "local"
-                                                            << "cannot";
+        QTest::newRow("file system without creation dates")
+            << "local"
+            << "cannot"
+            << "file system that holds this file cannot store a creation date";
         QTest::newRow("read-only NTFS volume") << "readonly"
-                                               << "Read-only file system";
+                                               << "Read-only file system"
+                                               << "NTFS disk that holds this file is mounted "
+                                                  "read-only";
     }
     void refusedWrites() {
         QFETCH(QString, where);
         QFETCH(QString, details);
+        QFETCH(QString, toldBefore);
         QString movie;
         std::unique_ptr<NtfsVolume> readOnly;
         QTemporaryDir local(QDir::currentPath() + "/bridge-XXXXXX");
@@ -247,6 +264,11 @@ private slots:
             QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
             QVERIFY2(readOnly->remountReadOnly(), qPrintable(readOnly->skipReason()));
         }
+        const Value reply = read(movie);
+        QCOMPARE(*reply.find(u"canStoreCreationDate"), Value(false));
+        const Value* reason = reply.find(u"cannotStoreReason");
+        QVERIFY2(reason != nullptr && reason->toString().contains(toldBefore),
+                 qPrintable(reason != nullptr ? reason->toText() : QString()));
         const Untouched before = Untouched::of(movie);
         try {
             change(movie, "2024-05-01T09:30:00+09:00");

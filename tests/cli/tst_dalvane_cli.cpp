@@ -126,7 +126,9 @@ QList<Row> tableRows(const QString& out) {
 }
 
 QList<Row> jsonRows(const QString& out) {
-    static const QStringList keys{"canChangeCreationDate", "createdStr", "isCreatedSame", "path",
+    static const QStringList keys{"canChangeCreationDate", "canStoreCreationDate",
+                                  "cannotStoreReason",     "createdStr",
+                                  "isCreatedSame",         "path",
                                   "recordingDateStr",      "timezone"};
     QList<Row> rows;
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -141,13 +143,14 @@ QList<Row> jsonRows(const QString& out) {
                 : object["recordingDateStr"].toString() + object["timezone"].toString();
         const QString status = object["isCreatedSame"].toBool()           ? "same"
                                : object["canChangeCreationDate"].toBool() ? "can change"
+                               : !object["recordingDateStr"].isNull()     ? "cannot store"
                                                                           : "no recording date";
         const QString created = object["createdStr"].toString();
         rows << Row{status,
                     created.isEmpty() ? QStringLiteral("-") : created,
                     recorded,
                     object["path"].toString(),
-                    {}};
+                    object["cannotStoreReason"].toString()};
     }
     return rows;
 }
@@ -243,8 +246,8 @@ private slots:
 
     void dryRunChangesNothing();
     void fixChangesExactlyTheMoviesThatCanChange();
-    void refusedChangeIsReportedAndTheBatchGoesOn_data();
-    void refusedChangeIsReportedAndTheBatchGoesOn();
+    void unstorableMovieIsReportedAndTheBatchGoesOn_data();
+    void unstorableMovieIsReportedAndTheBatchGoesOn();
 
     void terminalGetsAlignedColumnsAndProgress();
     void badUsage_data();
@@ -287,7 +290,9 @@ void TestDalvaneCli::inspect() {
         const QString recorded = expectedRecorded(row.path);
         QCOMPARE(row.recorded, recorded);
         QCOMPARE(row.created, createdNow(row.path));
-        QCOMPARE(row.status, recorded == u"-" ? "no recording date" : "can change");
+        // A local disk keeps no creation date of its own choosing, and each row says so.
+        QCOMPARE(row.status, recorded == u"-" ? "no recording date" : "cannot store");
+        QVERIFY2(row.failure.contains("cannot store a creation date"), qPrintable(row.failure));
     }
 }
 
@@ -328,7 +333,7 @@ void TestDalvaneCli::folderSearch() {
     QStringList found;
     for (const Row& row : jsonRows(run.out)) {
         found << root.relativeFilePath(row.path);
-        QCOMPARE(row.status, found.last() == u"notes.txt" ? "no recording date" : "can change");
+        QCOMPARE(row.status, found.last() == u"notes.txt" ? "no recording date" : "cannot store");
     }
     QCOMPARE(found, expected);
 }
@@ -371,11 +376,13 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     QCOMPARE(pathsOf(json ? jsonRows(run.out) : tableRows(run.out)), (QStringList{first, last}));
 }
 
-// Run over the local disk: a write there would either go through or be refused, and either leaves
-// a trace (a changed status time, a "failed" row, exit status 1).
+// Run over the NTFS volume, where a write would go through and leave a trace (a changed creation
+// date or status time).
 void TestDalvaneCli::dryRunChangesNothing() {
-    const QTemporaryDir dir;
-    const QStringList movies = copyFixtures(dir.path());
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QStringList movies = copyFixtures(m_volume->mountPoint() + "/dry-run");
     QList<Untouched> before;
     QStringList createdBefore;
     for (const QString& movie : movies) {
@@ -383,7 +390,7 @@ void TestDalvaneCli::dryRunChangesNothing() {
         createdBefore << createdNow(movie);
     }
 
-    const Run run = runCli({"fix", "--dry-run", dir.path()});
+    const Run run = runCli({"fix", "--dry-run", m_volume->mountPoint() + "/dry-run"});
 
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
@@ -447,16 +454,16 @@ void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
     }
 }
 
-void TestDalvaneCli::refusedChangeIsReportedAndTheBatchGoesOn_data() {
+void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn_data() {
     QTest::addColumn<bool>("betweenNtfsMovies");
     QTest::newRow("local file system, which keeps no creation date") << false;
     QTest::newRow("between two movies on NTFS") << true;
 }
 
-// The local disk cannot store a creation date, so its movie's change is refused: the row says so
-// with the failure's text, the movie is left as it was, the others are still changed, and the exit
-// status is 1.
-void TestDalvaneCli::refusedChangeIsReportedAndTheBatchGoesOn() {
+// The local disk cannot store a creation date, so its movie is not sent at all: the row says so
+// with the reason, the movie is left as it was, the others are still changed, and the exit status
+// is 1 because a movie asked for was not changed.
+void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
     QFETCH(bool, betweenNtfsMovies);
     if (betweenNtfsMovies && !m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
@@ -485,12 +492,11 @@ void TestDalvaneCli::refusedChangeIsReportedAndTheBatchGoesOn() {
     QCOMPARE(pathsOf(rows), movies);
     for (const Row& row : rows) {
         if (row.path == refused) {
-            QCOMPARE(row.status, "failed");
+            QCOMPARE(row.status, "cannot store");
             QCOMPARE(row.created, createdBefore);
-            QVERIFY2(row.failure.startsWith(
-                         "Exception: Failed to change creation date: ChannelError(ERROR, "),
+            QVERIFY2(row.failure.endsWith("cannot store a creation date that differs from when "
+                                          "the file was made."),
                      qPrintable(row.failure));
-            QVERIFY2(row.failure.contains("cannot store a creation date"), qPrintable(row.failure));
         } else {
             QCOMPARE(row.status, "changed");
             QCOMPARE(row.failure, QString());

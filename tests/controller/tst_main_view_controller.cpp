@@ -1,6 +1,7 @@
 // The selection controller driven through the real service, channel and host bridge, with a
 // scripted file dialog: picks and the limit, removals, and batches on a real NTFS volume.
 #include "core/metadata_service.h"
+#include "platform/files/creation_date.h"
 #include "core/protocol.h"
 #include "engine/engine.h"
 #include "host/bridge/metadata_bridge.h"
@@ -197,36 +198,78 @@ private slots:
         QCOMPARE(calls, 0);
     }
 
-    void batchChangesEachFileAndReportsTheRefusedOne() {
+    // Only what can change is sent; each movie then shows what happened to it. The ext4 movie is
+    // never sent, and a movie that vanished after it was read is refused with the reason in
+    // plain words.
+    void batchChangesWhatCanChangeAndKeepsEachResult() {
         requireVolume();
         const QString first = copyToVolume("creationdate_colon.mov", "first.mov");
-        const QString refused = m_local[11]; // on a disk that cannot store creation dates
+        const QString unstorable = m_local[11]; // on a disk that cannot store creation dates
+        const QString vanishing = copyToVolume("creationdate_nocolon.mov", "vanishing.mov");
         const QString third = copyToVolume("creationdate_negative.mov", "third.mov");
-        select({first, refused, third});
+        select({first, unstorable, vanishing, third});
         QCOMPARE(m_controller->canChangeCreationDateCount(), 3);
-        const QVariantMap refusedBefore = m_controller->files()->value(refused);
+        const QVariantMap unstorableBefore = m_controller->files()->value(unstorable);
+        QCOMPARE(unstorableBefore.value("canStoreCreationDate"), QVariant(false));
+        QVERIFY(unstorableBefore.value("cannotStoreReason").toString().contains("cannot store"));
+        QVERIFY(QFile::remove(vanishing));
         m_notices.clear();
 
         runTask(m_controller->changeFileCreationDate());
 
-        QCOMPARE(m_controller->files()->keys(), (QStringList{first, refused, third}));
+        QCOMPARE(m_controller->files()->keys(), (QStringList{first, unstorable, vanishing, third}));
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.first().first, QStringLiteral("Error"));
         const QString prefix = QStringLiteral("Failed to change date for %1: Exception: Failed to "
                                               "change creation date: ")
-                                   .arg(refused);
+                                   .arg(vanishing);
         QVERIFY2(m_notices.first().second.startsWith(prefix), qPrintable(m_notices.first().second));
-        QCOMPARE(m_controller->files()->value(refused), refusedBefore);
+        QCOMPARE(m_controller->files()->value(unstorable), unstorableBefore);
+        const QVariantMap failed = m_controller->files()->value(vanishing);
+        QCOMPARE(failed.value("changeResult"), QVariant("failed"));
+        QCOMPARE(failed.value("changeFailure"), QVariant("No such file or directory"));
+        QCOMPARE(failed.value("canChangeCreationDate"), QVariant(true));
         for (const QString& path : {first, third}) {
             const QVariantMap record = m_controller->files()->value(path);
             QCOMPARE(record.value("isCreatedSame"), QVariant(true));
             QCOMPARE(record.value("canChangeCreationDate"), QVariant(false));
+            QCOMPARE(record.value("changeResult"), QVariant("changed"));
         }
         QCOMPARE(m_controller->files()->value(first).value("createdStr"),
                  QVariant("2024-05-01T00:30:00Z"));
         QCOMPARE(m_controller->files()->value(third).value("createdStr"),
                  QVariant("2022-07-04T13:15:00Z"));
         QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+    }
+
+    // One batch at a time: the button's second press while a batch runs sends nothing more.
+    void batchIsBusyUntilItEndsAndRefusesASecondOne() {
+        requireVolume();
+        const QString movie = copyToVolume("creationdate_colon.mov", "busy.mov");
+        select({movie});
+        int changes = 0;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(
+                [&changes](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    changes += call.method == u"changeFileCreationDate" ? 1 : 0;
+                    host::MetadataBridge::handleMethodCall(call, result);
+                });
+        QList<std::pair<int, int>> progress;
+        const QMetaObject::Connection watch =
+            connect(m_controller.get(), &ui::MainViewController::batchChanged, this, [&] {
+                progress.append({m_controller->batchDone(), m_controller->batchTotal()});
+            });
+
+        auto batch = m_controller->changeFileCreationDate();
+        QVERIFY(m_controller->busy());
+        runTask(m_controller->changeFileCreationDate());
+        runTask(std::move(batch));
+        disconnect(watch);
+
+        QCOMPARE(changes, 1);
+        QVERIFY(!m_controller->busy());
+        QCOMPARE(progress, (QList<std::pair<int, int>>{{0, 1}, {1, 1}, {0, 0}}));
+        QVERIFY(m_notices.isEmpty());
     }
 
     void recordWithoutTimezoneSendsTheBareDate() {
@@ -249,19 +292,24 @@ private slots:
         QVERIFY(m_notices.first().second.contains("BAD_ARGS"));
     }
 
-    void pathRemovedDuringABatchIsStillChangedAndComesBackAtTheEnd() {
+    // A movie taken out while the batch runs stays out: one whose turn has not come is not
+    // changed, and the one being changed is not put back.
+    void pathRemovedDuringABatchIsLeftOut() {
         requireVolume();
-        const QString first = copyToVolume("creationdate_colon.mov", "removed.mov");
-        const QString second = copyToVolume("creationdate_nocolon.mov", "kept.mov");
-        select({first, second});
+        const QString inFlight = copyToVolume("creationdate_colon.mov", "in-flight.mov");
+        const QString kept = copyToVolume("creationdate_nocolon.mov", "kept.mov");
+        const QString notYet = copyToVolume("creationdate_negative.mov", "not-yet.mov");
+        select({inFlight, kept, notYet});
+        const std::optional<QDateTime> notYetBefore = dalvane::files::readCreationDate(notYet);
 
         auto batch = m_controller->changeFileCreationDate();
-        m_controller->removeFile(first);
-        QCOMPARE(m_controller->files()->keys(), QStringList{second});
+        m_controller->removeFile(inFlight);
+        m_controller->removeFile(notYet);
         runTask(std::move(batch));
 
-        QCOMPARE(m_controller->files()->keys(), (QStringList{second, first}));
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        QCOMPARE(m_controller->files()->keys(), QStringList{kept});
+        QCOMPARE(m_controller->files()->value(kept).value("changeResult"), QVariant("changed"));
+        QCOMPARE(dalvane::files::readCreationDate(notYet), notYetBefore);
         QVERIFY(m_notices.isEmpty());
     }
 

@@ -163,6 +163,32 @@ private slots:
             << QVariantMap{{"createdStr", ""}} << noRecording;
         QTest::newRow("not implemented: empty record")
             << Value() << QVariantMap{{"createdStr", ""}, {"isCreatedSame", false}} << noRecording;
+
+        // What the host says of the file's volume.
+        const auto onVolume = [](Value reply, const Value& canStore, const Value& reason) {
+            ValueMap map = reply.toMap();
+            map.emplace_back("canStoreCreationDate", canStore);
+            if (!reason.isNull()) {
+                map.emplace_back("cannotStoreReason", reason);
+            }
+            return Value(std::move(map));
+        };
+        const Value differing =
+            answer({recording("2024-05-01T09:30:00+09:00")}, "2020-01-01T00:00:00Z");
+        QTest::newRow("volume that can store: changeable")
+            << onVolume(differing, true, {})
+            << QVariantMap{{"canStoreCreationDate", true}, {"canChangeCreationDate", true}}
+            << QStringList{"cannotStoreReason"};
+        QTest::newRow("volume that cannot store: not changeable, with the reason")
+            << onVolume(differing, false, "The ext4 file system cannot.")
+            << QVariantMap{{"canStoreCreationDate", false},
+                           {"cannotStoreReason", "The ext4 file system cannot."},
+                           {"recordingDateStr", "2024-05-01T09:30:00"},
+                           {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("volume answer of the wrong type is ignored")
+            << onVolume(differing, "no", 7) << QVariantMap{{"canChangeCreationDate", true}}
+            << QStringList{"canStoreCreationDate", "cannotStoreReason"};
     }
     void extractMetadata() {
         QFETCH(Value, reply);
@@ -180,9 +206,10 @@ private slots:
         for (const QString& key : absent) {
             QVERIFY2(!record.contains(key), qPrintable(key));
         }
-        // The two flags always agree with the recording text.
+        // The two flags always agree with the recording text and the volume.
         QCOMPARE(record.value("canChangeCreationDate").toBool(),
-                 record.contains("recordingDateStr") && !record.value("isCreatedSame").toBool());
+                 record.contains("recordingDateStr") && !record.value("isCreatedSame").toBool() &&
+                     record.value("canStoreCreationDate", true).toBool());
         QCOMPARE(record.value("created").isNull(), record.value("createdStr").toString().isEmpty());
     }
 

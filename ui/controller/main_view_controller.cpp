@@ -3,6 +3,7 @@
 #include "core/change_plan.h"
 #include "core/file_record.h"
 #include "core/metadata_service.h"
+#include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
@@ -101,6 +102,9 @@ void MainViewController::removeFile(const QString& path) {
 }
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
+    if (busy()) {
+        co_return;
+    }
     QList<std::pair<QString, core::FileRecord>> records;
     for (int row = 0; row < m_files->count(); ++row) {
         records.append(
@@ -113,21 +117,75 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
     }
 
     const QPointer<MainViewController> self(this);
-    for (const auto& [path, newDate] : plan) {
-        try {
-            auto change = m_metadataService.changeFileCreationDate(path, newDate);
-            co_await change;
-            auto reread = m_metadataService.extractMetadata(path);
-            const core::FileRecord record = co_await reread;
-            if (!self) {
-                co_return;
-            }
-            m_files->store(path, record.toVariantMap());
-        } catch (const std::exception& error) {
-            notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
-                                                .arg(path, QString::fromUtf8(error.what())));
+    const int total = static_cast<int>(plan.size());
+    setBatchProgress(0, total);
+    for (int done = 0; done < total; ++done) {
+        const core::PlannedChange& change = plan.at(done);
+        // The user took the movie out of the selection after the batch began.
+        if (m_files->contains(change.path)) {
+            auto changing = changeOne(change.path, change.newDate);
+            co_await changing;
         }
+        if (!self) {
+            co_return;
+        }
+        setBatchProgress(done + 1, total);
     }
+    setBatchProgress(0, 0);
+}
+
+// Changes one movie and stores it, read again, with what happened; a failure keeps the record as
+// it was, still changeable, and says why.
+QCoro::Task<> MainViewController::changeOne(QString path, QString newDate) {
+    const QPointer<MainViewController> self(this);
+    QString failure;
+    QString reason;
+    try {
+        auto change = m_metadataService.changeFileCreationDate(path, newDate);
+        co_await change;
+        auto reread = m_metadataService.extractMetadata(path);
+        core::FileRecord record = co_await reread;
+        if (!self || !m_files->contains(path)) {
+            co_return;
+        }
+        // The host reads every write back, so this is a file system that changed its mind since.
+        record.changeResult = record.isCreatedSame ? core::FileRecord::ChangeResult::Changed
+                                                   : core::FileRecord::ChangeResult::Failed;
+        if (!record.isCreatedSame) {
+            record.changeFailure =
+                QStringLiteral("The creation date still differs after the change.");
+        }
+        m_files->store(path, record.toVariantMap());
+        co_return;
+    } catch (const core::ServiceError& error) {
+        failure = error.text();
+        reason = error.reason();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        reason = failure;
+    }
+    if (!self) {
+        co_return;
+    }
+    notify(QStringLiteral("Error"),
+           QStringLiteral("Failed to change date for %1: %2").arg(path, failure));
+    storeFailure(path, reason);
+}
+
+void MainViewController::storeFailure(const QString& path, const QString& reason) {
+    if (!m_files->contains(path)) {
+        return;
+    }
+    core::FileRecord record = core::FileRecord::fromVariantMap(m_files->value(path));
+    record.changeResult = core::FileRecord::ChangeResult::Failed;
+    record.changeFailure = reason;
+    m_files->store(path, record.toVariantMap());
+}
+
+void MainViewController::setBatchProgress(int done, int total) {
+    m_batchDone = done;
+    m_batchTotal = total;
+    emit batchChanged();
 }
 
 void MainViewController::launchSelectFiles() {

@@ -21,8 +21,8 @@ namespace dalvane::ui {
 // date of every changeable movie to its recording date in one batch. The only writer of the
 // selection.
 //
-// Nothing is serialised between operations: picks, removals and batches may overlap, and each
-// stores its records as they arrive.
+// Picks and removals may overlap each other and a batch, and each stores its records as they
+// arrive. One batch runs at a time; a movie removed while it runs is left alone.
 //
 // The screen reaches it as the QML singleton MainViewController: the one the service container
 // holds, made on first use, so the selection outlives every rebuild of the screen.
@@ -34,6 +34,9 @@ class MainViewController : public QObject {
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
     Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
     Q_PROPERTY(bool canChangeCreationDate READ canChangeCreationDate NOTIFY filesChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY batchChanged)
+    Q_PROPERTY(int batchDone READ batchDone NOTIFY batchChanged)
+    Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -49,13 +52,18 @@ public:
     state::ObservableOrderedMap* files() const { return m_files; }
     int canChangeCreationDateCount() const;
     bool canChangeCreationDate() const { return canChangeCreationDateCount() > 0; }
+    // While a batch runs: how many of its movies are done, out of how many.
+    bool busy() const { return m_batchTotal > 0; }
+    int batchDone() const { return m_batchDone; }
+    int batchTotal() const { return m_batchTotal; }
 
     // Opens the dialog for movies and adds what the user chose. A failing dialog fails this task.
     QCoro::Task<> selectFiles();
     // Starts reading every kept path and returns at once; records are stored as reads complete.
     Q_INVOKABLE void addFiles(QStringList paths);
     Q_INVOKABLE void removeFile(const QString& path);
-    // The batch: plans every changeable movie first, then changes and re-reads them one by one.
+    // The batch: plans every changeable movie first, then changes and re-reads them one by one,
+    // and stores each with what happened to it. Does nothing while another batch runs.
     QCoro::Task<> changeFileCreationDate();
 
     // For the screen's buttons, which start an operation and do not wait for it.
@@ -64,13 +72,19 @@ public:
 
 signals:
     void filesChanged();
+    void batchChanged();
 
 private:
     QCoro::Task<> storeWhenRead(QString path);
+    QCoro::Task<> changeOne(QString path, QString newDate);
+    void storeFailure(const QString& path, const QString& reason);
+    void setBatchProgress(int done, int total);
 
     const int m_maxFiles = 10;
     state::ObservableOrderedMap* m_files;
     const core::MetadataService& m_metadataService;
+    int m_batchDone = 0;
+    int m_batchTotal = 0;
 };
 
 } // namespace dalvane::ui

@@ -3,9 +3,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dalvane
 
-// One selected movie on a raised card: its name, both dates, and a button that takes it out of the
+// One selected movie on a raised card: its name and folder, both dates as the record holds them and
+// in this computer's time zone, what can or did happen to it, and a button that takes it out of the
 // selection. A movie whose creation date cannot be changed is drawn greyed out, yet its button
-// still works. The row itself does nothing when clicked.
+// still works and its status stays readable. The row itself does nothing when clicked.
 Pane {
     id: row
 
@@ -14,89 +15,201 @@ Pane {
     required property var record
 
     readonly property bool changeable: FileRecords.changeable(record)
+    readonly property int status: FileRecords.status(record)
+    readonly property string folder: {
+        const slash = path.lastIndexOf("/");
+        return slash > 0 ? path.substring(0, slash) : (slash === 0 ? "/" : "");
+    }
     readonly property string createdText: record.createdStr ?? "N/A"
     readonly property string recordingText: FileRecords.recordingText(record) || "No metadata"
     readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
     readonly property color subtitleColor: changeable ? Material.secondaryTextColor
                                                       : Material.hintTextColor
+    readonly property color statusColor: {
+        switch (status) {
+        case FileRecords.CanChange:
+        case FileRecords.Changed:
+            return Material.color(Material.Green, Material.Shade800);
+        case FileRecords.Failed:
+            return Material.color(Material.Red, Material.Shade800);
+        case FileRecords.CannotStore:
+            return Material.color(Material.Orange, Material.Shade900);
+        }
+        return Material.color(Material.Grey, Material.Shade800);
+    }
+    readonly property string statusIcon: {
+        switch (status) {
+        case FileRecords.CanChange:
+        case FileRecords.Changed:
+        case FileRecords.Same:
+            return "check_circle";
+        case FileRecords.Failed:
+            return "error";
+        case FileRecords.CannotStore:
+            return "block";
+        }
+        return "info";
+    }
 
     signal removeRequested(string path)
 
     objectName: "fileRow"
     topPadding: 4
-    bottomPadding: 4
+    bottomPadding: 6
     leftPadding: 12
     rightPadding: 4
     Material.elevation: 2
     Material.background: changeable ? "#FFFFFF" : "#E0E0E0"
 
-    RowLayout {
-        objectName: "rowContent"
+    ColumnLayout {
         anchors.fill: parent
-        spacing: 12
-        opacity: row.changeable ? 1 : 0.5
+        spacing: 2
 
-        MaterialIcon {
-            objectName: "movieIcon"
-            name: "movie"
-            color: Material.color(Material.Blue)
-        }
-        Column {
+        RowLayout {
+            objectName: "rowContent"
             Layout.fillWidth: true
-            spacing: 2
+            spacing: 12
+            opacity: row.changeable ? 1 : 0.5
 
-            Row {
-                spacing: 6
+            MaterialIcon {
+                objectName: "movieIcon"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 4
+                name: "movie"
+                color: Material.color(Material.Blue)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
 
-                Label {
-                    objectName: "fileNameText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.fileName
-                    font.bold: true
-                    color: row.titleColor
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    Label {
+                        objectName: "fileNameText"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        text: row.fileName
+                        elide: Text.ElideMiddle
+                        font.bold: true
+                        color: row.titleColor
+                        ToolTip.text: row.path
+                        ToolTip.visible: nameHover.hovered
+                        ToolTip.delay: 500
+
+                        HoverHandler {
+                            id: nameHover
+                        }
+                    }
+                    MaterialIcon {
+                        visible: row.changeable
+                        name: "check_circle"
+                        size: 16
+                        color: Material.color(Material.Green)
+                    }
+                    Label {
+                        objectName: "canChangeText"
+                        visible: row.changeable
+                        text: "Can Change"
+                        font.bold: true
+                        color: Material.color(Material.Green)
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
                 }
-                MaterialIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: row.changeable
-                    name: "check_circle"
-                    size: 16
-                    color: Material.color(Material.Green)
+                Label {
+                    objectName: "folderText"
+                    Layout.fillWidth: true
+                    visible: row.folder !== ""
+                    text: row.folder
+                    elide: Text.ElideMiddle
+                    font.pixelSize: 12
+                    color: row.subtitleColor
+                }
+                // The fixed slot lines up the recording dates of all rows; a narrow window wraps
+                // the recording date under it instead of running under the button.
+                Flow {
+                    Layout.fillWidth: true
+
+                    Label {
+                        objectName: "createdText"
+                        width: Math.min(300, parent.width)
+                        elide: Text.ElideRight
+                        text: "Created: " + row.createdText
+                        color: row.subtitleColor
+                    }
+                    Label {
+                        objectName: "recordingText"
+                        width: Math.min(implicitWidth, parent.width)
+                        elide: Text.ElideRight
+                        text: "Recording: " + row.recordingText
+                        color: row.subtitleColor
+                    }
                 }
                 Label {
-                    objectName: "canChangeText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: row.changeable
-                    text: "Can Change"
-                    font.bold: true
-                    color: Material.color(Material.Green)
+                    objectName: "localDatesText"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: FileRecords.localDates(row.record)
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: row.subtitleColor
                 }
             }
-            Row {
-                // The fixed slot lines up the recording dates of all rows.
-                Label {
-                    objectName: "createdText"
-                    width: 300
-                    elide: Text.ElideRight
-                    text: "Created: " + row.createdText
-                    color: row.subtitleColor
+            ToolButton {
+                objectName: "deleteButton"
+                Layout.alignment: Qt.AlignTop
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: "Remove " + row.fileName
+                contentItem: MaterialIcon {
+                    name: "delete"
+                    color: Material.color(Material.Red)
                 }
-                Label {
-                    objectName: "recordingText"
-                    text: "Recording: " + row.recordingText
-                    color: row.subtitleColor
+                onClicked: row.removeRequested(row.path)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
                 }
             }
         }
-        ToolButton {
-            objectName: "deleteButton"
-            focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
-            Accessible.name: "Remove " + row.fileName
-            contentItem: MaterialIcon {
-                name: "delete"
-                color: Material.color(Material.Red)
+        // Kept at full strength on grey rows too: it is what the user needs to read.
+        RowLayout {
+            objectName: "statusLine"
+            Layout.fillWidth: true
+            Layout.leftMargin: 36
+            spacing: 6
+            // "Can Change" stands in the title already; the line then only says what will be.
+            readonly property bool sayStatus: row.status !== FileRecords.CanChange
+
+            MaterialIcon {
+                Layout.alignment: Qt.AlignTop
+                visible: parent.sayStatus
+                name: row.statusIcon
+                size: 16
+                color: row.statusColor
             }
-            onClicked: row.removeRequested(row.path)
+            Label {
+                objectName: "statusText"
+                Layout.alignment: Qt.AlignTop
+                visible: parent.sayStatus
+                text: FileRecords.statusText(row.record)
+                font.bold: true
+                color: row.statusColor
+            }
+            Label {
+                objectName: "statusDetailText"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                text: FileRecords.statusDetail(row.record)
+                wrapMode: Text.Wrap
+                color: row.statusColor
+            }
         }
     }
 }

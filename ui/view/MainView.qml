@@ -28,6 +28,13 @@ Item {
             activeFocusOnTab: true
             Accessible.name: text
             onClicked: view.controller.launchSelectFiles()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            FocusFrame {
+                anchors.fill: parent
+                shown: parent.visualFocus
+            }
         }
         SelectionSummary {
             objectName: "selectionSummary"
@@ -56,14 +63,25 @@ Item {
         Button {
             objectName: "changeButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "Change Creation Date"
+            // While a batch runs the button says how far it is and takes no second press.
+            text: view.controller.busy
+                  ? "Changing " + (view.controller.batchDone + 1) + " of "
+                    + view.controller.batchTotal + "…"
+                  : "Change Creation Date"
             font.capitalization: Font.MixedCase
             highlighted: true
-            enabled: view.controller.canChangeCreationDate
+            enabled: view.controller.canChangeCreationDate && !view.controller.busy
             focusPolicy: Qt.StrongFocus
             activeFocusOnTab: true
             Accessible.name: text
             onClicked: view.controller.launchChangeFileCreationDate()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            FocusFrame {
+                anchors.fill: parent
+                shown: parent.visualFocus
+            }
         }
     }
 }

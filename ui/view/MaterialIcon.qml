@@ -9,9 +9,12 @@ Text {
     property real size: 24
 
     readonly property var codepoints: ({
+            "block": "\ue14b",
             "check_circle": "\ue86c",
             "delete": "\ue872",
+            "error": "\ue000",
             "folder": "\ue2c7",
+            "info": "\ue88e",
             "movie": "\ue02c"
         })
 

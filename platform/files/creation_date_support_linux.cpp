@@ -1,0 +1,67 @@
+#include "platform/files/creation_date_support.h"
+
+#include "platform/files/file_errors.h"
+#include "platform/files/file_system_name.h"
+
+#include <QFile>
+#include <cerrno>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+
+namespace dalvane::files {
+
+namespace {
+
+// The kernel's own NTFS drivers: the old read-only one and ntfs3, which keeps unknown system.*
+// names as plain attributes instead of setting the creation time.
+constexpr unsigned long ntfs3Magic = 0x7366746e;
+constexpr unsigned long legacyNtfsMagic = 0x5346544e;
+
+CreationDateSupport unsupported(QString reason) {
+    return {false, std::move(reason)};
+}
+
+bool answersForNtfsCreationTime(const QByteArray& path) {
+    quint64 probe = 0;
+    return getxattr(path.constData(), "system.ntfs_crtime", &probe, sizeof probe) == sizeof probe;
+}
+
+} // namespace
+
+CreationDateSupport creationDateSupport(const QString& path) {
+    if (path.contains(QChar(u'\0'))) {
+        return unsupported(systemFailure(ENOENT).description);
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct statfs fileSystem {};
+    struct statvfs mount {};
+    if (statfs(native.constData(), &fileSystem) != 0 || statvfs(native.constData(), &mount) != 0) {
+        return unsupported(systemFailure(errno).description);
+    }
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    const bool readOnly = (mount.f_flag & ST_RDONLY) != 0;
+    if (type == ntfs3Magic || type == legacyNtfsMagic) {
+        return unsupported(QStringLiteral(
+            "This NTFS disk is mounted with the kernel's NTFS driver, which cannot set creation "
+            "dates: mount it with ntfs-3g."));
+    }
+    const bool network = type == CIFS_SUPER_MAGIC || type == SMB2_SUPER_MAGIC;
+    const bool ntfs3g = type == FUSE_SUPER_MAGIC && answersForNtfsCreationTime(native);
+    if (!network && !ntfs3g) {
+        return unsupported(unsupportedFileSystemFailure(type).description);
+    }
+    if (readOnly) {
+        return unsupported(
+            network ? QStringLiteral("The network share that holds this file is mounted "
+                                     "read-only.")
+                    : QStringLiteral("The NTFS disk that holds this file is mounted read-only "
+                                     "(Windows leaves its disks so after Fast Startup or "
+                                     "hibernation): shut Windows down fully, then mount it "
+                                     "again."));
+    }
+    return {true, {}};
+}
+
+} // namespace dalvane::files

@@ -1,0 +1,26 @@
+#include "platform/files/creation_date_support.h"
+
+#include "platform/files/file_errors.h"
+
+#include <QFile>
+#include <cerrno>
+#include <sys/mount.h>
+
+namespace dalvane::files {
+
+// APFS and HFS+ keep a settable creation date; what stops a change is a read-only volume.
+CreationDateSupport creationDateSupport(const QString& path) {
+    if (path.contains(QChar(u'\0'))) {
+        return {false, systemFailure(ENOENT).description};
+    }
+    struct statfs volume {};
+    if (statfs(QFile::encodeName(path).constData(), &volume) != 0) {
+        return {false, systemFailure(errno).description};
+    }
+    if ((volume.f_flags & MNT_RDONLY) != 0) {
+        return {false, QStringLiteral("The disk that holds this file is read-only.")};
+    }
+    return {true, {}};
+}
+
+} // namespace dalvane::files
