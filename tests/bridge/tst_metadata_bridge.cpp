@@ -4,58 +4,26 @@
 #include "engine/failure.h"
 #include "host/bridge/metadata_bridge.h"
 #include "platform/files/creation_date.h"
+#include "tests/support/file_snapshot.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 #include "tests/support/run_task.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/stat.h>
 
 using namespace dalvane;
 using dalvane::engine::Value;
 using dalvane::engine::ValueList;
 using dalvane::engine::ValueMap;
+using dalvane::testing::FileSnapshot;
+using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
 using dalvane::testing::runTask;
 
 Q_DECLARE_METATYPE(dalvane::engine::Value)
-
-namespace {
-
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
-
-// What must not change when only the creation date is written.
-struct Untouched {
-    QByteArray hash;
-    struct timespec modified {};
-    qint64 size = 0;
-
-    static Untouched of(const QString& path) {
-        Untouched state;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            state.hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-        }
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-            state.modified = info.st_mtim;
-            state.size = info.st_size;
-        }
-        return state;
-    }
-    bool operator==(const Untouched& other) const {
-        return hash == other.hash && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-} // namespace
 
 class TestMetadataBridge : public QObject {
     Q_OBJECT
@@ -194,7 +162,7 @@ private slots:
             QSKIP(qPrintable(m_volume->skipReason()));
         }
         const QString movie = copyToVolume("creationdate_colon.mov");
-        const Untouched before = Untouched::of(movie);
+        const FileSnapshot before = FileSnapshot::of(movie);
 
         const Value reply = change(movie, newDate);
 
@@ -202,7 +170,7 @@ private slots:
         QVERIFY(!reply.find(u"metadata")->toList().empty());
         QCOMPARE(NtfsVolume::creationTimeByGetfattr(movie),
                  std::optional(QDateTime::fromString(expected, Qt::ISODate)));
-        QVERIFY(Untouched::of(movie) == before);
+        QCOMPARE(FileSnapshot::of(movie), before);
     }
 
     void refusedArgumentsLeaveTheFileUntouched() {
@@ -246,7 +214,7 @@ private slots:
             QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
             QVERIFY2(readOnly->remountReadOnly(), qPrintable(readOnly->skipReason()));
         }
-        const Untouched before = Untouched::of(movie);
+        const FileSnapshot before = FileSnapshot::of(movie);
         try {
             change(movie, "2024-05-01T09:30:00+09:00");
             QFAIL("the write must be refused");
@@ -256,7 +224,7 @@ private slots:
             QVERIFY2(error.details().isString() && error.details().toString().contains(details),
                      qPrintable(error.details().toText()));
         }
-        QVERIFY(Untouched::of(movie) == before);
+        QCOMPARE(FileSnapshot::of(movie), before);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "host/bridge/metadata_bridge.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_file_dialog.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using namespace dalvane;
+using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
 using dalvane::testing::runTask;
 using dalvane::testing::ScriptedFileDialog;
@@ -22,10 +24,6 @@ using dalvane::testing::ScriptedFileDialog;
 namespace {
 
 using Notice = std::pair<QString, QString>;
-
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/file_time.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/ntfs_volume.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
@@ -13,10 +13,10 @@
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 
 using dalvane::files::readCreationDate;
 using dalvane::files::writeCreationDate;
+using dalvane::testing::FileSnapshot;
 using dalvane::testing::NtfsVolume;
 
 namespace {
@@ -36,32 +36,12 @@ QDateTime utc(int year, int month, int day, int hour, int minute, int second, in
     return {QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC};
 }
 
-QByteArray sha256Of(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
-// Everything about a file that a creation date write must leave alone and that stat() and the
-// NTFS driver can show, besides the content.
-struct Attributes {
+// The access time, which a file snapshot leaves out.
+timespec accessTimeOf(const QString& path) {
     struct stat info {};
-    QByteArray ntfsFlags;
-
-    static Attributes of(const QString& path) {
-        Attributes result;
-        const QByteArray native = QFile::encodeName(path);
-        stat(native.constData(), &result.info);
-        char flags[16] = {};
-        const auto size = getxattr(native.constData(), "system.ntfs_attrib", flags, sizeof flags);
-        result.ntfsFlags = QByteArray(flags, size > 0 ? static_cast<int>(size) : 0);
-        return result;
-    }
-};
+    stat(QFile::encodeName(path).constData(), &info);
+    return info.st_atim;
+}
 
 } // namespace
 
@@ -221,26 +201,23 @@ void CreationDateTest::writeOnNtfs() {
     }
     const QString path = makeFile(m_volume->mountPoint(), content);
     QVERIFY(!path.isEmpty());
-    const QByteArray hashBefore = sha256Of(path);
     // Times far from now, so that a write that touched them could not go unnoticed.
     const timespec times[2] = {{981'158'400, 123'000'000}, {949'363'200, 456'000'000}};
     QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-    const Attributes before = Attributes::of(path);
+    const FileSnapshot before = FileSnapshot::of(path);
+    QVERIFY(before.extendedAttributes().contains("system.ntfs_attrib"));
+    // The snapshot read the file, which may have moved its access time: set it again.
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const timespec accessedBefore = accessTimeOf(path);
 
     const auto failure = writeCreationDate(path, instant);
     QVERIFY2(!failure, qPrintable(failure.value_or(dalvane::files::FileError{}).description));
 
-    const Attributes after = Attributes::of(path);
+    const timespec accessed = accessTimeOf(path);
+    QCOMPARE(accessed.tv_sec, accessedBefore.tv_sec);
+    QCOMPARE(accessed.tv_nsec, accessedBefore.tv_nsec);
+    QCOMPARE(FileSnapshot::of(path), before);
     QCOMPARE(readCreationDate(path), std::optional<QDateTime>(instant));
-    QCOMPARE(after.info.st_mtim.tv_sec, before.info.st_mtim.tv_sec);
-    QCOMPARE(after.info.st_mtim.tv_nsec, before.info.st_mtim.tv_nsec);
-    QCOMPARE(after.info.st_atim.tv_sec, before.info.st_atim.tv_sec);
-    QCOMPARE(after.info.st_atim.tv_nsec, before.info.st_atim.tv_nsec);
-    QCOMPARE(after.info.st_size, before.info.st_size);
-    QCOMPARE(after.info.st_mode, before.info.st_mode);
-    QVERIFY(!before.ntfsFlags.isEmpty());
-    QCOMPARE(after.ntfsFlags, before.ntfsFlags);
-    QCOMPARE(sha256Of(path), hashBefore);
 
     if (const QString reason = NtfsVolume::getfattrSkipReason(); !reason.isEmpty()) {
         QSKIP(qPrintable(reason));

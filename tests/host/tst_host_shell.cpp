@@ -6,7 +6,8 @@
 #include "host/main_window.h"
 #include "kit/view_controller.h"
 #include "kit/window.h"
-#include "tests/host/captured_output.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/run_task.h"
 
 #include <QPointer>
@@ -28,6 +29,7 @@ using dalvane::host::MainWindow;
 using dalvane::kit::Backing;
 using dalvane::kit::StyleMask;
 using dalvane::kit::StyleMaskFlag;
+using dalvane::testing::fixture;
 
 namespace {
 
@@ -41,8 +43,8 @@ const dalvane::kit::Notification launching{dalvane::kit::applicationDidFinishLau
                                            nullptr};
 
 Value metadataRequest() {
-    return ValueMap{{QStringLiteral("filePath"),
-                     QStringLiteral(DALVANE_FIXTURES_DIR "/creationdate_colon.mov")}};
+    return ValueMap{
+        {QStringLiteral("filePath"), fixture(QStringLiteral("creationdate_colon.mov"))}};
 }
 
 // What a call on the metadata channel of `controller`'s engine ends with: the reply, or the text

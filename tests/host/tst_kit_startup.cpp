@@ -2,7 +2,7 @@
 #include "kit/application_main.h"
 #include "kit/class_registry.h"
 #include "kit/window.h"
-#include "tests/host/captured_output.h"
+#include "tests/support/captured_output.h"
 
 #include <QCoreApplication>
 #include <QPointer>

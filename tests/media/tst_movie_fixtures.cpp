@@ -1,5 +1,6 @@
 #include "platform/media/movie_metadata_reader.h"
 #include "tests/media/metadata_lines.h"
+#include "tests/support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,9 @@
 
 using namespace dalvane::media;
 using namespace dalvane::media::testing;
+using dalvane::testing::fixture;
 
 namespace {
-
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
 
 QString quickTimeCreationDate(const QString& value) {
     return QStringLiteral("com.apple.quicktime.mdta | creationDate | "

@@ -3,10 +3,11 @@
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
 #include "tests/screen/app_harness.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/log_capture.h"
 #include "ui/service/metadata_service.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -17,50 +18,17 @@
 using dalvane::state::ServiceContainer;
 using dalvane::state::TransientNotifications;
 using dalvane::testing::AppHarness;
+using dalvane::testing::fixture;
+using dalvane::testing::LogCapture;
 using dalvane::ui::MetadataService;
 using Phase = TransientNotifications::Phase;
 using namespace std::chrono_literals;
 
 namespace {
 
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
-
 QString screenshotPath(const QString& name) {
     return QStringLiteral(DALVANE_SCREENSHOT_DIR "/") + name;
 }
-
-// Records the lines of one logging category (of all, given nullptr), from any thread.
-class LogCapture {
-public:
-    explicit LogCapture(const char* category) {
-        s_category = category;
-        s_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    static QStringList lines() {
-        const QMutexLocker lock(&s_mutex);
-        return s_lines;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (s_category == nullptr || qstrcmp(context.category, s_category) == 0) {
-            const QMutexLocker lock(&s_mutex);
-            s_lines << text;
-        }
-        s_previous(type, context, text);
-    }
-
-    static inline const char* s_category = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-};
 
 // A host that only notes what it was asked to show.
 class NotingHost : public dalvane::engine::AppHost {
@@ -150,7 +118,7 @@ private slots:
         QVERIFY(starter->wait(10000));
         delete starter;
 
-        const QStringList lines = LogCapture::lines();
+        const QStringList lines = log.lines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].contains(u"open_file_dialog") &&
                      lines[0].contains(u"must be registered on the application's main thread"),
@@ -172,7 +140,7 @@ private slots:
         const LogCapture log(nullptr);
         app.view().setSource(root);
         QVERIFY(app.item(QStringLiteral("selectButton")) != nullptr);
-        const QString lines = LogCapture::lines().join(u'\n');
+        const QString lines = log.lines().join(u'\n');
         QVERIFY2(lines.contains(QStringLiteral("The main screen has no controller: "
                                                "dalvane::ui::MetadataService is not registered")),
                  qPrintable(lines));

@@ -4,6 +4,7 @@
 #include "platform/files/creation_date.h"
 #include "state/observable_ordered_map.h"
 #include "tests/screen/app_harness.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using dalvane::testing::AppHarness;
+using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
 
 namespace {
@@ -25,10 +27,6 @@ const QColor blue(0x21, 0x96, 0xF3);
 const QColor black(0, 0, 0);
 // The blue movie icon drawn at half opacity on a grey card.
 const QColor blueOnGreyAtHalf((0x21 + 0xE0) / 2, (0x96 + 0xE0) / 2, (0xF3 + 0xE0) / 2);
-
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
 
 QString text(QQuickItem* item) {
     return item == nullptr ? QStringLiteral("<missing>") : item->property("text").toString();

@@ -2,6 +2,7 @@
 // how it reports a refused change.
 #include "engine/engine.h"
 #include "engine/failure.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "ui/service/metadata_service.h"
 #include "ui/service/service_errors.h"
@@ -13,6 +14,7 @@ using namespace dalvane;
 using dalvane::engine::Value;
 using dalvane::engine::ValueList;
 using dalvane::engine::ValueMap;
+using dalvane::testing::LogCapture;
 using dalvane::testing::runTask;
 
 Q_DECLARE_METATYPE(dalvane::engine::Value)
@@ -45,16 +47,6 @@ Value answer(ValueList metadata, const QString& created) {
     return ValueMap{{"metadata", std::move(metadata)}, {"creationDateFs", created}};
 }
 
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (qstrcmp(context.category, "dalvane.metadata") == 0) {
-        logLines << message;
-    }
-    previousHandler(type, context, message);
-}
-
 } // namespace
 
 class TestMetadataService : public QObject {
@@ -63,7 +55,7 @@ class TestMetadataService : public QObject {
 private slots:
     void initTestCase() {
         QLoggingCategory::setFilterRules(QStringLiteral("dalvane.metadata.debug=true"));
-        previousHandler = qInstallMessageHandler(captureLog);
+        m_log = std::make_unique<LogCapture>("dalvane.metadata");
         m_engine = std::make_unique<engine::Engine>();
         const engine::MethodChannel channel(ui::MetadataService::channelName,
                                             m_engine->messenger());
@@ -88,7 +80,7 @@ private slots:
         m_answer = {};
         m_errorCode.clear();
         m_calls.clear();
-        logLines.clear();
+        m_log->clear();
     }
 
     void extractMetadata_data() {
@@ -216,7 +208,7 @@ private slots:
                          ""));
         runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
         QCOMPARE(
-            logLines,
+            m_log->lines(),
             (QStringList{"[MOV META] com.apple.quicktime.mdta | com.apple.quicktime.creationdate: "
                          "2024-05-01T09:30:00+09:00",
                          "[MOV META] com.apple.quicktime.udta | title: null",
@@ -229,8 +221,8 @@ private slots:
             runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
         QCOMPARE(metadata,
                  (QVariantMap{{"metadata", QVariantList{}}, {"creationDateFs", QString()}}));
-        QCOMPARE(logLines.size(), 1);
-        QVERIFY(logLines.first().startsWith("[MOV META ERROR] "));
+        QCOMPARE(m_log->lines().size(), 1);
+        QVERIFY(m_log->lines().first().startsWith("[MOV META ERROR] "));
     }
 
     void changeSendsTheDateUnchanged() {
@@ -258,7 +250,7 @@ private slots:
                                     "change creation date, No such file or directory)"));
             QCOMPARE(error.text(), QStringLiteral("Exception: ") + error.message());
         }
-        QVERIFY(logLines.isEmpty());
+        QVERIFY(m_log->lines().isEmpty());
     }
 
 private:
@@ -269,6 +261,7 @@ private:
 
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<ui::MetadataService> m_service;
+    std::unique_ptr<LogCapture> m_log;
     QMutex m_mutex;
     Value m_answer;
     QString m_errorCode;
