@@ -145,4 +145,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestMethodChannel)
-#include "test_method_channel.moc"
+#include "tst_method_channel.moc"

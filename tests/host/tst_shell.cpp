@@ -178,4 +178,4 @@ private slots:
 };
 
 QTEST_MAIN(HostShellTest)
-#include "tst_host_shell.moc"
+#include "tst_shell.moc"

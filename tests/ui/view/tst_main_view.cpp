@@ -3,9 +3,9 @@
 // mouse and the keyboard.
 #include "platform/files/creation_date.h"
 #include "state/observable_ordered_map.h"
-#include "tests/screen/app_harness.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/ui/view/app_harness.h"
 
 #include <QAccessible>
 #include <QFile>

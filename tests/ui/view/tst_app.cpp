@@ -2,9 +2,9 @@
 // locale, the notifications drawn over the screen, and one look whatever the system's appearance.
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
-#include "tests/screen/app_harness.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/log_capture.h"
+#include "tests/ui/view/app_harness.h"
 #include "ui/service/metadata_service.h"
 
 #include <QDir>
@@ -266,7 +266,7 @@ private slots:
         }
         const QImage reference(light);
         if (reference.isNull()) {
-            QSKIP("No light screenshot to compare with: run screen_app first.");
+            QSKIP("No light screenshot to compare with: run ui_view_app first.");
         }
         const QString darkPath = screenshotPath(QStringLiteral("main_view_three_rows_dark.png"));
         QVERIFY(image.save(darkPath));

@@ -1,6 +1,6 @@
 #include "plugins/open_file_dialog/dialog_error.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
-#include "tests/open_file_dialog/task_outcome.h"
+#include "tests/plugins/open_file_dialog/task_outcome.h"
 #include "tests/support/scripted_file_dialog.h"
 
 #include <QCoreApplication>

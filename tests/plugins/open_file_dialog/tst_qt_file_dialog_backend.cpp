@@ -1,7 +1,7 @@
 #include "plugins/open_file_dialog/native/name_filter.h"
 #include "plugins/open_file_dialog/native/qt_file_dialog_backend.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
-#include "tests/open_file_dialog/task_outcome.h"
+#include "tests/plugins/open_file_dialog/task_outcome.h"
 
 #include <QApplication>
 #include <QComboBox>

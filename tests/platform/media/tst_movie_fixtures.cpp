@@ -1,5 +1,5 @@
 #include "platform/media/movie_metadata_reader.h"
-#include "tests/media/metadata_lines.h"
+#include "tests/platform/media/metadata_lines.h"
 #include "tests/support/fixtures.h"
 
 #include <QDir>

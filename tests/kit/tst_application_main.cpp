@@ -92,7 +92,7 @@ const dalvane::kit::DelegateClass<RecordingDelegate> delegateClass("RecordingDel
 const dalvane::kit::WindowClass<RecordingWindow> windowClass("RecordingWindow");
 
 int runApplication() {
-    QByteArray program("tst_kit_startup");
+    QByteArray program("kit_application_main");
     QByteArray platformOption("-platform");
     QByteArray platform("offscreen");
     char* argv[] = {program.data(), platformOption.data(), platform.data(), nullptr};
@@ -158,4 +158,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(KitStartupTest)
-#include "tst_kit_startup.moc"
+#include "tst_application_main.moc"

@@ -1,4 +1,4 @@
-#include "tests/screen/app_harness.h"
+#include "tests/ui/view/app_harness.h"
 
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
