@@ -26,7 +26,6 @@ using dalvane::engine::Value;
 using dalvane::engine::ValueMap;
 using dalvane::host::AppDelegate;
 using dalvane::host::MainWindow;
-using dalvane::kit::Backing;
 using dalvane::kit::StyleMask;
 using dalvane::kit::StyleMaskFlag;
 using dalvane::testing::fixture;
@@ -83,7 +82,7 @@ class HostShellTest : public QObject {
 
 private slots:
     void mainWindowShowsTheEngineViewAndKeepsItsFrame() {
-        MainWindow window(interfaceFrame, mainStyle, Backing::Buffered, true);
+        MainWindow window(interfaceFrame, mainStyle, true);
         window.awakeFromNib();
 
         auto* controller =
@@ -108,7 +107,7 @@ private slots:
     // A call made from inside the base class's applicationDidFinishLaunching() must already find
     // the handler: the messenger orders the handler's installation and later calls.
     void handlerIsInstalledBeforeTheBaseFinishesLaunching() {
-        MainWindow window(interfaceFrame, mainStyle, Backing::Buffered, true);
+        MainWindow window(interfaceFrame, mainStyle, true);
         window.awakeFromNib();
         auto& controller =
             *qobject_cast<dalvane::engine::ViewController*>(window.contentViewController());
@@ -129,7 +128,7 @@ private slots:
 
     // The handler holds the delegate for as long as the messenger keeps the handler.
     void handlerKeepsTheDelegate() {
-        MainWindow window(interfaceFrame, mainStyle, Backing::Buffered, true);
+        MainWindow window(interfaceFrame, mainStyle, true);
         window.awakeFromNib();
         auto delegate = std::make_shared<AppDelegate>();
         delegate->setMainWindow(&window);
@@ -151,9 +150,9 @@ private slots:
 
     void failurePathWritesOneLineAndInstallsNothing() {
         QFETCH(QString, window);
-        MainWindow mainWindow(interfaceFrame, mainStyle, Backing::Buffered, true);
+        MainWindow mainWindow(interfaceFrame, mainStyle, true);
         mainWindow.awakeFromNib();
-        dalvane::kit::Window plainWindow(interfaceFrame, mainStyle, Backing::Buffered, true);
+        dalvane::kit::Window plainWindow(interfaceFrame, mainStyle, true);
         if (window == u"plain view controller") {
             plainWindow.setContentViewController(std::make_unique<PlainViewController>());
         }

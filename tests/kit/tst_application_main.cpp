@@ -37,9 +37,8 @@ class RecordingWindow : public dalvane::kit::Window {
     Q_OBJECT
 
 public:
-    RecordingWindow(const QRect& contentRect, dalvane::kit::StyleMask style,
-                    dalvane::kit::Backing backing, bool defer)
-        : Window(contentRect, style, backing, defer) {
+    RecordingWindow(const QRect& contentRect, dalvane::kit::StyleMask style, bool defer)
+        : Window(contentRect, style, defer) {
         events().append(QStringLiteral("window made"));
     }
 
@@ -101,7 +100,7 @@ int runApplication() {
 
 } // namespace
 
-class KitStartupTest : public QObject {
+class ApplicationMainTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -152,10 +151,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  dalvane::kit::ClassRegistry::makeDelegate(QStringLiteral("Nope")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, dalvane::kit::ClassRegistry::makeWindow(
-                                                         QStringLiteral("Nope"), {}, {},
-                                                         dalvane::kit::Backing::Buffered, true));
+                                                         QStringLiteral("Nope"), {}, {}, true));
     }
 };
 
-QTEST_APPLESS_MAIN(KitStartupTest)
+QTEST_APPLESS_MAIN(ApplicationMainTest)
 #include "tst_application_main.moc"

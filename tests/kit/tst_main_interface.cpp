@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-using dalvane::kit::Backing;
 using dalvane::kit::InterfaceError;
 using dalvane::kit::MainInterface;
 using dalvane::kit::StyleMask;
@@ -44,7 +43,6 @@ private slots:
         QCOMPARE(interface.windowStyle,
                  StyleMask(StyleMaskFlag::Titled | StyleMaskFlag::Closable |
                            StyleMaskFlag::Miniaturizable | StyleMaskFlag::Resizable));
-        QCOMPARE(interface.windowBacking, Backing::Buffered);
         QCOMPARE(interface.windowDefer, false);
         QCOMPARE(interface.windowOutlet, QStringLiteral("mainWindow"));
     }
