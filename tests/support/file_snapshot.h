@@ -10,10 +10,12 @@
 namespace dalvane::testing {
 
 // Everything about a file that changing its creation date must leave as it was: the content (as
-// its SHA-256), size, permissions, inode, modification time and extended attributes.
+// its SHA-256), size, permissions, inode, modification time and extended attributes (with the NTFS
+// attribute flags, which ntfs-3g keeps but does not list).
 //
 // The access time is not part of it, since taking a snapshot reads the file; nor is the status
-// change time, which a creation date write moves (see statusChangeNs()).
+// change time, which any change of metadata may move, the creation date's too (see
+// statusChangeNs()).
 //
 //     const FileSnapshot before = FileSnapshot::of(path);
 //     ...
@@ -26,8 +28,6 @@ public:
 
     // What is different in `later`, one "what: this → later" line each; empty when nothing is.
     QString changesIn(const FileSnapshot& later) const;
-    // One line with every part of the snapshot.
-    QString description() const;
 
     // Nanoseconds since the epoch.
     qint64 statusChangeNs() const { return m_statusChangeNs; }
@@ -36,6 +36,8 @@ public:
 private:
     // Each part that equality compares, named, as text.
     QList<std::pair<QString, QString>> parts() const;
+    // One line with every part.
+    QString description() const;
 
     // Empty when the file could be read; otherwise why not.
     QString m_failure;
