@@ -27,10 +27,6 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
     return true;
 }
 
-bool AppDelegate::applicationSupportsSecureRestorableState() {
-    return true;
-}
-
 void AppDelegate::applicationDidFinishLaunching(const kit::Notification& notification) {
     const kit::Window* window = mainWindow();
     auto* controller = window != nullptr

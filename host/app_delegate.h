@@ -13,7 +13,6 @@ public:
     AppDelegate() = default;
 
     bool applicationShouldTerminateAfterLastWindowClosed() override;
-    bool applicationSupportsSecureRestorableState() override;
 
     // Installs the metadata channel's handler on the messenger of the main window's engine, then
     // lets the base class finish launching. Without a main window whose content is the engine's

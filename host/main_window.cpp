@@ -20,9 +20,8 @@ void registerPlugins(engine::PluginRegistry& registry) {
 
 } // namespace
 
-MainWindow::MainWindow(const QRect& contentRect, kit::StyleMask style, kit::Backing backing,
-                       bool defer)
-    : kit::Window(contentRect, style, backing, defer) {}
+MainWindow::MainWindow(const QRect& contentRect, kit::StyleMask style, bool defer)
+    : kit::Window(contentRect, style, defer) {}
 
 void MainWindow::awakeFromNib() {
     auto controller = std::make_unique<engine::ViewController>();

@@ -10,7 +10,7 @@ class MainWindow : public kit::Window {
     Q_OBJECT
 
 public:
-    MainWindow(const QRect& contentRect, kit::StyleMask style, kit::Backing backing, bool defer);
+    MainWindow(const QRect& contentRect, kit::StyleMask style, bool defer);
 
     // Brings up the engine's view controller as the content and registers the host's plugins
     // with it.

@@ -10,8 +10,4 @@ bool ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed() {
     return false;
 }
 
-bool ApplicationDelegate::applicationSupportsSecureRestorableState() {
-    return false;
-}
-
 } // namespace dalvane::kit

@@ -27,10 +27,6 @@ public:
     // Asked each time the last window has closed: true ends the event loop. Defaults to false,
     // which keeps the application running without windows.
     virtual bool applicationShouldTerminateAfterLastWindowClosed();
-
-    // Whether state restored between runs may only be decoded securely. The kit keeps no state
-    // between runs; the answer is there for delegates written against platforms that do.
-    virtual bool applicationSupportsSecureRestorableState();
 };
 
 } // namespace dalvane::kit

@@ -51,9 +51,9 @@ int applicationMain(int argc, char** argv) {
 
         const std::shared_ptr<ApplicationDelegate> delegate =
             ClassRegistry::makeDelegate(interface.delegateClass);
-        const std::unique_ptr<Window> window = ClassRegistry::makeWindow(
-            interface.windowClass, interface.windowFrame, interface.windowStyle,
-            interface.windowBacking, interface.windowDefer);
+        const std::unique_ptr<Window> window =
+            ClassRegistry::makeWindow(interface.windowClass, interface.windowFrame,
+                                      interface.windowStyle, interface.windowDefer);
         window->setWindowTitle(interface.windowTitle);
         if (!interface.windowOutlet.isEmpty()) {
             connectOutlet(*delegate, interface.windowOutlet, window.get());

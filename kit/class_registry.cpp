@@ -39,12 +39,12 @@ std::shared_ptr<ApplicationDelegate> ClassRegistry::makeDelegate(const QString& 
 }
 
 std::unique_ptr<Window> ClassRegistry::makeWindow(const QString& name, const QRect& contentRect,
-                                                  StyleMask style, Backing backing, bool defer) {
+                                                  StyleMask style, bool defer) {
     const WindowFactory factory = windowClasses().value(name);
     if (factory == nullptr) {
         throw InterfaceError(QStringLiteral("the program has no window class \"%1\"").arg(name));
     }
-    return factory(contentRect, style, backing, defer);
+    return factory(contentRect, style, defer);
 }
 
 } // namespace dalvane::kit

@@ -16,7 +16,7 @@ class ClassRegistry {
 public:
     using DelegateFactory = std::shared_ptr<ApplicationDelegate> (*)();
     using WindowFactory = std::unique_ptr<Window> (*)(const QRect& contentRect, StyleMask style,
-                                                      Backing backing, bool defer);
+                                                      bool defer);
 
     ClassRegistry() = delete;
 
@@ -27,7 +27,7 @@ public:
     // Throw InterfaceError when no class of that kind is registered under `name`.
     static std::shared_ptr<ApplicationDelegate> makeDelegate(const QString& name);
     static std::unique_ptr<Window> makeWindow(const QString& name, const QRect& contentRect,
-                                              StyleMask style, Backing backing, bool defer);
+                                              StyleMask style, bool defer);
 };
 
 // Registers T, default-constructible, as a delegate class under `name`.
@@ -51,9 +51,8 @@ public:
     }
 
 private:
-    static std::unique_ptr<Window> make(const QRect& contentRect, StyleMask style, Backing backing,
-                                        bool defer) {
-        return std::make_unique<T>(contentRect, style, backing, defer);
+    static std::unique_ptr<Window> make(const QRect& contentRect, StyleMask style, bool defer) {
+        return std::make_unique<T>(contentRect, style, defer);
     }
 };
 

@@ -19,7 +19,7 @@ namespace dalvane::kit {
 //       "class": "MainWindow", "title": "...",
 //       "frame": { "x": 0, "y": 0, "width": 800, "height": 600 },
 //       "style": [ "titled", "closable", "miniaturizable", "resizable" ],
-//       "backing": "buffered",                                        (optional)
+//       "backing": "buffered",         (optional, and the only value: Qt buffers every window)
 //       "defer": true,                                                (optional, true)
 //       "outlet": "mainWindow"          (optional: the delegate property set to this window)
 //     }
@@ -33,7 +33,6 @@ struct MainInterface {
     QString windowTitle;
     QRect windowFrame;
     StyleMask windowStyle;
-    Backing windowBacking = Backing::Buffered;
     bool windowDefer = true;
     // Empty when the window is connected to no outlet.
     QString windowOutlet;

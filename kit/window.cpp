@@ -20,7 +20,7 @@ Qt::WindowFlags flagsForStyle(StyleMask style) {
 
 } // namespace
 
-Window::Window(const QRect& contentRect, StyleMask style, Backing /*backing*/, bool defer)
+Window::Window(const QRect& contentRect, StyleMask style, bool defer)
     : QWidget(nullptr, flagsForStyle(style))
     , m_style(style) {
     auto* layout = new QVBoxLayout(this);

@@ -19,9 +19,6 @@ enum class StyleMaskFlag {
 Q_DECLARE_FLAGS(StyleMask, StyleMaskFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(StyleMask)
 
-// How the window's content is kept for the screen. Qt buffers every top-level window.
-enum class Backing { Buffered };
-
 // A top-level window whose content is the view of its content view controller.
 //
 // Its frame is its rectangle on the screen without the decorations a window manager adds, in
@@ -32,7 +29,7 @@ class Window : public QWidget {
 public:
     // A window whose content area is `contentRect`. Unless `defer` is set, the native window is
     // created right away instead of when the window is first shown.
-    Window(const QRect& contentRect, StyleMask style, Backing backing, bool defer);
+    Window(const QRect& contentRect, StyleMask style, bool defer);
     ~Window() override;
 
     StyleMask styleMask() const { return m_style; }

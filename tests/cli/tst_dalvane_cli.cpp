@@ -2,9 +2,10 @@
 // local folder and on a real NTFS volume, with its output read back from pipes and a terminal.
 #include "core/date_time.h"
 #include "platform/files/creation_date.h"
+#include "tests/support/file_snapshot.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using dalvane::testing::FileSnapshot;
+using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
 
 namespace {
@@ -42,10 +45,6 @@ constexpr FixtureMovie fixtureMovies[] = {
     {"two_formats.mov", "2018-08-08T08:08:08+08:00"},
     {"udta_day.mov", "2020-02-29T12:00:00+0000"},
 };
-
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
 
 // The expected row of a fixture copy that has just been made, so that its creation date is now.
 QString expectedRecorded(const QString& path) {
@@ -162,29 +161,6 @@ QStringList pathsOf(const QList<Row>& rows) {
     }
     return paths;
 }
-
-// Everything about a file that only a write could change, besides its creation date.
-struct Untouched {
-    QByteArray sha256;
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
-
-    static Untouched of(const QString& path) {
-        Untouched result;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            hash.addData(&file);
-            result.sha256 = hash.result();
-        }
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-            result.mtimeNs = info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec;
-            result.ctimeNs = info.st_ctim.tv_sec * 1'000'000'000 + info.st_ctim.tv_nsec;
-        }
-        return result;
-    }
-};
 
 // A pseudo-terminal whose far end a child process writes to. The test keeps the far end open too,
 // so what the child wrote can still be read after it has exited.
@@ -383,10 +359,10 @@ void TestDalvaneCli::dryRunChangesNothing() {
         QSKIP(qPrintable(m_volume->skipReason()));
     }
     const QStringList movies = copyFixtures(m_volume->mountPoint() + "/dry-run");
-    QList<Untouched> before;
+    QList<FileSnapshot> before;
     QStringList createdBefore;
     for (const QString& movie : movies) {
-        before << Untouched::of(movie);
+        before << FileSnapshot::of(movie);
         createdBefore << createdNow(movie);
     }
 
@@ -401,10 +377,9 @@ void TestDalvaneCli::dryRunChangesNothing() {
         QCOMPARE(rows[i].status, recorded == u"-" ? "no recording date" : "would change");
         QCOMPARE(rows[i].recorded, recorded);
         QCOMPARE(rows[i].created, createdBefore[i]);
-        const Untouched after = Untouched::of(movies[i]);
-        QCOMPARE(after.sha256, before[i].sha256);
-        QCOMPARE(after.mtimeNs, before[i].mtimeNs);
-        QCOMPARE(after.ctimeNs, before[i].ctimeNs);
+        const FileSnapshot after = FileSnapshot::of(movies[i]);
+        QCOMPARE(after, before[i]);
+        QCOMPARE(after.statusChangeNs(), before[i].statusChangeNs());
         QCOMPARE(createdNow(movies[i]), createdBefore[i]);
     }
 }
@@ -417,10 +392,10 @@ void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
         QSKIP(qPrintable(m_volume->skipReason()));
     }
     const QStringList movies = copyFixtures(m_volume->mountPoint() + "/fix");
-    QList<Untouched> before;
+    QList<FileSnapshot> before;
     QList<std::optional<QDateTime>> createdBefore;
     for (const QString& movie : movies) {
-        before << Untouched::of(movie);
+        before << FileSnapshot::of(movie);
         createdBefore << NtfsVolume::creationTimeByGetfattr(movie);
     }
 
@@ -442,9 +417,7 @@ void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
             QVERIFY(created.has_value());
             QCOMPARE(dalvane::core::formatInternetDateTime(*created), utcOf(recorded));
         }
-        const Untouched after = Untouched::of(movies[i]);
-        QCOMPARE(after.sha256, before[i].sha256);
-        QCOMPARE(after.mtimeNs, before[i].mtimeNs);
+        QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
     }
 
     const Run again = runCli({"fix", m_volume->mountPoint() + "/fix"});
@@ -480,7 +453,7 @@ void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
         QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movies.first()));
         QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), movies.last()));
     }
-    const Untouched untouched = Untouched::of(refused);
+    const FileSnapshot before = FileSnapshot::of(refused);
     const QString createdBefore = createdNow(refused);
 
     const Run run = runCli(QStringList{"fix"} + movies);
@@ -502,7 +475,7 @@ void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
             QCOMPARE(row.failure, QString());
         }
     }
-    QCOMPARE(Untouched::of(refused).sha256, untouched.sha256);
+    QCOMPARE(FileSnapshot::of(refused), before);
     QCOMPARE(createdNow(refused), createdBefore);
 }
 

@@ -1,9 +1,10 @@
 #include "kit/main_interface.h"
 #include "tests/host/screen_reading.h"
 #include "tests/host/x_session.h"
+#include "tests/support/file_snapshot.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 // and Qt's own file dialog, with the mouse and the keyboard, judged by what the screen shows and
 // by what ends up on disk.
 
+using dalvane::testing::FileSnapshot;
+using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
 using dalvane::testing::XSession;
 
@@ -59,16 +62,9 @@ QString quotedNames() {
     return quoted.join(u' ');
 }
 
-QByteArray sha256(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
-}
-
 bool copyMovies(const QString& folder) {
     for (const Movie& movie : movies()) {
-        if (!QFile::copy(QStringLiteral(DALVANE_FIXTURES_DIR "/") + movie.name,
-                         QDir(folder).filePath(movie.name))) {
+        if (!QFile::copy(fixture(movie.name), QDir(folder).filePath(movie.name))) {
             return false;
         }
     }
@@ -211,9 +207,9 @@ private slots:
         }
         QVERIFY(copyMovies(volume.mountPoint()));
         const QDir folder(volume.mountPoint());
-        QList<QByteArray> contents;
+        QList<FileSnapshot> before;
         for (const Movie& movie : movies()) {
-            contents.append(sha256(folder.filePath(movie.name)));
+            before.append(FileSnapshot::of(folder.filePath(movie.name)));
             QVERIFY(NtfsVolume::creationTimeByGetfattr(folder.filePath(movie.name)) !=
                     movie.recorded);
         }
@@ -243,7 +239,7 @@ private slots:
         for (qsizetype i = 0; i < movies().size(); ++i) {
             const QString path = folder.filePath(movies()[i].name);
             QCOMPARE(NtfsVolume::creationTimeByGetfattr(path), movies()[i].recorded);
-            QCOMPARE(sha256(path), contents[i]);
+            QCOMPARE(FileSnapshot::of(path), before[i]);
         }
 
         QVERIFY(session.closeWindow(*window));

@@ -1,0 +1,151 @@
+#include "core/date_time.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using dalvane::core::DateTimeForm;
+using dalvane::core::formatInternetDateTime;
+using dalvane::core::parseDateTime;
+
+namespace {
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int msec = 0) {
+    return {QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC};
+}
+
+} // namespace
+
+class DateTimeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void anyForm_data();
+    void anyForm();
+    void format_data();
+    void format();
+};
+
+void DateTimeTest::parse_data() {
+    QTest::addColumn<QString>("text");
+    // An invalid QDateTime stands for "refused".
+    QTest::addColumn<QDateTime>("expected");
+
+    const QDateTime refused;
+    const QDateTime halfPastMidnight = utc(2024, 5, 1, 0, 30, 0);
+
+    QTest::newRow("Z") << "2024-05-01T00:30:00Z" << halfPastMidnight;
+    QTest::newRow("+HH:MM subtracted") << "2024-05-01T09:30:00+09:00" << halfPastMidnight;
+    QTest::newRow("+HHMM subtracted") << "2024-05-01T09:30:00+0900" << halfPastMidnight;
+    QTest::newRow("-HH:MM added") << "2024-04-30T19:00:00-05:30" << halfPastMidnight;
+    QTest::newRow("-HHMM added") << "2024-04-30T19:00:00-0530" << halfPastMidnight;
+    QTest::newRow("offset crosses the year")
+        << "2024-01-01T01:00:00+02:00" << utc(2023, 12, 31, 23, 0, 0);
+    QTest::newRow("leap day") << "2024-02-29T23:59:59Z" << utc(2024, 2, 29, 23, 59, 59);
+    QTest::newRow("zero offset") << "2024-05-01T00:30:00+00:00" << halfPastMidnight;
+
+    QTest::newRow("fraction of a second") << "2024-05-01T09:30:00.000+09:00" << refused;
+    QTest::newRow("fraction, Z") << "2024-05-01T00:30:00.5Z" << refused;
+    QTest::newRow("no zone") << "2024-05-01T09:30:00" << refused;
+    QTest::newRow("hours-only offset") << "2024-05-01T09:30:00+09" << refused;
+    QTest::newRow("offset of one minute digit") << "2024-05-01T09:30:00+09:0" << refused;
+    QTest::newRow("no time") << "2024-05-01" << refused;
+    QTest::newRow("space for T") << "2024-05-01 00:30:00Z" << refused;
+    QTest::newRow("compact date") << "20240501T003000Z" << refused;
+    QTest::newRow("trailing space") << "2024-05-01T00:30:00Z " << refused;
+    QTest::newRow("leading space") << " 2024-05-01T00:30:00Z" << refused;
+    QTest::newRow("fullwidth digits") << QString::fromUtf8("２０２４-05-01T00:30:00Z") << refused;
+    QTest::newRow("words") << "the first of May" << refused;
+    QTest::newRow("empty") << "" << refused;
+
+    QTest::newRow("month 13") << "2024-13-01T00:30:00Z" << refused;
+    QTest::newRow("31 April") << "2024-04-31T00:30:00Z" << refused;
+    QTest::newRow("29 February, common year") << "2023-02-29T00:30:00Z" << refused;
+    QTest::newRow("hour 24") << "2024-05-01T24:00:00Z" << refused;
+    QTest::newRow("minute 60") << "2024-05-01T23:60:00Z" << refused;
+    QTest::newRow("leap second") << "2024-05-01T23:59:60Z" << refused;
+    QTest::newRow("offset hour 24") << "2024-05-01T00:30:00+24:00" << refused;
+    QTest::newRow("offset minute 60") << "2024-05-01T00:30:00+09:60" << refused;
+}
+
+void DateTimeTest::parse() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+
+    const auto parsed = parseDateTime(text, DateTimeForm::Internet);
+    if (!expected.isValid()) {
+        QVERIFY2(!parsed, qPrintable(text + " was read as " +
+                                     parsed.value_or(QDateTime()).toString(Qt::ISODateWithMs)));
+        return;
+    }
+    QVERIFY(parsed);
+    QCOMPARE(*parsed, expected);
+    QCOMPARE(parsed->timeSpec(), Qt::UTC);
+}
+
+// What metadata and the creation-date answer may carry: the whole grammar, which the internet form
+// narrows.
+void DateTimeTest::anyForm_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+
+    const QDateTime refused;
+    QTest::newRow("fraction, Z") << "2024-05-01T00:30:00.5Z" << utc(2024, 5, 1, 0, 30, 0, 500);
+    QTest::newRow("fraction before an offset")
+        << "2024-05-01T09:30:00.123+0900" << utc(2024, 5, 1, 0, 30, 0, 123);
+    QTest::newRow("space for T, space before Z") << "2024-05-01 00:30:00 Z" << utc(2024, 5, 1, 0, 30, 0);
+    QTest::newRow("compact") << "20240501T093000+0900" << utc(2024, 5, 1, 0, 30, 0);
+    QTest::newRow("hours-only offset") << "2024-05-01T09:30:00+09" << utc(2024, 5, 1, 0, 30, 0);
+    QTest::newRow("lower-case z") << "2024-05-01T00:30:00z" << utc(2024, 5, 1, 0, 30, 0);
+    QTest::newRow("no zone: local time")
+        << "2024-05-01T09:30:00" << QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::LocalTime);
+    QTest::newRow("date only: local midnight")
+        << "2024-05-01" << QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime);
+    QTest::newRow("month 13") << "2024-13-01T00:30:00Z" << refused;
+    QTest::newRow("year zero") << "0000-01-01T00:00:00Z" << refused;
+    QTest::newRow("text before the date") << "on 2024-05-01T00:30:00Z" << refused;
+}
+
+void DateTimeTest::anyForm() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+
+    const auto parsed = parseDateTime(text, DateTimeForm::Any);
+    QCOMPARE(parsed.has_value(), expected.isValid());
+    if (parsed) {
+        QCOMPARE(*parsed, expected);
+        QCOMPARE(parsed->timeSpec(), expected.timeSpec());
+    }
+}
+
+void DateTimeTest::format_data() {
+    QTest::addColumn<QDateTime>("instant");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("UTC") << utc(2024, 5, 1, 0, 30, 0) << "2024-05-01T00:30:00Z";
+    QTest::newRow("other zone shown in UTC")
+        << QDateTime(QDate(2024, 5, 1), QTime(9, 30), QTimeZone(9 * 3600))
+        << "2024-05-01T00:30:00Z";
+    QTest::newRow("fraction dropped, not rounded")
+        << utc(2024, 5, 1, 0, 30, 59, 999) << "2024-05-01T00:30:59Z";
+    QTest::newRow("year below 1000 padded") << utc(999, 1, 2, 3, 4, 5) << "0999-01-02T03:04:05Z";
+    QTest::newRow("invalid") << QDateTime() << "";
+}
+
+void DateTimeTest::format() {
+    QFETCH(QDateTime, instant);
+    QFETCH(QString, expected);
+
+    const QString text = formatInternetDateTime(instant);
+    QCOMPARE(text, expected);
+    if (instant.isValid()) {
+        // What is written must read back as the same instant, bar the dropped fraction.
+        const auto parsed = parseDateTime(text, DateTimeForm::Internet);
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, instant.addMSecs(-instant.time().msec()).toUTC());
+    }
+}
+
+QTEST_GUILESS_MAIN(DateTimeTest)
+#include "tst_date_time.moc"

@@ -1,0 +1,301 @@
+// The metadata service against a scripted host: what it makes of each answer, what it logs, and
+// how it reports a refused change.
+#include "core/metadata_service.h"
+#include "core/protocol.h"
+#include "core/service_errors.h"
+#include "engine/engine.h"
+#include "engine/failure.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
+
+#include <QMutex>
+#include <QtTest>
+
+using namespace dalvane;
+using dalvane::engine::Value;
+using dalvane::engine::ValueList;
+using dalvane::engine::ValueMap;
+using dalvane::testing::LogCapture;
+using dalvane::testing::runTask;
+
+Q_DECLARE_METATYPE(dalvane::engine::Value)
+
+namespace {
+
+const QString mdta = QStringLiteral("com.apple.quicktime.mdta");
+const QString creationIdentifier = QStringLiteral("com.apple.quicktime.creationdate");
+
+Value entry(const QString& format, const Value& commonKey, const Value& identifier,
+            const Value& value) {
+    ValueMap map{{"format", format}};
+    if (!commonKey.isNull()) {
+        map.emplace_back("commonKey", commonKey);
+    }
+    if (!identifier.isNull()) {
+        map.emplace_back("identifier", identifier);
+    }
+    if (!value.isNull()) {
+        map.emplace_back("value", value);
+    }
+    return map;
+}
+
+Value recording(const QString& value) {
+    return entry(mdta, {}, creationIdentifier, value);
+}
+
+Value answer(ValueList metadata, const QString& created) {
+    return ValueMap{{"metadata", std::move(metadata)}, {"creationDateFs", created}};
+}
+
+} // namespace
+
+class TestMetadataService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLoggingCategory::setFilterRules(QStringLiteral("dalvane.metadata.debug=true"));
+        m_log = std::make_unique<LogCapture>("dalvane.metadata");
+        m_engine = std::make_unique<engine::Engine>();
+        const engine::MethodChannel channel(core::protocol::channelName, m_engine->messenger());
+        channel.setMethodCallHandler(
+            [this](const engine::MethodCall& call, const engine::MethodResult& result) {
+                const QMutexLocker lock(&m_mutex);
+                m_calls << call;
+                if (m_answer.isNull() && m_errorCode.isEmpty()) {
+                    result.notImplemented();
+                } else if (!m_errorCode.isEmpty()) {
+                    result.error(m_errorCode, QStringLiteral("Failed to change creation date"),
+                                 QStringLiteral("No such file or directory"));
+                } else {
+                    result.success(m_answer);
+                }
+            });
+        m_service = std::make_unique<core::MetadataService>();
+    }
+
+    void init() {
+        const QMutexLocker lock(&m_mutex);
+        m_answer = {};
+        m_errorCode.clear();
+        m_calls.clear();
+        m_log->clear();
+    }
+
+    void extractMetadata_data() {
+        QTest::addColumn<Value>("reply");
+        QTest::addColumn<QVariantMap>("expected"); // keys that must be present, with their values
+        QTest::addColumn<QStringList>("absent");
+
+        const QStringList noRecording{"recordingDateStr", "timezone"};
+        QTest::newRow("offset with colon kept as written, same instant as Z")
+            << answer({recording("2024-05-01T09:30:00+09:00")}, "2024-05-01T00:30:00Z")
+            << QVariantMap{{"recordingDateStr", "2024-05-01T09:30:00"},
+                           {"timezone", "+09:00"},
+                           {"isCreatedSame", true},
+                           {"canChangeCreationDate", false},
+                           {"createdStr", "2024-05-01T00:30:00Z"}}
+            << QStringList();
+        QTest::newRow("+0200 against the same instant in Z")
+            << answer({recording("2024-05-01T12:00:00+0200")}, "2024-05-01T10:00:00Z")
+            << QVariantMap{{"timezone", "+0200"},
+                           {"isCreatedSame", true},
+                           {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("negative offset, different instant")
+            << answer({recording("2022-07-04T06:15:00-07:00")}, "2022-07-04T06:15:00Z")
+            << QVariantMap{{"recordingDateStr", "2022-07-04T06:15:00"},
+                           {"timezone", "-07:00"},
+                           {"isCreatedSame", false},
+                           {"canChangeCreationDate", true}}
+            << QStringList();
+        QTest::newRow("fractions of a second are not compared")
+            << answer({recording("2024-05-01T09:30:00+09:00")}, "2024-05-01T00:30:00.999Z")
+            << QVariantMap{{"isCreatedSame", true}, {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("fraction before the offset is no recording date")
+            << answer({recording("2024-05-01T09:30:00.123+0900")}, "2020-01-01T00:00:00Z")
+            << QVariantMap{{"isCreatedSame", false}, {"canChangeCreationDate", false}}
+            << noRecording;
+        QTest::newRow("unreadable creation date: changeable")
+            << answer({recording("2024-05-01T09:30:00+09:00")}, "")
+            << QVariantMap{{"createdStr", ""},
+                           {"isCreatedSame", false},
+                           {"canChangeCreationDate", true}}
+            << QStringList();
+        QTest::newRow("first qualifying entry without value wins over a later date")
+            << answer({entry(mdta, "creationDate", {}, {}), recording("2024-05-01T09:30:00+09:00")},
+                      "2020-01-01T00:00:00Z")
+            << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
+        QTest::newRow("common key and identifier qualify alike, the first wins")
+            << answer({entry("com.apple.quicktime.udta", "creationDate", "udta/%A9day",
+                             "2021-03-14T15:09:26+01:00"),
+                       recording("2024-05-01T09:30:00+09:00")},
+                      "")
+            << QVariantMap{{"recordingDateStr", "2021-03-14T15:09:26"}, {"timezone", "+01:00"}}
+            << QStringList();
+        QTest::newRow("identifier comparison is case-sensitive")
+            << answer({entry(mdta, {}, "com.apple.quicktime.CreationDate",
+                             "2024-05-01T09:30:00+09:00")},
+                      "")
+            << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
+        QTest::newRow("entries that are not maps are skipped")
+            << answer({"junk", 42, recording("2024-05-01T09:30:00+09:00")}, "")
+            << QVariantMap{{"canChangeCreationDate", true}} << QStringList();
+        QTest::newRow("no metadata at all")
+            << answer({}, "2024-05-01T00:30:00Z")
+            << QVariantMap{{"createdStr", "2024-05-01T00:30:00Z"}, {"canChangeCreationDate", false}}
+            << noRecording;
+        QTest::newRow("reply that is not a map: empty record")
+            << Value("surprise")
+            << QVariantMap{{"createdStr", ""}, {"canChangeCreationDate", false}} << noRecording;
+        QTest::newRow("metadata that is not a list: empty record")
+            << Value(ValueMap{{"metadata", "nope"}, {"creationDateFs", "2024-05-01T00:30:00Z"}})
+            << QVariantMap{{"createdStr", ""}} << noRecording;
+        QTest::newRow("not implemented: empty record")
+            << Value() << QVariantMap{{"createdStr", ""}, {"isCreatedSame", false}} << noRecording;
+
+        // What the host says of the file's volume.
+        const auto onVolume = [](Value reply, const Value& canStore, const Value& reason) {
+            ValueMap map = reply.toMap();
+            map.emplace_back("canStoreCreationDate", canStore);
+            if (!reason.isNull()) {
+                map.emplace_back("cannotStoreReason", reason);
+            }
+            return Value(std::move(map));
+        };
+        const Value differing =
+            answer({recording("2024-05-01T09:30:00+09:00")}, "2020-01-01T00:00:00Z");
+        QTest::newRow("volume that can store: changeable")
+            << onVolume(differing, true, {})
+            << QVariantMap{{"canStoreCreationDate", true}, {"canChangeCreationDate", true}}
+            << QStringList{"cannotStoreReason"};
+        QTest::newRow("volume that cannot store: not changeable, with the reason")
+            << onVolume(differing, false, "The ext4 file system cannot.")
+            << QVariantMap{{"canStoreCreationDate", false},
+                           {"cannotStoreReason", "The ext4 file system cannot."},
+                           {"recordingDateStr", "2024-05-01T09:30:00"},
+                           {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("volume answer of the wrong type is ignored")
+            << onVolume(differing, "no", 7) << QVariantMap{{"canChangeCreationDate", true}}
+            << QStringList{"canStoreCreationDate", "cannotStoreReason"};
+    }
+    void extractMetadata() {
+        QFETCH(Value, reply);
+        QFETCH(QVariantMap, expected);
+        QFETCH(QStringList, absent);
+        setAnswer(reply);
+
+        const QVariantMap record =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))).toVariantMap();
+
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(record.contains(it.key()), qPrintable(it.key()));
+            QCOMPARE(record.value(it.key()), it.value());
+        }
+        for (const QString& key : absent) {
+            QVERIFY2(!record.contains(key), qPrintable(key));
+        }
+        // The two flags always agree with the recording text and the volume.
+        QCOMPARE(record.value("canChangeCreationDate").toBool(),
+                 record.contains("recordingDateStr") && !record.value("isCreatedSame").toBool() &&
+                     record.value("canStoreCreationDate", true).toBool());
+        QCOMPARE(record.value("created").isNull(), record.value("createdStr").toString().isEmpty());
+    }
+
+    void datesAreInstantsInUtc() {
+        setAnswer(answer({recording("2024-05-01T09:30:00+09:00")}, "2024-05-01T00:30:00Z"));
+        const QVariantMap record =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))).toVariantMap();
+        const QDateTime expected(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+        QCOMPARE(record.value("recordingDate").toDateTime(), expected);
+        QCOMPARE(record.value("created").toDateTime(), expected);
+    }
+
+    void unreadableDatesFail_data() {
+        QTest::addColumn<Value>("reply");
+        QTest::newRow("text before the recording date")
+            << answer({recording("Recorded 2024-05-01T09:30:00+09:00")}, "");
+        QTest::newRow("month 13 in the recording date")
+            << answer({recording("2024-13-01T09:30:00+09:00")}, "");
+        QTest::newRow("creation date that is no date") << answer({}, "yesterday");
+        QTest::newRow("hour 25 in the creation date") << answer({}, "2024-05-01T25:00:00Z");
+    }
+    void unreadableDatesFail() {
+        QFETCH(Value, reply);
+        setAnswer(reply);
+        QVERIFY_THROWS_EXCEPTION(core::DateFormatError,
+                                 runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))));
+    }
+
+    void logsOneLinePerKeptEntry() {
+        setAnswer(answer({recording("2024-05-01T09:30:00+09:00"), "not a map",
+                          entry("com.apple.quicktime.udta", "title", "udta/%A9nam", {}),
+                          entry("org.mp4ra", {}, {}, "x")},
+                         ""));
+        runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
+        QCOMPARE(
+            m_log->lines(),
+            (QStringList{"[MOV META] com.apple.quicktime.mdta | com.apple.quicktime.creationdate: "
+                         "2024-05-01T09:30:00+09:00",
+                         "[MOV META] com.apple.quicktime.udta | title: null",
+                         "[MOV META] org.mp4ra | null: x"}));
+    }
+
+    void failedReadLogsOneErrorLine() {
+        setAnswer(Value(7));
+        const QVariantMap metadata =
+            runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
+        QCOMPARE(metadata,
+                 (QVariantMap{{"metadata", QVariantList{}}, {"creationDateFs", QString()}}));
+        QCOMPARE(m_log->lines().size(), 1);
+        QVERIFY(m_log->lines().first().startsWith("[MOV META ERROR] "));
+    }
+
+    void changeSendsTheDateUnchanged() {
+        setAnswer(answer({}, "2024-05-01T00:30:00Z"));
+        runTask(m_service->changeFileCreationDate("/a b.mov", "2024-05-01T09:30:00+0900"));
+        const QMutexLocker lock(&m_mutex);
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().method, QStringLiteral("changeFileCreationDate"));
+        QCOMPARE(
+            m_calls.first().arguments,
+            Value(ValueMap{{"filePath", "/a b.mov"}, {"newDate", "2024-05-01T09:30:00+0900"}}));
+    }
+
+    void refusedChangeFailsWithTheChannelFailureText() {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_errorCode = QStringLiteral("ERROR");
+        }
+        try {
+            runTask(m_service->changeFileCreationDate("/missing.mov", "2024-05-01T09:30:00+09:00"));
+            QFAIL("a refused change must fail");
+        } catch (const core::ServiceError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Failed to change creation date: ChannelError(ERROR, Failed to "
+                                    "change creation date, No such file or directory)"));
+            QCOMPARE(error.text(), QStringLiteral("Exception: ") + error.message());
+        }
+        QVERIFY(m_log->lines().isEmpty());
+    }
+
+private:
+    void setAnswer(const Value& value) {
+        const QMutexLocker lock(&m_mutex);
+        m_answer = value;
+    }
+
+    std::unique_ptr<engine::Engine> m_engine;
+    std::unique_ptr<core::MetadataService> m_service;
+    std::unique_ptr<LogCapture> m_log;
+    QMutex m_mutex;
+    Value m_answer;
+    QString m_errorCode;
+    QList<engine::MethodCall> m_calls;
+};
+
+QTEST_GUILESS_MAIN(TestMetadataService)
+#include "tst_metadata_service.moc"

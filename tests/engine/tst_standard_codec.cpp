@@ -1,0 +1,137 @@
+#include "engine/failure.h"
+#include "engine/standard_codec.h"
+
+#include <QtTest>
+#include <limits>
+
+using namespace dalvane::engine;
+
+Q_DECLARE_METATYPE(dalvane::engine::Value)
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values) {
+        out.append(static_cast<char>(v));
+    }
+    return out;
+}
+
+Value nested(int depth) {
+    Value value = 1;
+    for (int i = 0; i < depth; ++i) {
+        value = ValueList{value};
+    }
+    return value;
+}
+
+} // namespace
+
+class TestStandardCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data() {
+        QTest::addColumn<Value>("value");
+        QTest::newRow("null") << Value();
+        QTest::newRow("true") << Value(true);
+        QTest::newRow("false") << Value(false);
+        QTest::newRow("int zero") << Value(0);
+        QTest::newRow("int min") << Value(std::numeric_limits<std::int64_t>::min());
+        QTest::newRow("int max") << Value(std::numeric_limits<std::int64_t>::max());
+        QTest::newRow("double") << Value(-1.25e300);
+        QTest::newRow("empty string") << Value(QString());
+        QTest::newRow("unicode string") << Value(QStringLiteral("Kyōto 🎬 ©day"));
+        QTest::newRow("long string (u16 size)") << Value(QString(300, QLatin1Char('x')));
+        QTest::newRow("huge string (u32 size)") << Value(QString(70000, QLatin1Char('y')));
+        QTest::newRow("bytes") << Value(QByteArray("\0\1\2\xff", 4));
+        QTest::newRow("list") << Value(ValueList{1, "two", 3.0, Value(), ValueList{}});
+        QTest::newRow("string-keyed map")
+            << Value(ValueMap{{"filePath", "/a.mov"}, {"newDate", "2024-05-01T09:30:00+09:00"}});
+        QTest::newRow("map with non-string keys, order kept")
+            << Value(ValueMap{{"z", 1}, {2, "two"}, {Value(), true}, {"a", ValueMap{}}});
+        QTest::newRow("deep but allowed") << nested(StandardCodec::maxNesting);
+    }
+    void roundTrip() {
+        QFETCH(Value, value);
+        QCOMPARE(StandardCodec::decode(StandardCodec::encode(value)), value);
+    }
+
+    void stringKeyedMapsAreToldApart() {
+        QVERIFY(Value(ValueMap{{"a", 1}}).isStringKeyedMap());
+        QVERIFY(!Value(ValueMap{{"a", 1}, {2, 1}}).isStringKeyedMap());
+        QVERIFY(!Value(ValueList{}).isStringKeyedMap());
+        const Value decoded = StandardCodec::decode(StandardCodec::encode(ValueMap{{1, "x"}}));
+        QVERIFY(decoded.isMap() && !decoded.isStringKeyedMap());
+    }
+
+    void malformed_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("unknown tag") << bytes({42});
+        QTest::newRow("truncated int") << bytes({3, 1, 2, 3});
+        QTest::newRow("truncated double") << bytes({4, 0});
+        QTest::newRow("string longer than input") << bytes({5, 10, 'a', 'b'});
+        QTest::newRow("u16 size cut") << bytes({5, 254, 1});
+        QTest::newRow("u32 size larger than input") << bytes({6, 255, 0xff, 0xff, 0xff, 0x7f});
+        QTest::newRow("list count larger than input") << bytes({7, 255, 0xff, 0xff, 0xff, 0xff, 0});
+        QTest::newRow("map count larger than input") << bytes({8, 3, 0, 0, 0, 0});
+        QTest::newRow("map missing value") << bytes({8, 1, 0});
+        QTest::newRow("invalid utf-8") << bytes({5, 2, 0xc3, 0x28});
+        QTest::newRow("trailing bytes") << bytes({0, 0});
+        QTest::newRow("too deep") << StandardCodec::encode(nested(StandardCodec::maxNesting + 1));
+        QByteArray bomb;
+        for (int i = 0; i < 100000; ++i) {
+            bomb.append(bytes({7, 1}));
+        }
+        QTest::newRow("nesting bomb") << bomb;
+    }
+    void malformed() {
+        QFETCH(QByteArray, input);
+        QVERIFY_THROWS_EXCEPTION(CodecError, StandardCodec::decode(input));
+    }
+
+    void methodCallRoundTrip() {
+        const MethodCall call{QStringLiteral("getMovAllMetadata"),
+                              ValueMap{{"filePath", "/x.mov"}}};
+        const MethodCall decoded =
+            StandardCodec::decodeMethodCall(StandardCodec::encodeMethodCall(call));
+        QCOMPARE(decoded.method, call.method);
+        QCOMPARE(decoded.arguments, call.arguments);
+        QVERIFY_THROWS_EXCEPTION(CodecError,
+                                 StandardCodec::decodeMethodCall(StandardCodec::encode(Value(1))));
+    }
+
+    void envelopes() {
+        const QString method = QStringLiteral("m");
+        const QString channel = QStringLiteral("c");
+        QCOMPARE(StandardCodec::decodeEnvelope(StandardCodec::encodeSuccess("ok"), method, channel),
+                 Value("ok"));
+        try {
+            StandardCodec::decodeEnvelope(StandardCodec::encodeError("ERROR", "Failed", "why"),
+                                          method, channel);
+            QFAIL("an error envelope must throw");
+        } catch (const ChannelError& error) {
+            QCOMPARE(error.code(), QStringLiteral("ERROR"));
+            QCOMPARE(error.message(), QStringLiteral("Failed"));
+            QCOMPARE(error.details(), Value("why"));
+            QCOMPARE(error.text(), QStringLiteral("ChannelError(ERROR, Failed, why)"));
+            QCOMPARE(QString::fromUtf8(error.what()), error.text());
+        }
+        try {
+            StandardCodec::decodeEnvelope(StandardCodec::encodeNotImplemented(), method, channel);
+            QFAIL("the not-implemented answer must throw");
+        } catch (const MissingImplementationError& error) {
+            QCOMPARE(error.text(), QStringLiteral("MissingImplementationError(No implementation "
+                                                  "found for method m on channel c)"));
+        }
+        QVERIFY_THROWS_EXCEPTION(CodecError,
+                                 StandardCodec::decodeEnvelope(bytes({7}), method, channel));
+        QVERIFY_THROWS_EXCEPTION(
+            CodecError, StandardCodec::decodeEnvelope(bytes({1, 0, 0, 0}), method, channel));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandardCodec)
+#include "tst_standard_codec.moc"

@@ -1,0 +1,303 @@
+#include "platform/files/creation_date.h"
+#include "platform/files/file_time.h"
+#include "tests/support/file_snapshot.h"
+#include "tests/support/ntfs_volume.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+
+using dalvane::files::readCreationDate;
+using dalvane::files::writeCreationDate;
+using dalvane::testing::FileSnapshot;
+using dalvane::testing::NtfsVolume;
+
+namespace {
+
+enum class Place {
+    LocalTemp,             // QDir::tempPath(), a disk file system on any test machine
+    SharedMemory,          // /dev/shm, tmpfs
+    Ntfs,                  // the NTFS test volume
+    Missing,               // a name in the local temp folder that no file has
+    Empty,                 // ""
+    NtfsWithTrailingSpace, // an NTFS file's path with a space added
+    WithNul,               // a local file's path with a NUL and more text after it
+    Proc,                  // /proc/version: no birth time and no NTFS attribute
+};
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int msec = 0) {
+    return {QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC};
+}
+
+// The access time, which a file snapshot leaves out.
+timespec accessTimeOf(const QString& path) {
+    struct stat info {};
+    stat(QFile::encodeName(path).constData(), &info);
+    return info.st_atim;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+
+class CreationDateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void fileTimeConversion_data();
+    void fileTimeConversion();
+    void fileTimeOutOfRange();
+
+    void read_data();
+    void read();
+
+    void writeOnNtfs_data();
+    void writeOnNtfs();
+
+    void writeFailure_data();
+    void writeFailure();
+
+    void readOnlyVolumeRefusesTheWrite();
+
+private:
+    QString makeFile(const QString& folder, const QByteArray& content = "moov");
+    QString pathFor(Place place);
+
+    QTemporaryDir m_localDir;
+    std::unique_ptr<QTemporaryDir> m_sharedMemoryDir;
+    std::unique_ptr<NtfsVolume> m_volume;
+    int m_fileCount = 0;
+};
+
+void CreationDateTest::initTestCase() {
+    QVERIFY(m_localDir.isValid());
+    m_sharedMemoryDir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/dalvane-XXXXXX"));
+    m_volume = std::make_unique<NtfsVolume>();
+    if (!m_volume->isMounted()) {
+        qInfo("NTFS cases will be skipped: %s", qPrintable(m_volume->skipReason()));
+    }
+}
+
+QString CreationDateTest::makeFile(const QString& folder, const QByteArray& content) {
+    QString path = QDir(folder).filePath(QStringLiteral("movie-%1.mov").arg(++m_fileCount));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        return {};
+    }
+    return path;
+}
+
+// An empty string when the place is not available here; the test then skips.
+QString CreationDateTest::pathFor(Place place) {
+    switch (place) {
+    case Place::LocalTemp:
+        return makeFile(m_localDir.path());
+    case Place::SharedMemory:
+        return m_sharedMemoryDir->isValid() ? makeFile(m_sharedMemoryDir->path()) : QString();
+    case Place::Ntfs:
+        return m_volume->isMounted() ? makeFile(m_volume->mountPoint()) : QString();
+    case Place::Missing:
+        return m_localDir.filePath(QStringLiteral("no-such-movie.mov"));
+    case Place::Empty:
+        return {};
+    case Place::NtfsWithTrailingSpace:
+        return m_volume->isMounted() ? makeFile(m_volume->mountPoint()) + u' ' : QString();
+    case Place::WithNul:
+        return makeFile(m_localDir.path()) + QChar(u'\0') + QStringLiteral("/other");
+    case Place::Proc:
+        return QStringLiteral("/proc/version");
+    }
+    return {};
+}
+
+void CreationDateTest::fileTimeConversion_data() {
+    QTest::addColumn<quint64>("ticks");
+    QTest::addColumn<QDateTime>("instant");
+
+    QTest::newRow("FILETIME epoch") << Q_UINT64_C(0) << utc(1601, 1, 1, 0, 0, 0);
+    QTest::newRow("Unix epoch") << Q_UINT64_C(116444736000000000) << utc(1970, 1, 1, 0, 0, 0);
+    QTest::newRow("last millisecond before 1970")
+        << Q_UINT64_C(116444735999990000) << utc(1969, 12, 31, 23, 59, 59, 999);
+    // As getfattr showed it for a file that ntfs-3g stamped 2024-05-01T00:30:00Z.
+    QTest::newRow("recording date") << Q_UINT64_C(0x01da9b5eb367b400) << utc(2024, 5, 1, 0, 30, 0);
+}
+
+void CreationDateTest::fileTimeConversion() {
+    QFETCH(quint64, ticks);
+    QFETCH(QDateTime, instant);
+
+    QCOMPARE(dalvane::files::fromFileTime(ticks), instant);
+    QCOMPARE(dalvane::files::toFileTime(instant), std::optional<quint64>(ticks));
+}
+
+void CreationDateTest::fileTimeOutOfRange() {
+    QCOMPARE(dalvane::files::toFileTime(utc(1600, 12, 31, 23, 59, 59, 999)), std::nullopt);
+    QCOMPARE(dalvane::files::toFileTime(QDateTime()), std::nullopt);
+    QCOMPARE(dalvane::files::toFileTime(
+                 QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2, Qt::UTC)),
+             std::nullopt);
+}
+
+void CreationDateTest::read_data() {
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("new local file, birth time") << Place::LocalTemp << true;
+    QTest::newRow("new NTFS file, ntfs-3g attribute") << Place::Ntfs << true;
+    QTest::newRow("missing file") << Place::Missing << false;
+    QTest::newRow("empty path") << Place::Empty << false;
+    QTest::newRow("path with NUL") << Place::WithNul << false;
+    QTest::newRow("file system without creation dates") << Place::Proc << false;
+}
+
+void CreationDateTest::read() {
+    QFETCH(Place, place);
+    QFETCH(bool, readable);
+
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+    const QString path = pathFor(place);
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(2);
+    if (place == Place::Ntfs && path.isEmpty()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+
+    const auto created = readCreationDate(path);
+    if (!readable) {
+        QVERIFY2(!created, qPrintable(created.value_or(QDateTime()).toString(Qt::ISODate)));
+        return;
+    }
+    QVERIFY(created);
+    QCOMPARE(created->timeSpec(), Qt::UTC);
+    QVERIFY2(*created >= before && *created <= after,
+             qPrintable(created->toString(Qt::ISODateWithMs) + " is not about now"));
+}
+
+void CreationDateTest::writeOnNtfs_data() {
+    QTest::addColumn<QDateTime>("instant");
+
+    QTest::newRow("recording date") << utc(2024, 5, 1, 0, 30, 0);
+    QTest::newRow("before 1970") << utc(1969, 7, 20, 20, 17, 40);
+    QTest::newRow("FILETIME epoch") << utc(1601, 1, 1, 0, 0, 0);
+    QTest::newRow("milliseconds kept") << utc(2024, 5, 1, 0, 30, 0, 250);
+}
+
+void CreationDateTest::writeOnNtfs() {
+    QFETCH(QDateTime, instant);
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    QByteArray content(qsizetype{256} * 1024, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    const QString path = makeFile(m_volume->mountPoint(), content);
+    QVERIFY(!path.isEmpty());
+    // Times far from now, so that a write that touched them could not go unnoticed.
+    const timespec times[2] = {{981'158'400, 123'000'000}, {949'363'200, 456'000'000}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const FileSnapshot before = FileSnapshot::of(path);
+    QVERIFY(before.extendedAttributes().contains("system.ntfs_attrib"));
+    // The snapshot read the file, which may have moved its access time: set it again.
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const timespec accessedBefore = accessTimeOf(path);
+
+    const auto failure = writeCreationDate(path, instant);
+    QVERIFY2(!failure, qPrintable(failure.value_or(dalvane::files::FileError{}).description));
+
+    const timespec accessed = accessTimeOf(path);
+    QCOMPARE(accessed.tv_sec, accessedBefore.tv_sec);
+    QCOMPARE(accessed.tv_nsec, accessedBefore.tv_nsec);
+    QCOMPARE(FileSnapshot::of(path), before);
+    QCOMPARE(readCreationDate(path), std::optional<QDateTime>(instant));
+
+    if (const QString reason = NtfsVolume::getfattrSkipReason(); !reason.isEmpty()) {
+        QSKIP(qPrintable(reason));
+    }
+    const auto seenByGetfattr = NtfsVolume::creationTimeByGetfattr(path);
+    QVERIFY(seenByGetfattr);
+    QCOMPARE(*seenByGetfattr, instant);
+}
+
+void CreationDateTest::writeFailure_data() {
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QDateTime>("instant");
+    QTest::addColumn<int>("code");
+    // The exact sentence for the system's own failures; for file systems that cannot keep a
+    // creation date, the name the description must give them.
+    QTest::addColumn<QString>("description");
+
+    const QDateTime recording = utc(2024, 5, 1, 0, 30, 0);
+    const QString localType = QString::fromLatin1(QStorageInfo(QDir::tempPath()).fileSystemType());
+
+    QTest::newRow("local disk") << Place::LocalTemp << recording << EOPNOTSUPP << localType;
+    QTest::newRow("tmpfs") << Place::SharedMemory << recording << EOPNOTSUPP << "tmpfs";
+    QTest::newRow("missing file") << Place::Missing << recording << ENOENT
+                                  << "No such file or directory";
+    QTest::newRow("empty path") << Place::Empty << recording << ENOENT
+                                << "No such file or directory";
+    QTest::newRow("path not trimmed")
+        << Place::NtfsWithTrailingSpace << recording << ENOENT << "No such file or directory";
+    QTest::newRow("path with NUL")
+        << Place::WithNul << recording << ENOENT << "No such file or directory";
+    QTest::newRow("before 1601 on NTFS") << Place::Ntfs << utc(1600, 12, 31, 23, 59, 59) << EINVAL
+                                         << "The new creation date is outside the range a file "
+                                            "system can store.";
+}
+
+void CreationDateTest::writeFailure() {
+    QFETCH(Place, place);
+    QFETCH(QDateTime, instant);
+    QFETCH(int, code);
+    QFETCH(QString, description);
+
+    const QString path = pathFor(place);
+    if (path.isEmpty() && place != Place::Empty) {
+        QSKIP(place == Place::SharedMemory ? "/dev/shm is not available"
+                                           : qPrintable(m_volume->skipReason()));
+    }
+    // Whatever the file the path might be taken for, if trimmed or cut, must keep its date.
+    const QString untrimmed = path.trimmed().section(QChar(u'\0'), 0, 0);
+    const auto createdBefore = readCreationDate(untrimmed);
+
+    const auto failure = writeCreationDate(path, instant);
+    QVERIFY(failure);
+    QCOMPARE(failure->code, code);
+    if (code == EOPNOTSUPP) {
+        QVERIFY2(failure->description.contains(description, Qt::CaseInsensitive) &&
+                     failure->description.contains(QStringLiteral("creation date")),
+                 qPrintable(failure->description));
+    } else {
+        QCOMPARE(failure->description, description);
+    }
+    QCOMPARE(readCreationDate(untrimmed), createdBefore);
+}
+
+void CreationDateTest::readOnlyVolumeRefusesTheWrite() {
+    NtfsVolume volume;
+    if (!volume.isMounted()) {
+        QSKIP(qPrintable(volume.skipReason()));
+    }
+    const QString path = makeFile(volume.mountPoint());
+    QVERIFY(!path.isEmpty());
+    QVERIFY2(volume.remountReadOnly(), qPrintable(volume.skipReason()));
+    const auto createdBefore = readCreationDate(path);
+    QVERIFY(createdBefore);
+
+    const auto failure = writeCreationDate(path, utc(2024, 5, 1, 0, 30, 0));
+    QVERIFY(failure);
+    QCOMPARE(failure->code, EROFS);
+    QCOMPARE(failure->description, QStringLiteral("Read-only file system"));
+    QCOMPARE(readCreationDate(path), createdBefore);
+}
+
+QTEST_GUILESS_MAIN(CreationDateTest)
+#include "tst_creation_date.moc"

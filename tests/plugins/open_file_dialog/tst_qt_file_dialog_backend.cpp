@@ -1,0 +1,219 @@
+#include "plugins/open_file_dialog/native/name_filter.h"
+#include "plugins/open_file_dialog/native/qt_file_dialog_backend.h"
+#include "plugins/open_file_dialog/open_file_dialog.h"
+#include "tests/plugins/open_file_dialog/task_outcome.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using dalvane::open_file_dialog::caseInsensitivePattern;
+using dalvane::open_file_dialog::FileTypeGroup;
+using dalvane::open_file_dialog::nameFilter;
+using dalvane::open_file_dialog::OpenFileDialog;
+using dalvane::open_file_dialog::OpenFilesRequest;
+using dalvane::open_file_dialog::QtFileDialogBackend;
+using dalvane::testing::outcomeOf;
+
+Q_DECLARE_METATYPE(dalvane::open_file_dialog::FileTypeGroup)
+
+namespace {
+
+OpenFilesRequest movies() {
+    return {{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
+}
+
+QFileDialog* visibleDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+QStringList listedNames(const QFileDialog& dialog) {
+    const auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    if (view == nullptr) {
+        return names;
+    }
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        names.append(model->index(row, 0, view->rootIndex()).data().toString());
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class QtFileDialogBackendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // QFileDialog remembers its state in the user's settings; keep that out of them.
+        QStandardPaths::setTestModeEnabled(true);
+        // Qt's own dialog, so the test can look inside it whatever the desktop offers.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+
+    void cleanup() { OpenFileDialog::setBackend(nullptr); }
+
+    void patternIgnoresCase_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("pattern");
+
+        QTest::newRow("lower case") << "mov"
+                                    << "*.[mM][oO][vV]";
+        QTest::newRow("upper case") << "MOV"
+                                    << "*.[mM][oO][vV]";
+        QTest::newRow("digits stay") << "mp4"
+                                     << "*.[mM][pP]4";
+        QTest::newRow("compound") << "tar.gz"
+                                  << "*.[tT][aA][rR].[gG][zZ]";
+    }
+
+    void patternIgnoresCase() {
+        QFETCH(QString, extension);
+        QFETCH(QString, pattern);
+
+        QCOMPARE(caseInsensitivePattern(extension), pattern);
+    }
+
+    // Matched the way a case-sensitive desktop dialog (GTK, the portal) matches globs.
+    void movPatternMatchesMoviesOnly_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("matches");
+
+        QTest::newRow("lower case") << "clip.mov" << true;
+        QTest::newRow("phone name") << "IMG_0001.MOV" << true;
+        QTest::newRow("mixed case") << "clip.Mov" << true;
+        QTest::newRow("several dots") << "clip.final.mov" << true;
+        QTest::newRow("text file") << "notes.txt" << false;
+        QTest::newRow("mov inside the name") << "clip.mov.txt" << false;
+        QTest::newRow("other movie type") << "clip.mp4" << false;
+        QTest::newRow("no dot") << "mov" << false;
+    }
+
+    void movPatternMatchesMoviesOnly() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, matches);
+
+        const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(
+            caseInsensitivePattern(QStringLiteral("mov"))));
+
+        QCOMPARE(glob.match(fileName).hasMatch(), matches);
+    }
+
+    void nameFilterLabelsTheGroup_data() {
+        QTest::addColumn<FileTypeGroup>("group");
+        QTest::addColumn<QString>("filter");
+
+        QTest::newRow("one extension") << FileTypeGroup{"MOV", {"mov"}} << "MOV (*.[mM][oO][vV])";
+        QTest::newRow("two extensions")
+            << FileTypeGroup{"Movies", {"mov", "mp4"}} << "Movies (*.[mM][oO][vV] *.[mM][pP]4)";
+        QTest::newRow("no label") << FileTypeGroup{"", {"mov", "mp4"}}
+                                  << "MOV, MP4 (*.[mM][oO][vV] *.[mM][pP]4)";
+    }
+
+    void nameFilterLabelsTheGroup() {
+        QFETCH(FileTypeGroup, group);
+        QFETCH(QString, filter);
+
+        QCOMPARE(nameFilter(group), filter);
+    }
+
+    void dialogListsMoviesAndReturnsAbsolutePaths() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char* name : {"clip.mov", "IMG_0001.MOV", "notes.txt", "clip.mov.txt"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        QtFileDialogBackend backend;
+        const OpenFilesRequest request = movies();
+
+        auto task = backend.openFiles(request);
+        QFileDialog* dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        dialog->setDirectory(folder.path());
+
+        // Folders stay visible so that the user can move around.
+        QTRY_COMPARE(listedNames(*dialog), (QStringList{"IMG_0001.MOV", "clip.mov", "sub"}));
+        const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types != nullptr);
+        QCOMPARE(types->currentText(), QStringLiteral("MOV"));
+
+        auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(fileName != nullptr);
+        fileName->setText(QStringLiteral("\"IMG_0001.MOV\" \"clip.mov\""));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(buttons != nullptr);
+        buttons->button(QDialogButtonBox::Open)->click();
+
+        const auto outcome = outcomeOf(std::move(task));
+        QVERIFY2(!outcome.failed, qPrintable(outcome.error));
+        QCOMPARE(outcome.paths, (QStringList{folder.filePath(QStringLiteral("IMG_0001.MOV")),
+                                             folder.filePath(QStringLiteral("clip.mov"))}));
+    }
+
+    void cancellingAnswersNothing() {
+        QtFileDialogBackend backend;
+        OpenFilesRequest single = movies();
+        single.allowMultiple = false;
+
+        auto task = backend.openFiles(single);
+        QFileDialog* dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        dialog->reject();
+
+        const auto outcome = outcomeOf(std::move(task));
+        QVERIFY2(!outcome.failed, qPrintable(outcome.error));
+        QVERIFY(outcome.paths.isEmpty());
+    }
+
+    void foldersAreRefusedBeforeAnyDialogOpens() {
+        QtFileDialogBackend backend;
+        OpenFilesRequest withFolders = movies();
+        withFolders.allowFolders = true;
+
+        auto task = backend.openFiles(withFolders);
+        QCOMPARE(visibleDialog(), nullptr);
+
+        const auto outcome = outcomeOf(std::move(task));
+        QVERIFY(outcome.failed);
+        QVERIFY2(outcome.error.contains(QStringLiteral("folders")), qPrintable(outcome.error));
+    }
+
+    void registerNativeMakesItTheApplicationsDialog() {
+        OpenFileDialog::registerPlatformImplementation();
+        QtFileDialogBackend::registerNative();
+
+        auto task = OpenFileDialog::openFiles(movies());
+        QFileDialog* dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("MOV (*.[mM][oO][vV])")});
+        dialog->reject();
+
+        const auto outcome = outcomeOf(std::move(task));
+        QVERIFY2(!outcome.failed, qPrintable(outcome.error));
+        QVERIFY(outcome.paths.isEmpty());
+    }
+};
+
+QTEST_MAIN(QtFileDialogBackendTest)
+#include "tst_qt_file_dialog_backend.moc"

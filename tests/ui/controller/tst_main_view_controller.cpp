@@ -1,0 +1,363 @@
+// The selection controller driven through the real service, channel and host bridge, with a
+// scripted file dialog: picks and the limit, removals, and batches on a real NTFS volume.
+#include "core/metadata_service.h"
+#include "platform/files/creation_date.h"
+#include "core/protocol.h"
+#include "engine/engine.h"
+#include "host/bridge/metadata_bridge.h"
+#include "state/service_container.h"
+#include "state/transient_notifications.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/ntfs_volume.h"
+#include "tests/support/run_task.h"
+#include "tests/support/scripted_file_dialog.h"
+#include "ui/controller/main_view_controller.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dalvane;
+using dalvane::testing::fixture;
+using dalvane::testing::NtfsVolume;
+using dalvane::testing::runTask;
+using dalvane::testing::ScriptedFileDialog;
+
+namespace {
+
+using Notice = std::pair<QString, QString>;
+
+} // namespace
+
+class TestMainViewController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        m_volume = std::make_unique<NtfsVolume>();
+        QVERIFY(m_movies.isValid());
+        // Twelve distinct movies on the local disk for picking.
+        for (int i = 0; i < 12; ++i) {
+            const QString path =
+                m_movies.filePath(QStringLiteral("clip%1.mov").arg(i, 2, 10, QChar('0')));
+            QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), path));
+            m_local << path;
+        }
+    }
+
+    void init() {
+        m_engine = std::make_unique<engine::Engine>();
+        installBridge();
+        state::ServiceContainer::instance().clear();
+        state::ServiceContainer::instance().put(std::make_unique<core::MetadataService>());
+        m_dialog = ScriptedFileDialog::install();
+        m_controller = std::make_unique<ui::MainViewController>(nullptr);
+        m_notices.clear();
+        m_noticeConnection = connect(&state::TransientNotifications::instance(),
+                                     &state::TransientNotifications::requested, this,
+                                     [this](const QString& title, const QString& message) {
+                                         m_notices.append({title, message});
+                                     });
+    }
+
+    void cleanup() {
+        disconnect(m_noticeConnection);
+        m_controller.reset();
+        state::ServiceContainer::instance().clear();
+        m_engine.reset();
+    }
+
+    void constructionNeedsTheMetadataService() {
+        state::ServiceContainer::instance().clear();
+        QVERIFY_THROWS_EXCEPTION(state::ServiceNotFound, ui::MainViewController(nullptr));
+    }
+
+    void dialogAsksForMovMoviesAndCancelChangesNothing() {
+        QSignalSpy changes(m_controller->files(), &state::ObservableOrderedMap::changed);
+        m_dialog->cancelNext();
+        runTask(m_controller->selectFiles());
+        settle();
+        QCOMPARE(m_controller->files()->count(), 0);
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(m_notices.isEmpty());
+        QCOMPARE(m_dialog->requests().size(), 1);
+        const open_file_dialog::OpenFilesRequest request = m_dialog->requests().first();
+        QCOMPARE(request.groups.size(), 1);
+        QCOMPARE(request.groups.first().label, QStringLiteral("MOV"));
+        QCOMPARE(request.groups.first().extensions, QStringList{"mov"});
+        QVERIFY(request.allowMultiple);
+        QVERIFY(!request.allowFolders);
+    }
+
+    void failingDialogFailsTheSelection() {
+        m_dialog->failNext("no display");
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(m_controller->selectFiles()));
+        QCOMPARE(m_controller->files()->count(), 0);
+    }
+
+    void limit_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<bool>("limitShown");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList local = m_local;
+        QTest::newRow("3 new files after 0, in read order")
+            << 0 << local.mid(0, 3) << false << local.mid(0, 3);
+        QTest::newRow("7 selected and 5 picked: the first 3 are added")
+            << 7 << local.mid(7, 5) << true << local.mid(0, 10);
+        QTest::newRow("10 selected and 1 picked: nothing is added")
+            << 10 << local.mid(10, 1) << true << local.mid(0, 10);
+        QTest::newRow("6 selected and the same 6 again: replaced in place")
+            << 6 << local.mid(0, 6) << true << local.mid(0, 6);
+        QTest::newRow("exactly 10 is no limit")
+            << 4 << local.mid(4, 6) << false << local.mid(0, 10);
+    }
+    void limit() {
+        QFETCH(int, selected);
+        QFETCH(QStringList, picked);
+        QFETCH(bool, limitShown);
+        QFETCH(QStringList, expected);
+        select(m_local.mid(0, selected));
+        QCOMPARE(m_controller->files()->count(), selected);
+        m_notices.clear();
+        QSignalSpy changes(m_controller->files(), &state::ObservableOrderedMap::changed);
+
+        select(picked);
+
+        QCOMPARE(m_controller->files()->keys(), expected);
+        const QList<Notice> limit{{"Limit", "You can select up to 10 files only."}};
+        QCOMPARE(m_notices, limitShown ? limit : QList<Notice>());
+        const int kept = std::min<int>(static_cast<int>(picked.size()), std::max(0, 10 - selected));
+        QCOMPARE(changes.count(), kept); // every kept path was read again and stored
+    }
+
+    void newPathsTakeTheirPlacesAsTheirReadsComplete() {
+        // A host that answers the reads in reverse order of the calls.
+        std::vector<std::pair<engine::MethodCall, engine::MethodResult>> held;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(
+                [&held](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    held.emplace_back(call, result);
+                    if (held.size() == 3) {
+                        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+                            host::MetadataBridge::handleMethodCall(it->first, it->second);
+                        }
+                        held.clear();
+                    }
+                });
+        m_controller->addFiles(m_local.mid(0, 3));
+        QTRY_COMPARE(m_controller->files()->count(), 3);
+        QCOMPARE(m_controller->files()->keys(), (QStringList{m_local[2], m_local[1], m_local[0]}));
+    }
+
+    void removeFileNotifiesEvenWhenAbsent() {
+        select(m_local.mid(0, 2));
+        QSignalSpy changes(m_controller->files(), &state::ObservableOrderedMap::changed);
+        m_controller->removeFile(m_local[0]);
+        m_controller->removeFile(QStringLiteral("/not/selected.mov"));
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(m_controller->files()->keys(), QStringList{m_local[1]});
+    }
+
+    void countsReadOnlyTheBooleanTrue() {
+        auto* files = m_controller->files();
+        files->store("/a.mov", {{"canChangeCreationDate", true}});
+        files->store("/b.mov", {{"canChangeCreationDate", "true"}});
+        files->store("/c.mov", {{"canChangeCreationDate", 1}});
+        files->store("/d.mov", {});
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+        QVERIFY(m_controller->canChangeCreationDate());
+        files->remove("/a.mov");
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        QVERIFY(!m_controller->canChangeCreationDate());
+    }
+
+    void batchWithNothingToChangeSendsNothing_data() {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::newRow("nothing changeable") << QVariantMap{{"canChangeCreationDate", false}};
+        QTest::newRow("changeable but no recording text")
+            << QVariantMap{{"canChangeCreationDate", true}, {"timezone", "+09:00"}};
+        QTest::newRow("changeable but empty recording text")
+            << QVariantMap{{"canChangeCreationDate", true}, {"recordingDateStr", ""}};
+    }
+    void batchWithNothingToChangeSendsNothing() {
+        QFETCH(QVariantMap, record);
+        int calls = 0;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(
+                [&calls](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    calls += call.method == u"changeFileCreationDate" ? 1 : 0;
+                    result.notImplemented();
+                });
+        m_controller->files()->store("/x.mov", record);
+        runTask(m_controller->changeFileCreationDate());
+        settle();
+        QCOMPARE(m_notices, (QList<Notice>{{"Change Creation Date", "No files to change."}}));
+        QCOMPARE(calls, 0);
+    }
+
+    // Only what can change is sent; each movie then shows what happened to it. The ext4 movie is
+    // never sent, and a movie that vanished after it was read is refused with the reason in
+    // plain words.
+    void batchChangesWhatCanChangeAndKeepsEachResult() {
+        requireVolume();
+        const QString first = copyToVolume("creationdate_colon.mov", "first.mov");
+        const QString unstorable = m_local[11]; // on a disk that cannot store creation dates
+        const QString vanishing = copyToVolume("creationdate_nocolon.mov", "vanishing.mov");
+        const QString third = copyToVolume("creationdate_negative.mov", "third.mov");
+        select({first, unstorable, vanishing, third});
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 3);
+        const QVariantMap unstorableBefore = m_controller->files()->value(unstorable);
+        QCOMPARE(unstorableBefore.value("canStoreCreationDate"), QVariant(false));
+        QVERIFY(unstorableBefore.value("cannotStoreReason").toString().contains("cannot store"));
+        QVERIFY(QFile::remove(vanishing));
+        m_notices.clear();
+
+        runTask(m_controller->changeFileCreationDate());
+
+        QCOMPARE(m_controller->files()->keys(), (QStringList{first, unstorable, vanishing, third}));
+        QCOMPARE(m_notices.size(), 1);
+        QCOMPARE(m_notices.first().first, QStringLiteral("Error"));
+        const QString prefix = QStringLiteral("Failed to change date for %1: Exception: Failed to "
+                                              "change creation date: ")
+                                   .arg(vanishing);
+        QVERIFY2(m_notices.first().second.startsWith(prefix), qPrintable(m_notices.first().second));
+        QCOMPARE(m_controller->files()->value(unstorable), unstorableBefore);
+        const QVariantMap failed = m_controller->files()->value(vanishing);
+        QCOMPARE(failed.value("changeResult"), QVariant("failed"));
+        QCOMPARE(failed.value("changeFailure"), QVariant("No such file or directory"));
+        QCOMPARE(failed.value("canChangeCreationDate"), QVariant(true));
+        for (const QString& path : {first, third}) {
+            const QVariantMap record = m_controller->files()->value(path);
+            QCOMPARE(record.value("isCreatedSame"), QVariant(true));
+            QCOMPARE(record.value("canChangeCreationDate"), QVariant(false));
+            QCOMPARE(record.value("changeResult"), QVariant("changed"));
+        }
+        QCOMPARE(m_controller->files()->value(first).value("createdStr"),
+                 QVariant("2024-05-01T00:30:00Z"));
+        QCOMPARE(m_controller->files()->value(third).value("createdStr"),
+                 QVariant("2022-07-04T13:15:00Z"));
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+    }
+
+    // One batch at a time: the button's second press while a batch runs sends nothing more.
+    void batchIsBusyUntilItEndsAndRefusesASecondOne() {
+        requireVolume();
+        const QString movie = copyToVolume("creationdate_colon.mov", "busy.mov");
+        select({movie});
+        int changes = 0;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(
+                [&changes](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    changes += call.method == u"changeFileCreationDate" ? 1 : 0;
+                    host::MetadataBridge::handleMethodCall(call, result);
+                });
+        QList<std::pair<int, int>> progress;
+        const QMetaObject::Connection watch =
+            connect(m_controller.get(), &ui::MainViewController::batchChanged, this, [&] {
+                progress.append({m_controller->batchDone(), m_controller->batchTotal()});
+            });
+
+        auto batch = m_controller->changeFileCreationDate();
+        QVERIFY(m_controller->busy());
+        runTask(m_controller->changeFileCreationDate());
+        runTask(std::move(batch));
+        disconnect(watch);
+
+        QCOMPARE(changes, 1);
+        QVERIFY(!m_controller->busy());
+        QCOMPARE(progress, (QList<std::pair<int, int>>{{0, 1}, {1, 1}, {0, 0}}));
+        QVERIFY(m_notices.isEmpty());
+    }
+
+    void recordWithoutTimezoneSendsTheBareDate() {
+        std::optional<engine::Value> sentDate;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(
+                [&sentDate](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    if (call.method == u"changeFileCreationDate") {
+                        sentDate = *call.arguments.find(u"newDate");
+                    }
+                    host::MetadataBridge::handleMethodCall(call, result);
+                });
+        m_controller->files()->store(
+            "/nowhere/x.mov",
+            {{"canChangeCreationDate", true}, {"recordingDateStr", "2024-05-01T09:30:00"}});
+        runTask(m_controller->changeFileCreationDate());
+        QCOMPARE(sentDate, std::optional(engine::Value("2024-05-01T09:30:00")));
+        // The bridge refuses a date without zone: the path stays as it was and the user is told.
+        QCOMPARE(m_notices.size(), 1);
+        QVERIFY(m_notices.first().second.contains("BAD_ARGS"));
+    }
+
+    // A movie taken out while the batch runs stays out: one whose turn has not come is not
+    // changed, and the one being changed is not put back.
+    void pathRemovedDuringABatchIsLeftOut() {
+        requireVolume();
+        const QString inFlight = copyToVolume("creationdate_colon.mov", "in-flight.mov");
+        const QString kept = copyToVolume("creationdate_nocolon.mov", "kept.mov");
+        const QString notYet = copyToVolume("creationdate_negative.mov", "not-yet.mov");
+        select({inFlight, kept, notYet});
+        const std::optional<QDateTime> notYetBefore = dalvane::files::readCreationDate(notYet);
+
+        auto batch = m_controller->changeFileCreationDate();
+        m_controller->removeFile(inFlight);
+        m_controller->removeFile(notYet);
+        runTask(std::move(batch));
+
+        QCOMPARE(m_controller->files()->keys(), QStringList{kept});
+        QCOMPARE(m_controller->files()->value(kept).value("changeResult"), QVariant("changed"));
+        QCOMPARE(dalvane::files::readCreationDate(notYet), notYetBefore);
+        QVERIFY(m_notices.isEmpty());
+    }
+
+private:
+    void installBridge() {
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
+    }
+
+    // Every read started so far has been answered and stored: answers come back in call order,
+    // so once a later call has its answer, every earlier continuation has run.
+    void settle() {
+        runTask(state::ServiceContainer::instance().find<core::MetadataService>().getMovAllMetadata(
+            QString()));
+    }
+
+    void select(const QStringList& paths) {
+        if (paths.isEmpty()) {
+            return;
+        }
+        m_dialog->answerWith(paths);
+        runTask(m_controller->selectFiles());
+        settle();
+    }
+
+    void requireVolume() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+    }
+
+    QString copyToVolume(const QString& fixtureName, const QString& name) {
+        const QString target =
+            m_volume->mountPoint() + "/" + QString::number(++m_copies) + "-" + name;
+        if (!QFile::copy(fixture(fixtureName), target)) {
+            qFatal("cannot copy %s to the test volume", qPrintable(fixtureName));
+        }
+        return target;
+    }
+
+    std::unique_ptr<NtfsVolume> m_volume;
+    QTemporaryDir m_movies{QDir::currentPath() + "/controller-XXXXXX"};
+    QStringList m_local;
+    std::unique_ptr<engine::Engine> m_engine;
+    std::shared_ptr<ScriptedFileDialog> m_dialog;
+    std::unique_ptr<ui::MainViewController> m_controller;
+    QList<Notice> m_notices;
+    QMetaObject::Connection m_noticeConnection;
+    int m_copies = 0;
+};
+
+QTEST_GUILESS_MAIN(TestMainViewController)
+#include "tst_main_view_controller.moc"

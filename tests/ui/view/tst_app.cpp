@@ -1,0 +1,279 @@
+// The App library's entry and root: what start-up registers and in which order, the title and
+// locale, the notifications drawn over the screen, and one look whatever the system's appearance.
+#include "core/metadata_service.h"
+#include "state/service_container.h"
+#include "state/transient_notifications.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/log_capture.h"
+#include "tests/ui/view/app_harness.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QThread>
+#include <QtTest>
+
+using dalvane::core::MetadataService;
+using dalvane::state::ServiceContainer;
+using dalvane::state::TransientNotifications;
+using dalvane::testing::AppHarness;
+using dalvane::testing::fixture;
+using dalvane::testing::LogCapture;
+using Phase = TransientNotifications::Phase;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString screenshotPath(const QString& name) {
+    return QStringLiteral(DALVANE_SCREENSHOT_DIR "/") + name;
+}
+
+// A host that only notes what it was asked to show.
+class NotingHost : public dalvane::engine::AppHost {
+public:
+    NotingHost() { setCurrent(this); }
+    void run(const QUrl& root) override { roots << root; }
+    QList<QUrl> roots;
+};
+
+// Puts the application's own notification timing back when a test that shortened it ends.
+class Durations {
+public:
+    explicit Durations(TransientNotifications::Durations shortened)
+        : m_saved(TransientNotifications::instance().durations()) {
+        TransientNotifications::instance().setDurations(shortened);
+    }
+    ~Durations() { TransientNotifications::instance().setDurations(m_saved); }
+    Durations(const Durations&) = delete;
+    Durations& operator=(const Durations&) = delete;
+
+private:
+    TransientNotifications::Durations m_saved;
+};
+
+// Pixels that differ by more than the rounding noise of text drawn in another order (a channel
+// or two at glyph edges).
+int differingPixels(const QImage& a, const QImage& b) {
+    constexpr int noise = 4;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor pa = a.pixelColor(x, y);
+            const QColor pb = b.pixelColor(x, y);
+            const int delta =
+                std::max({std::abs(pa.red() - pb.red()), std::abs(pa.green() - pb.green()),
+                          std::abs(pa.blue() - pb.blue())});
+            count += delta > noise ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        QTRY_COMPARE_WITH_TIMEOUT(TransientNotifications::instance().phase(), Phase::Hidden, 10000);
+    }
+
+    void startupRegistersOneMetadataServiceBeforeTheFirstFrame() {
+        AppHarness app;
+        bool framed = false;
+        bool serviceAtFirstFrame = false;
+        std::size_t registeredAtFirstFrame = 0;
+        const MetadataService* service = nullptr;
+        QObject context;
+        connect(&app.view(), &QQuickWindow::frameSwapped, &context, [&] {
+            if (framed) {
+                return;
+            }
+            framed = true;
+            ServiceContainer& container = ServiceContainer::instance();
+            serviceAtFirstFrame = container.isRegistered<MetadataService>();
+            registeredAtFirstFrame = container.size();
+            service = serviceAtFirstFrame ? &container.find<MetadataService>() : nullptr;
+        });
+        QVERIFY(app.start());
+        QTRY_VERIFY(framed);
+        QVERIFY(serviceAtFirstFrame);
+        // The service and the screen's controller, nothing else and nothing twice.
+        QCOMPARE(registeredAtFirstFrame, std::size_t{2});
+        QVERIFY(ServiceContainer::instance().isRegistered<dalvane::ui::MainViewController>());
+        QCOMPARE(&ServiceContainer::instance().find<MetadataService>(), service);
+    }
+
+    void dialogRegistrationFailureIsOneLineAndStartUpGoesOn() {
+        const dalvane::engine::Engine engine;
+        ServiceContainer::instance().clear();
+        NotingHost host;
+        const LogCapture log("dalvane.startup");
+        // Away from the application's thread the dialog refuses to be registered.
+        QThread* starter = QThread::create([] { dalvane_app_main(); });
+        starter->start();
+        QVERIFY(starter->wait(10000));
+        delete starter;
+
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(u"open_file_dialog") &&
+                     lines[0].contains(u"must be registered on the application's main thread"),
+                 qPrintable(lines[0]));
+        QVERIFY(!lines[0].contains(u'\n'));
+        QVERIFY(ServiceContainer::instance().isRegistered<MetadataService>());
+        QCOMPARE(host.roots.size(), 1);
+        QCOMPARE(host.roots[0].fileName(), QStringLiteral("DalvaneApp.qml"));
+        ServiceContainer::instance().clear();
+    }
+
+    void screenWithoutMetadataServiceIsAClearErrorNotACrash() {
+        // The screen shown without running the entry, which registers the service.
+        AppHarness app;
+        const LogCapture log(nullptr);
+        app.view().setSource(
+            QUrl(QStringLiteral("qrc:/qt-project.org/imports/Dalvane/DalvaneApp.qml")));
+        QVERIFY(app.item(QStringLiteral("selectButton")) != nullptr);
+        const QString lines = log.lines().join(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("The main screen has no controller: "
+                                               "dalvane::core::MetadataService is not registered")),
+                 qPrintable(lines));
+    }
+
+    void rootSetsTitleAndLocale() {
+        AppHarness app;
+        QVERIFY(app.start());
+        QCOMPARE(app.view().title(), QStringLiteral("Dalvane"));
+        QQuickItem* root = app.view().rootObject();
+        QCOMPARE(root->objectName(), QStringLiteral("dalvaneApp"));
+        QCOMPARE(root->property("locale").value<QLocale>().name(), QStringLiteral("en_US"));
+        // Controls inherit it from the root.
+        QCOMPARE(
+            app.item(QStringLiteral("selectButton"))->property("locale").value<QLocale>().name(),
+            QStringLiteral("en_US"));
+    }
+
+    void notificationSlidesInThenIsGone() {
+        const Durations timing({600ms, 1200ms, 300ms});
+        AppHarness app;
+        QVERIFY(app.start());
+        DALVANE_REQUIRE_DRAWING(app);
+        QQuickItem* card = app.item(QStringLiteral("notificationCard"));
+        QVERIFY(card != nullptr);
+        QVERIFY(!card->isVisible());
+        const QRect top(0, 0, app.view().width(), static_cast<int>(card->height()) + 16);
+        const QImage before = app.grab().copy(top);
+
+        QList<qreal> entering;
+        QObject context;
+        connect(&app.view(), &QQuickWindow::frameSwapped, &context, [&] {
+            if (TransientNotifications::instance().phase() == Phase::Entering) {
+                entering << card->y();
+            }
+        });
+        TransientNotifications::instance().show(
+            QStringLiteral("Limit"), QStringLiteral("You can select up to 10 files only."));
+        QTRY_COMPARE(TransientNotifications::instance().phase(), Phase::Shown);
+        QTRY_COMPARE(card->y(), 8.0);
+        // It slid: drawn above the window first, then part of the way down.
+        QVERIFY(!entering.isEmpty());
+        QVERIFY(entering.first() < 0);
+        QVERIFY(std::any_of(entering.begin(), entering.end(),
+                            [](qreal y) { return y > -40 && y < 8; }));
+
+        QQuickItem* title = app.item(QStringLiteral("notificationTitle"));
+        QQuickItem* message = app.item(QStringLiteral("notificationMessage"));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Limit"));
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("You can select up to 10 files only."));
+        QVERIFY(title->property("font").value<QFont>().bold());
+        QVERIFY(message->property("font").value<QFont>().weight() <
+                title->property("font").value<QFont>().weight());
+        QVERIFY(title->mapToScene(QPointF(0, 0)).y() < message->mapToScene(QPointF(0, 0)).y());
+        const QImage shown = app.grab();
+        QVERIFY(differingPixels(shown.copy(top), before) > 0);
+        QVERIFY(AppHarness::closestDistance(shown, title, QColor(0, 0, 0)) <= 3 * 0x30);
+
+        QTRY_COMPARE(TransientNotifications::instance().phase(), Phase::Hidden);
+        QVERIFY(!card->isVisible());
+        QTRY_COMPARE(differingPixels(app.grab().copy(top), before), 0);
+    }
+
+    void swipeUpDismissesAShownNotification() {
+        const Durations timing({200ms, 60s, 200ms});
+        AppHarness app;
+        QVERIFY(app.start());
+        TransientNotifications::instance().show(QStringLiteral("Error"),
+                                                QStringLiteral("Failed to change date"));
+        QTRY_COMPARE(TransientNotifications::instance().phase(), Phase::Shown);
+        QQuickItem* card = app.item(QStringLiteral("notificationCard"));
+        QTRY_COMPARE(card->y(), 8.0);
+
+        QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() - 4)).toPoint();
+        QTest::mousePress(&app.view(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 6; ++step) {
+            at.ry() -= 10;
+            QTest::mouseMove(&app.view(), at, 10);
+        }
+        QTest::mouseRelease(&app.view(), Qt::LeftButton, {}, at, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(TransientNotifications::instance().phase(), Phase::Hidden, 3000);
+    }
+
+    void lookIsTheSameInDarkAppearance() {
+        const bool dark = qEnvironmentVariable("QT_QUICK_CONTROLS_MATERIAL_THEME") == u"Dark";
+        AppHarness app;
+        QVERIFY(app.start());
+        DALVANE_REQUIRE_DRAWING(app);
+        if (dark) {
+            // Only meaningful if the toolkit really is dark here: a plain control says so.
+            QQmlComponent plain(app.view().engine());
+            plain.setData("import QtQuick.Controls.Material\nPane {}", QUrl());
+            const std::unique_ptr<QObject> pane(plain.create());
+            QVERIFY2(pane, qPrintable(plain.errorString()));
+            const QColor background =
+                QQmlProperty::read(pane.get(), QStringLiteral("Material.backgroundColor"),
+                                   qmlContext(pane.get()))
+                    .value<QColor>();
+            QVERIFY2(background.lightness() < 128, "the dark appearance did not take effect");
+        }
+
+        // Straight from the fixtures, so that both runs show the same dates; nothing is written.
+        auto* controller = app.controller();
+        QVERIFY(controller != nullptr);
+        controller->addFiles({fixture(QStringLiteral("creationdate_colon.mov")),
+                              fixture(QStringLiteral("creationdate_negative.mov")),
+                              fixture(QStringLiteral("no_metadata.mov"))});
+        QTRY_VERIFY(app.showsRows(3));
+        QTRY_COMPARE(app.item(QStringLiteral("changeableFilesText"))->property("text").toString(),
+                     QStringLiteral("Can Change Creation Date: 2"));
+        const QImage image = app.grab();
+        QCOMPARE(AppHarness::pixel(image, app.row(2), QPointF(app.row(2)->width() / 2, 2)),
+                 QColor(0xE0, 0xE0, 0xE0));
+        QCOMPARE(AppHarness::pixel(image, app.row(0), QPointF(app.row(0)->width() / 2, 2)),
+                 QColor(0xFF, 0xFF, 0xFF));
+
+        const QString light = screenshotPath(QStringLiteral("main_view_three_rows.png"));
+        if (!dark) {
+            QVERIFY(QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR)));
+            QVERIFY(image.save(light));
+            return;
+        }
+        const QImage reference(light);
+        if (reference.isNull()) {
+            QSKIP("No light screenshot to compare with: run ui_view_app first.");
+        }
+        const QString darkPath = screenshotPath(QStringLiteral("main_view_three_rows_dark.png"));
+        QVERIFY(image.save(darkPath));
+        QCOMPARE(image.size(), reference.size());
+        const int differing = differingPixels(image, reference.convertToFormat(image.format()));
+        QVERIFY2(
+            differing == 0,
+            qPrintable(QStringLiteral("%1 pixels differ; see %2").arg(differing).arg(darkPath)));
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"
