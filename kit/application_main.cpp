@@ -58,7 +58,11 @@ int applicationMain(int argc, char** argv) {
         if (!interface.windowOutlet.isEmpty()) {
             connectOutlet(*delegate, interface.windowOutlet, window.get());
         }
+        window->setMinSize(interface.windowMinSize);
         window->awakeFromNib();
+        // A frame made for a larger screen, or for one without scaling, must not leave the
+        // window's controls out of reach.
+        window->setFrame(window->constrainFrameRect(window->frame()), false);
         window->show();
 
         // The delegate decides, not Qt's default of always quitting.

@@ -11,7 +11,7 @@ inline const QString mainInterfacePath = QStringLiteral(":/kit/main_interface.js
 //   1. creates the application object from the arguments;
 //   2. reads the main interface file and creates its delegate and its window by class name;
 //   3. sets the delegate's outlet to the window when the file connects one;
-//   4. calls the window's awakeFromNib() and shows the window;
+//   4. calls the window's awakeFromNib(), fits its frame onto the screen it opens on and shows it;
 //   5. runs the event loop, whose first turn calls the delegate's applicationDidFinishLaunching();
 //   6. ends the loop when the last window has closed and the delegate's
 //      applicationShouldTerminateAfterLastWindowClosed() answers true.

@@ -71,6 +71,20 @@ QRect frameAt(const QJsonObject& window) {
         wholeNumberAt(frame, QStringLiteral("height"), QStringLiteral("window.frame.height"), 1)};
 }
 
+// The smallest size the user may make the window; empty when the file sets none.
+QSize minSizeAt(const QJsonObject& window) {
+    if (!window.contains(QStringLiteral("minSize"))) {
+        return {};
+    }
+    const QJsonObject size =
+        objectAt(window, QStringLiteral("minSize"), QStringLiteral("window.minSize"));
+    refuseUnknownKeys(size, QStringLiteral("window.minSize"),
+                      {QStringLiteral("width"), QStringLiteral("height")});
+    return {
+        wholeNumberAt(size, QStringLiteral("width"), QStringLiteral("window.minSize.width"), 1),
+        wholeNumberAt(size, QStringLiteral("height"), QStringLiteral("window.minSize.height"), 1)};
+}
+
 StyleMask styleAt(const QJsonObject& window) {
     const QJsonValue value = window.value(QStringLiteral("style"));
     if (!value.isArray()) {
@@ -134,13 +148,15 @@ MainInterface MainInterface::fromJson(const QByteArray& json) {
     const QJsonObject window = objectAt(root, QStringLiteral("window"), QStringLiteral("window"));
     refuseUnknownKeys(window, QStringLiteral("window"),
                       {QStringLiteral("class"), QStringLiteral("title"), QStringLiteral("frame"),
-                       QStringLiteral("style"), QStringLiteral("backing"), QStringLiteral("defer"),
+                       QStringLiteral("minSize"), QStringLiteral("style"),
+                       QStringLiteral("backing"), QStringLiteral("defer"),
                        QStringLiteral("outlet")});
     result.windowClass =
         textAt(window, QStringLiteral("class"), QStringLiteral("window.class"), true);
     result.windowTitle =
         textAt(window, QStringLiteral("title"), QStringLiteral("window.title"), true);
     result.windowFrame = frameAt(window);
+    result.windowMinSize = minSizeAt(window);
     result.windowStyle = styleAt(window);
     if (window.contains(QStringLiteral("backing")) &&
         window.value(QStringLiteral("backing")) != QJsonValue(QStringLiteral("buffered"))) {

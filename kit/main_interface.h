@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace dalvane::kit {
@@ -18,6 +19,7 @@ namespace dalvane::kit {
 //     "window": {
 //       "class": "MainWindow", "title": "...",
 //       "frame": { "x": 0, "y": 0, "width": 800, "height": 600 },
+//       "minSize": { "width": 480, "height": 360 },                    (optional, none)
 //       "style": [ "titled", "closable", "miniaturizable", "resizable" ],
 //       "backing": "buffered",         (optional, and the only value: Qt buffers every window)
 //       "defer": true,                                                (optional, true)
@@ -32,6 +34,8 @@ struct MainInterface {
     QString windowClass;
     QString windowTitle;
     QRect windowFrame;
+    // Empty when the window may be made as small as the window system allows.
+    QSize windowMinSize;
     StyleMask windowStyle;
     bool windowDefer = true;
     // Empty when the window is connected to no outlet.

@@ -1,6 +1,9 @@
 #include "kit/window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace dalvane::kit {
 
@@ -43,7 +46,7 @@ QRect Window::frame() const {
 
 void Window::setFrame(const QRect& frame, bool display) {
     if (m_style.testFlag(StyleMaskFlag::Resizable)) {
-        setMinimumSize(0, 0);
+        setMinimumSize(m_minSize.isValid() ? m_minSize : QSize(0, 0));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         setFixedSize(frame.size());
@@ -52,6 +55,30 @@ void Window::setFrame(const QRect& frame, bool display) {
     if (display && isVisible()) {
         repaint();
     }
+}
+
+void Window::setMinSize(const QSize& size) {
+    m_minSize = size;
+    if (m_style.testFlag(StyleMaskFlag::Resizable)) {
+        setMinimumSize(size.isValid() ? size : QSize(0, 0));
+    }
+}
+
+QRect Window::constrainFrameRect(const QRect& frame) const {
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return frame;
+    }
+    const QRect usable = screen->availableGeometry();
+    const QSize size = frame.size().boundedTo(usable.size()).expandedTo(m_minSize);
+    const int x = std::clamp(frame.x(), usable.left(),
+                             std::max(usable.left(), usable.right() + 1 - size.width()));
+    const int y = std::clamp(frame.y(), usable.top(),
+                             std::max(usable.top(), usable.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
 }
 
 void Window::setContentViewController(std::unique_ptr<ViewController> controller) {

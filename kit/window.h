@@ -37,6 +37,11 @@ public:
     QRect frame() const;
     // Moves and resizes the window; with `display` a visible window is redrawn at once.
     void setFrame(const QRect& frame, bool display);
+    // The smallest size the user may give a resizable window; an empty size sets none.
+    void setMinSize(const QSize& size);
+    // `frame` moved and, if need be, shrunk (never below the minimum size) so that it lies within
+    // the usable area of the screen it is mostly on, or of the primary screen when it is on none.
+    QRect constrainFrameRect(const QRect& frame) const;
 
     ViewController* contentViewController() const { return m_contentViewController.get(); }
     // Shows `controller`'s view as the whole content and keeps the controller. The window takes
@@ -50,6 +55,7 @@ public:
 
 private:
     StyleMask m_style;
+    QSize m_minSize;
     std::unique_ptr<ViewController> m_contentViewController;
     QPointer<QWidget> m_contentView;
 };

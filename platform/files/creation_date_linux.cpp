@@ -1,7 +1,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
-#include "platform/files/file_time.h"
+#include "platform/time/file_time.h"
 
 #include <QFile>
 #include <cerrno>
@@ -81,7 +81,7 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
     }
     // ntfs-3g does not pass the birth time through FUSE, only as its own attribute.
     if (const auto ticks = readFileTimeAttribute(native, ntfsCreationTime)) {
-        return fromFileTime(*ticks);
+        return time::fromFileTime(*ticks);
     }
     return std::nullopt;
 }
@@ -90,7 +90,7 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     if (!isUsablePath(path)) {
         return systemFailure(ENOENT);
     }
-    const auto ticks = toFileTime(instant);
+    const auto ticks = time::toFileTime(instant);
     if (!ticks) {
         return unrepresentableDateFailure();
     }

@@ -145,11 +145,8 @@ QList<Row> jsonRows(const QString& out) {
                                : !object["recordingDateStr"].isNull()     ? "cannot store"
                                                                           : "no recording date";
         const QString created = object["createdStr"].toString();
-        rows << Row{status,
-                    created.isEmpty() ? QStringLiteral("-") : created,
-                    recorded,
-                    object["path"].toString(),
-                    object["cannotStoreReason"].toString()};
+        rows << Row{status, created.isEmpty() ? QStringLiteral("-") : created, recorded,
+                    object["path"].toString(), object["cannotStoreReason"].toString()};
     }
     return rows;
 }
@@ -268,7 +265,9 @@ void TestDalvaneCli::inspect() {
         QCOMPARE(row.created, createdNow(row.path));
         // A local disk keeps no creation date of its own choosing, and each row says so.
         QCOMPARE(row.status, recorded == u"-" ? "no recording date" : "cannot store");
-        QVERIFY2(row.failure.contains("cannot store a creation date"), qPrintable(row.failure));
+        if (recorded != u"-") {
+            QVERIFY2(row.failure.contains("cannot store a creation date"), qPrintable(row.failure));
+        }
     }
 }
 

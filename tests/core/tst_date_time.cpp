@@ -94,7 +94,8 @@ void DateTimeTest::anyForm_data() {
     QTest::newRow("fraction, Z") << "2024-05-01T00:30:00.5Z" << utc(2024, 5, 1, 0, 30, 0, 500);
     QTest::newRow("fraction before an offset")
         << "2024-05-01T09:30:00.123+0900" << utc(2024, 5, 1, 0, 30, 0, 123);
-    QTest::newRow("space for T, space before Z") << "2024-05-01 00:30:00 Z" << utc(2024, 5, 1, 0, 30, 0);
+    QTest::newRow("space for T, space before Z")
+        << "2024-05-01 00:30:00 Z" << utc(2024, 5, 1, 0, 30, 0);
     QTest::newRow("compact") << "20240501T093000+0900" << utc(2024, 5, 1, 0, 30, 0);
     QTest::newRow("hours-only offset") << "2024-05-01T09:30:00+09" << utc(2024, 5, 1, 0, 30, 0);
     QTest::newRow("lower-case z") << "2024-05-01T00:30:00z" << utc(2024, 5, 1, 0, 30, 0);

@@ -32,6 +32,12 @@ constexpr int collectMs = 200;
 constexpr QRgb whiteCard = qRgb(0xFF, 0xFF, 0xFF);
 constexpr QRgb greyCard = qRgb(0xE0, 0xE0, 0xE0);
 
+// Cards are counted down a strip of their left padding, where nothing but the card is drawn (the
+// list's margin and the card's offset put it 16 pixels in): their text lines cannot split them.
+QRect cardEdgeOf(const QRect& frame) {
+    return {frame.left() + 18, frame.top(), 8, frame.height()};
+}
+
 struct Movie {
     QString name;
     // The recording date the movie's metadata holds, as an instant.
@@ -88,8 +94,11 @@ QImage waitForScreen(const XSession& session, const std::function<bool(const QIm
 // One run of a host program on the session's server, started in `folder`.
 class RunningProgram {
 public:
-    RunningProgram(const XSession& session, const QString& program, const QString& folder) {
-        m_process.setProcessEnvironment(session.environment());
+    RunningProgram(const XSession& session, const QString& program, const QString& folder,
+                   const QProcessEnvironment& extra = {}) {
+        QProcessEnvironment environment = session.environment();
+        environment.insert(extra);
+        m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(folder);
         m_process.start(program, {});
         m_process.waitForStarted(startMs);
@@ -193,6 +202,32 @@ private slots:
         QCOMPARE(program.standardOutput(), QByteArray());
     }
 
+    // At twice the scale on a 1600x1000 screen the interface's frame would not fit: the window
+    // opens inside the screen, no smaller than its minimum size, so both buttons are in reach.
+    void windowFitsTheScreenItOpensOn() {
+        const XSession session(QSize(1600, 1000));
+        if (!session.skipReason().isEmpty()) {
+            QSKIP(qPrintable(session.skipReason()));
+        }
+        QProcessEnvironment scaled;
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), QDir::tempPath(), scaled);
+
+        const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
+        QVERIFY2(window.has_value(), qPrintable(program.report()));
+        const QRect geometry = session.geometry(*window);
+        QVERIFY2(QRect(0, 0, 1600, 1000).contains(geometry),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(geometry.x())
+                                .arg(geometry.y())
+                                .arg(geometry.width())
+                                .arg(geometry.height())));
+        QVERIFY(geometry.width() >= 2 * m_interface.windowMinSize.width());
+        QVERIFY(geometry.height() >= 2 * m_interface.windowMinSize.height());
+        QVERIFY(session.closeWindow(*window));
+        QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
+    }
+
     void changesCreationDatesToRecordingDates() {
         NtfsVolume volume;
         if (!volume.isMounted()) {
@@ -221,20 +256,21 @@ private slots:
         QVERIFY2(pickMovies(session, *window, frame), qPrintable(program.report()));
 
         // Three white rows: every file can change. The change button is the second blue one.
+        const QRect cardEdge = cardEdgeOf(frame);
         QImage shot = waitForScreen(session, [&](const QImage& screen) {
-            return dalvane::testing::bandsOfColour(screen, frame, whiteCard) == 3 &&
+            return dalvane::testing::bandsOfColour(screen, cardEdge, whiteCard) == 3 &&
                    dalvane::testing::raisedButtons(screen, frame).size() == 2;
         });
-        QCOMPARE(dalvane::testing::bandsOfColour(shot, frame, whiteCard), 3);
+        QCOMPARE(dalvane::testing::bandsOfColour(shot, cardEdge, whiteCard), 3);
         const QList<QRect> buttons = dalvane::testing::raisedButtons(shot, frame);
         QCOMPARE(buttons.size(), 2);
         session.click(buttons.last().center());
 
         // Each row turns grey once its file's creation date equals its recording date.
         shot = waitForScreen(session, [&](const QImage& screen) {
-            return dalvane::testing::bandsOfColour(screen, frame, greyCard) == 3;
+            return dalvane::testing::bandsOfColour(screen, cardEdge, greyCard) == 3;
         });
-        QCOMPARE(dalvane::testing::bandsOfColour(shot, frame, greyCard), 3);
+        QCOMPARE(dalvane::testing::bandsOfColour(shot, cardEdge, greyCard), 3);
         QCOMPARE(dalvane::testing::raisedButtons(shot, frame).size(), 1);
         for (qsizetype i = 0; i < movies().size(); ++i) {
             const QString path = folder.filePath(movies()[i].name);
@@ -263,10 +299,11 @@ private slots:
 
         QVERIFY2(pickMovies(session, *window, frame), qPrintable(program.report()));
 
+        const QRect cardEdge = cardEdgeOf(frame);
         const QImage shot = waitForScreen(session, [&](const QImage& screen) {
-            return dalvane::testing::bandsOfColour(screen, frame, greyCard) == 3;
+            return dalvane::testing::bandsOfColour(screen, cardEdge, greyCard) == 3;
         });
-        QCOMPARE(dalvane::testing::bandsOfColour(shot, frame, greyCard), 3);
+        QCOMPARE(dalvane::testing::bandsOfColour(shot, cardEdge, greyCard), 3);
         QCOMPARE(dalvane::testing::raisedButtons(shot, frame).size(), 1);
         QVERIFY2(program.isRunning(), qPrintable(program.report()));
         QCOMPARE(program.standardOutput(),

@@ -35,7 +35,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 
 } // namespace
 
-XSession::XSession() {
+XSession::XSession(QSize screen) {
     if (const QString tool = missingTool(
             {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("import")});
         !tool.isEmpty()) {
@@ -52,7 +52,8 @@ XSession::XSession() {
     m_server = std::make_unique<QProcess>();
     m_server->start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                     QStringLiteral("0"),
+                     QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QDeadlineTimer deadline(serverStartMs);
     QByteArray number;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,7 +23,8 @@ class XSession {
 public:
     using WindowId = quint32;
 
-    XSession();
+    // A server whose one screen has this size in pixels.
+    explicit XSession(QSize screen = QSize(1280, 1024));
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;

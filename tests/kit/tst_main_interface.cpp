@@ -31,6 +31,7 @@ private slots:
             "delegate": {"class": "AppDelegate"},
             "window": {"class": "MainWindow", "title": "Dalvane",
                        "frame": {"x": -5, "y": 80, "width": 900, "height": 640},
+                       "minSize": {"width": 480, "height": 400},
                        "style": ["titled", "closable", "miniaturizable", "resizable"],
                        "backing": "buffered", "defer": false, "outlet": "mainWindow"}})");
 
@@ -40,6 +41,7 @@ private slots:
         QCOMPARE(interface.windowClass, QStringLiteral("MainWindow"));
         QCOMPARE(interface.windowTitle, QStringLiteral("Dalvane"));
         QCOMPARE(interface.windowFrame, QRect(-5, 80, 900, 640));
+        QCOMPARE(interface.windowMinSize, QSize(480, 400));
         QCOMPARE(interface.windowStyle,
                  StyleMask(StyleMaskFlag::Titled | StyleMaskFlag::Closable |
                            StyleMaskFlag::Miniaturizable | StyleMaskFlag::Resizable));
@@ -55,6 +57,7 @@ private slots:
         QVERIFY(interface.applicationName.isEmpty());
         QVERIFY(interface.desktopFileName.isEmpty());
         QCOMPARE(interface.windowDefer, true);
+        QVERIFY(!interface.windowMinSize.isValid());
         QVERIFY(interface.windowOutlet.isEmpty());
         QCOMPARE(interface.windowStyle, StyleMask(StyleMaskFlag::Titled));
     }
@@ -84,6 +87,11 @@ private slots:
             << withWindow(R"({"class": "MainWindow", "title": "Dalvane",
                               "frame": {"x": 0, "y": 0, "width": 10}, "style": []})")
             << "window.frame.height";
+        QTest::newRow("minimum size without width")
+            << withWindow(R"({"class": "MainWindow", "title": "Dalvane",
+                              "frame": {"x": 0, "y": 0, "width": 10, "height": 10},
+                              "minSize": {"height": 10}, "style": []})")
+            << "window.minSize.width";
         QTest::newRow("zero width") << withWindow(R"({"class": "MainWindow", "title": "Dalvane",
                               "frame": {"x": 0, "y": 0, "width": 0, "height": 10}, "style": []})")
                                     << "window.frame.width";

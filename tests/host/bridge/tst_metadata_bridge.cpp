@@ -42,7 +42,10 @@ private slots:
     void readsTheMoviesMetadataAndCreationDate() {
         const Value reply = read(fixture("creationdate_colon.mov"));
         QVERIFY(reply.isStringKeyedMap());
-        QCOMPARE(reply.toMap().size(), 2u);
+        // The two keys every caller relies on, and what the volume can store (the fixtures' disk
+        // is whatever the build machine has, so only the shape is checked here).
+        QVERIFY(reply.find(u"canStoreCreationDate")->isBool());
+        QCOMPARE(reply.toMap().size(), reply.find(u"canStoreCreationDate")->toBool() ? 3u : 4u);
         const ValueList& entries = reply.find(u"metadata")->toList();
         const Value expected(ValueMap{{"format", "com.apple.quicktime.mdta"},
                                       {"commonKey", "creationDate"},
@@ -85,7 +88,10 @@ private slots:
     }
     void nothingToReadGivesTheEmptyAnswer() {
         QFETCH(QString, path);
-        QCOMPARE(read(path), Value(ValueMap{{"metadata", ValueList{}}, {"creationDateFs", ""}}));
+        QCOMPARE(read(path), Value(ValueMap{{"metadata", ValueList{}},
+                                            {"creationDateFs", ""},
+                                            {"canStoreCreationDate", false},
+                                            {"cannotStoreReason", "No such file or directory"}}));
     }
 
     void badArguments_data() {

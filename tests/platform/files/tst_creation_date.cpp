@@ -1,5 +1,5 @@
 #include "platform/files/creation_date.h"
-#include "platform/files/file_time.h"
+#include "platform/time/file_time.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/ntfs_volume.h"
 
@@ -135,14 +135,14 @@ void CreationDateTest::fileTimeConversion() {
     QFETCH(quint64, ticks);
     QFETCH(QDateTime, instant);
 
-    QCOMPARE(dalvane::files::fromFileTime(ticks), instant);
-    QCOMPARE(dalvane::files::toFileTime(instant), std::optional<quint64>(ticks));
+    QCOMPARE(dalvane::time::fromFileTime(ticks), instant);
+    QCOMPARE(dalvane::time::toFileTime(instant), std::optional<quint64>(ticks));
 }
 
 void CreationDateTest::fileTimeOutOfRange() {
-    QCOMPARE(dalvane::files::toFileTime(utc(1600, 12, 31, 23, 59, 59, 999)), std::nullopt);
-    QCOMPARE(dalvane::files::toFileTime(QDateTime()), std::nullopt);
-    QCOMPARE(dalvane::files::toFileTime(
+    QCOMPARE(dalvane::time::toFileTime(utc(1600, 12, 31, 23, 59, 59, 999)), std::nullopt);
+    QCOMPARE(dalvane::time::toFileTime(QDateTime()), std::nullopt);
+    QCOMPARE(dalvane::time::toFileTime(
                  QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2, Qt::UTC)),
              std::nullopt);
 }

@@ -1,10 +1,10 @@
 // The selection controller driven through the real service, channel and host bridge, with a
 // scripted file dialog: picks and the limit, removals, and batches on a real NTFS volume.
 #include "core/metadata_service.h"
-#include "platform/files/creation_date.h"
 #include "core/protocol.h"
 #include "engine/engine.h"
 #include "host/bridge/metadata_bridge.h"
+#include "platform/files/creation_date.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
 #include "tests/support/fixtures.h"

@@ -8,6 +8,7 @@
 #include "tests/ui/view/app_harness.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
@@ -27,6 +28,11 @@ const QColor blue(0x21, 0x96, 0xF3);
 const QColor black(0, 0, 0);
 // The blue movie icon drawn at half opacity on a grey card.
 const QColor blueOnGreyAtHalf((0x21 + 0xE0) / 2, (0x96 + 0xE0) / 2, (0xF3 + 0xE0) / 2);
+
+QString screenshotPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR));
+    return QStringLiteral(DALVANE_SCREENSHOT_DIR "/") + name;
+}
 
 QString text(QQuickItem* item) {
     return item == nullptr ? QStringLiteral("<missing>") : item->property("text").toString();
@@ -59,19 +65,32 @@ int colourDistance(QColor a, QColor b) {
 
 } // namespace
 
+// Rows that show a movie as changeable need it on a volume that can store creation dates.
+#define DALVANE_REQUIRE_MOVIES()                                                                   \
+    do {                                                                                           \
+        if (!m_volume->isMounted()) {                                                              \
+            QSKIP(qPrintable(m_volume->skipReason()));                                             \
+        }                                                                                          \
+    } while (false)
+
 class TestMainView : public QObject {
     Q_OBJECT
 
 private slots:
+    // The movies live on an NTFS volume: only there can a movie's creation date change, which is
+    // what most rows here are about.
     void initTestCase() {
-        QVERIFY(m_local.isValid());
+        m_volume = std::make_unique<NtfsVolume>();
+        if (!m_volume->isMounted()) {
+            return;
+        }
         for (const auto& [source, name] : std::initializer_list<std::pair<QString, QString>>{
                  {QStringLiteral("creationdate_colon.mov"), QStringLiteral("colon.mov")},
                  {QStringLiteral("creationdate_nocolon.mov"), QStringLiteral("nocolon.mov")},
                  {QStringLiteral("creationdate_negative.mov"), QStringLiteral("negative.mov")},
                  {QStringLiteral("creationdate_negative.mov"), QStringLiteral("clip.final.mov")},
                  {QStringLiteral("no_metadata.mov"), QStringLiteral("plain.mov")}}) {
-            QVERIFY(QFile::copy(fixture(source), m_local.filePath(name)));
+            QVERIFY(QFile::copy(fixture(source), moviePath(name)));
         }
     }
 
@@ -115,9 +134,10 @@ private slots:
 
     void threeChangeableMoviesGiveWhiteRowsAndBothCounts() {
         DALVANE_REQUIRE_DRAWING(*m_app);
+        DALVANE_REQUIRE_MOVIES();
         const QStringList names{QStringLiteral("colon.mov"), QStringLiteral("nocolon.mov"),
                                 QStringLiteral("negative.mov")};
-        m_app->pick(localPaths(names));
+        m_app->pick(moviePaths(names));
         QTRY_VERIFY(m_app->showsRows(3));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                      QStringLiteral("Can Change Creation Date: 3"));
@@ -193,8 +213,9 @@ private slots:
         QFETCH(QString, created);
         QFETCH(QString, recording);
         QFETCH(bool, changeable);
+        DALVANE_REQUIRE_MOVIES();
 
-        m_app->pick({m_local.filePath(name)});
+        m_app->pick({moviePath(name)});
         QTRY_VERIFY(m_app->showsRows(1));
         QQuickItem* row = m_app->row(0);
         QVERIFY(row != nullptr);
@@ -284,18 +305,15 @@ private slots:
 
     void movieWhoseDatesAgreeIsGreyAndNotCounted() {
         DALVANE_REQUIRE_DRAWING(*m_app);
-        const NtfsVolume volume;
-        if (!volume.isMounted()) {
-            QSKIP(qPrintable(volume.skipReason()));
-        }
-        const QString agreeing = volume.mountPoint() + QStringLiteral("/agreeing.mov");
+        DALVANE_REQUIRE_MOVIES();
+        const QString agreeing = moviePath(QStringLiteral("agreeing.mov"));
         QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), agreeing));
         const auto error = dalvane::files::writeCreationDate(
             agreeing,
             QDateTime::fromString(QStringLiteral("2024-05-01T09:30:00+09:00"), Qt::ISODate));
         QVERIFY2(!error, error ? qPrintable(error->description) : "");
 
-        m_app->pick({agreeing, m_local.filePath(QStringLiteral("colon.mov"))});
+        m_app->pick({agreeing, moviePath(QStringLiteral("colon.mov"))});
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
                      QStringLiteral("Selected Files: 2"));
@@ -310,6 +328,9 @@ private slots:
             QCOMPARE(cardColour(image, row), isAgreeing ? grey : white);
             QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
                      isAgreeing ? 0.5 : 1.0);
+            if (isAgreeing) {
+                QCOMPARE(childText(row, "statusText"), QStringLiteral("Already matches"));
+            }
         }
     }
 
@@ -350,6 +371,9 @@ private slots:
         const QList<QList<QColor>> expected{
             {grey, white, white}, {grey, grey, white}, {grey, grey, grey}};
         QCOMPARE(drawn, expected);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(childText(m_app->row(i), "statusText"), QStringLiteral("Changed"));
+        }
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                  QStringLiteral("Can Change Creation Date: 0"));
         QCOMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
@@ -358,8 +382,125 @@ private slots:
         QVERIFY(colourDistance(buttonColour(m_app->grab(), change), blue) > 100);
     }
 
+    // A selection as people have it: a movie on NTFS, one on the local disk, one on an NTFS disk
+    // mounted read-only, one without metadata and one that is gone by the time it is changed.
+    // Before the press each row says what can be done and why not; the press changes only what
+    // can change; afterwards each row says, in full words, what happened.
+    void rowsSayTheTruthBeforeAndAfterABatch() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        DALVANE_REQUIRE_MOVIES();
+        NtfsVolume readOnly;
+        if (!readOnly.isMounted()) {
+            QSKIP(qPrintable(readOnly.skipReason()));
+        }
+        const QString onReadOnly = readOnly.mountPoint() + QStringLiteral("/windows-disk.mov");
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_nocolon.mov")), onReadOnly));
+        QVERIFY2(readOnly.remountReadOnly(), qPrintable(readOnly.skipReason()));
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        const QString onLocal = local.filePath(QStringLiteral("home-folder.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_negative.mov")), onLocal));
+        const QString changing = moviePath(QStringLiteral("truth-changing.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), changing));
+        const QString vanishing = moviePath(QStringLiteral("truth-vanishing.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_nocolon.mov")), vanishing));
+        const QString plain = moviePath(QStringLiteral("plain.mov"));
+
+        m_app->view().resize(1000, 900);
+        m_app->pick({changing, onLocal, onReadOnly, plain, vanishing});
+        QTRY_VERIFY(m_app->showsRows(5));
+        QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                     QStringLiteral("Can Change Creation Date: 2"));
+        const auto rowOf = [this](const QString& path) -> QQuickItem* {
+            for (int i = 0; i < m_app->rowCount(); ++i) {
+                if (m_app->row(i)->property("path").toString() == path) {
+                    return m_app->row(i);
+                }
+            }
+            return nullptr;
+        };
+        QVERIFY(childShown(rowOf(changing), "canChangeText"));
+        QCOMPARE(childText(rowOf(changing), "statusDetailText"),
+                 QStringLiteral("Creation date will become 1 May 2024, 09:30 (your time, JST)."));
+        QCOMPARE(childText(rowOf(onLocal), "statusText"), QStringLiteral("Cannot change"));
+        QVERIFY(childText(rowOf(onLocal), "statusDetailText")
+                    .contains(QStringLiteral("cannot store a creation date")));
+        QCOMPARE(childText(rowOf(onReadOnly), "statusText"), QStringLiteral("Cannot change"));
+        QVERIFY(childText(rowOf(onReadOnly), "statusDetailText")
+                    .contains(QStringLiteral("mounted read-only")));
+        QCOMPARE(childText(rowOf(plain), "statusText"), QStringLiteral("No recording date"));
+        const std::optional<QDateTime> localBefore = dalvane::files::readCreationDate(onLocal);
+
+        QVERIFY(QFile::remove(vanishing));
+        QQuickItem* change = m_app->item(QStringLiteral("changeButton"));
+        m_app->click(change);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+
+        QCOMPARE(childText(rowOf(changing), "statusText"), QStringLiteral("Changed"));
+        QCOMPARE(childText(rowOf(changing), "statusDetailText"),
+                 QStringLiteral("Creation date is now 1 May 2024, 09:30 (your time, JST)."));
+        QCOMPARE(dalvane::files::readCreationDate(changing),
+                 std::optional(QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)));
+        QCOMPARE(childText(rowOf(vanishing), "statusText"), QStringLiteral("Failed"));
+        QCOMPARE(childText(rowOf(vanishing), "statusDetailText"),
+                 QStringLiteral("No such file or directory"));
+        QCOMPARE(childText(rowOf(onLocal), "statusText"), QStringLiteral("Cannot change"));
+        QCOMPARE(dalvane::files::readCreationDate(onLocal), localBefore);
+        QCOMPARE(childText(rowOf(onReadOnly), "statusText"), QStringLiteral("Cannot change"));
+        // Every word of every status is drawn: wrapped, never cut.
+        for (int i = 0; i < 5; ++i) {
+            const QQuickItem* detail =
+                AppHarness::child(m_app->row(i), QStringLiteral("statusDetailText"));
+            QVERIFY(!detail->property("truncated").toBool());
+        }
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("mixed_selection_after.png"))));
+    }
+
+    // At the smallest size the window allows, a long name is cut in its middle and nothing runs
+    // under the delete button: the mark, the dates and the status stay in view.
+    void layoutHoldsAtTheSmallestSizeWithALongName() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        DALVANE_REQUIRE_MOVIES();
+        const QString longName =
+            QStringLiteral("holiday-at-the-seaside-with-the-whole-family-and-the-dog-") +
+            QStringLiteral("recorded-on-the-old-phone-before-it-broke.final.mov");
+        QVERIFY(
+            QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), moviePath(longName)));
+        m_app->view().resize(480, 400);
+        m_app->pick({moviePath(longName), moviePath(QStringLiteral("plain.mov"))});
+        QTRY_VERIFY(m_app->showsRows(2));
+        QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                     QStringLiteral("Can Change Creation Date: 1"));
+        const auto sceneRect = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem* row = m_app->row(i);
+            const QRectF button = sceneRect(AppHarness::child(row, QStringLiteral("deleteButton")));
+            const QRectF card = sceneRect(row);
+            for (const char* name : {"fileNameText", "canChangeText", "folderText", "createdText",
+                                     "recordingText", "localDatesText", "statusDetailText"}) {
+                const QQuickItem* item = AppHarness::child(row, QString::fromLatin1(name));
+                if (item == nullptr || !item->isVisible()) {
+                    continue;
+                }
+                const QRectF drawn = sceneRect(item);
+                QVERIFY2(!drawn.intersects(button), name);
+                QVERIFY2(card.contains(drawn), name);
+            }
+        }
+        QQuickItem* named = m_app->row(0)->property("path").toString().endsWith(longName)
+                                ? m_app->row(0)
+                                : m_app->row(1);
+        QVERIFY(AppHarness::child(named, QStringLiteral("fileNameText"))
+                    ->property("truncated")
+                    .toBool());
+        QVERIFY(childShown(named, "canChangeText"));
+        QCOMPARE(childText(named, "folderText"), m_volume->mountPoint());
+    }
+
     void deleteButtonsRemoveRowsAndTheLastHidesTheSummary() {
-        m_app->pick(localPaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
+        DALVANE_REQUIRE_MOVIES();
+        m_app->pick(moviePaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
                      QStringLiteral("Selected Files: 2"));
@@ -391,7 +532,7 @@ private slots:
         m_app->view().resize(900, 320);
         QStringList missing;
         for (int i = 0; i < 10; ++i) {
-            missing << m_local.filePath(QStringLiteral("missing%1.mov").arg(i));
+            missing << QStringLiteral("/nonexistent/missing%1.mov").arg(i);
         }
         m_app->pick(missing);
         QTRY_COMPARE(m_app->rowCount(), 10);
@@ -409,7 +550,8 @@ private slots:
     }
 
     void everyButtonIsReachableWithTabAndNamed() {
-        m_app->pick(localPaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
+        DALVANE_REQUIRE_MOVIES();
+        m_app->pick(moviePaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_VERIFY(m_app->item(QStringLiteral("changeButton"))->isEnabled());
         const QStringList names{childText(m_app->row(0), "fileNameText"),
@@ -440,15 +582,31 @@ private slots:
             QAccessible::queryAccessibleInterface(m_app->item(QStringLiteral("selectButton")));
         QCOMPARE(select->text(QAccessible::Name), QStringLiteral("Select MOV Files"));
 
-        // Space presses the focused button: the first row's goes.
+        // Space presses the focused button: the first row's goes; then Enter presses the next,
+        // with a ring around it that can be seen.
         QTest::keyClick(&m_app->view(), Qt::Key_Tab);
         QTest::keyClick(&m_app->view(), Qt::Key_Space);
         QTRY_VERIFY(m_app->showsRows(1));
         QCOMPARE(childText(m_app->row(0), "fileNameText"), names[1]);
+        // The removed button took the focus with it; Tab finds the remaining row's button.
+        int tabs = 0;
+        do {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 4);
+        QQuickItem* focused = m_app->view().activeFocusItem();
+        QCOMPARE(focused->objectName(), QStringLiteral("deleteButton"));
+        QQuickItem* ring = nullptr;
+        for (QQuickItem* child : focused->childItems()) {
+            ring = child->property("shown").toBool() ? child : ring;
+        }
+        QVERIFY(ring != nullptr && ring->isVisible());
+        QTest::keyClick(&m_app->view(), Qt::Key_Return);
+        QTRY_VERIFY(m_app->showsRows(0));
     }
 
     void selectionSurvivesARebuildOfTheScreen() {
-        m_app->pick(localPaths({QStringLiteral("colon.mov")}));
+        DALVANE_REQUIRE_MOVIES();
+        m_app->pick(moviePaths({QStringLiteral("colon.mov")}));
         QTRY_VERIFY(m_app->showsRows(1));
         const QPointer<dalvane::ui::MainViewController> first = m_app->controller();
 
@@ -464,15 +622,17 @@ private slots:
     }
 
 private:
-    QStringList localPaths(const QStringList& names) const {
+    QString moviePath(const QString& name) const { return m_volume->mountPoint() + u'/' + name; }
+
+    QStringList moviePaths(const QStringList& names) const {
         QStringList paths;
         for (const QString& name : names) {
-            paths << m_local.filePath(name);
+            paths << moviePath(name);
         }
         return paths;
     }
 
-    QTemporaryDir m_local;
+    std::unique_ptr<NtfsVolume> m_volume;
     std::unique_ptr<AppHarness> m_app;
 };
 

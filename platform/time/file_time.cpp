@@ -1,8 +1,8 @@
-#include "platform/files/file_time.h"
+#include "platform/time/file_time.h"
 
 #include <limits>
 
-namespace dalvane::files {
+namespace dalvane::time {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::optional<quint64> toFileTime(const QDateTime& instant) {
     return static_cast<quint64>(sinceUnixEpochMs + fileTimeEpochOffsetMs) * ticksPerMillisecond;
 }
 
-} // namespace dalvane::files
+} // namespace dalvane::time
