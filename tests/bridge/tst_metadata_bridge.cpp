@@ -73,7 +73,8 @@ private slots:
     void readsTheMoviesMetadataAndCreationDate() {
         const Value reply = read(fixture("creationdate_colon.mov"));
         QVERIFY(reply.isStringKeyedMap());
-        QCOMPARE(reply.toMap().size(), 2u);
+        QCOMPARE(reply.toMap().size(), 3u);
+        QVERIFY(reply.find(u"fileIdentity")->isString());
         const ValueList& entries = reply.find(u"metadata")->toList();
         const Value expected(ValueMap{{"format", "com.apple.quicktime.mdta"},
                                       {"commonKey", "creationDate"},
