@@ -84,7 +84,15 @@ QCoro::Task<std::optional<QVariantMap>> Runner::read(QString path) {
     QString failure;
     try {
         auto extract = m_service.extractMetadata(path);
-        co_return co_await extract;
+        QVariantMap fileRecord = co_await extract;
+        // A limit reached may hide the recording date: say so rather than let it pass for a movie
+        // without one. A warning, not a failure.
+        const QStringList limits = fileRecord.value(record::limits).toStringList();
+        for (const QString& limit : limits) {
+            m_console.writeError(
+                QStringLiteral("%1: %2: warning: %3").arg(programName, path, limit));
+        }
+        co_return fileRecord;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -157,7 +165,9 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
 QCoro::Task<MovieRow> Runner::change(QString path, QVariantMap fileRecord, QString newDate) {
     QString failure;
     try {
-        auto changing = m_service.changeFileCreationDate(path, newDate);
+        // Only the file that was read may be written, not whatever has its name now.
+        auto changing = m_service.changeFileCreationDate(
+            path, newDate, fileRecord.value(record::fileIdentity).toString());
         co_await changing;
         auto rereading = m_service.extractMetadata(path);
         const QVariantMap reread = co_await rereading;

@@ -13,6 +13,10 @@ inline constexpr QLatin1String recordingDateStr{"recordingDateStr"};
 inline constexpr QLatin1String timezone{"timezone"};
 inline constexpr QLatin1String isCreatedSame{"isCreatedSame"};
 inline constexpr QLatin1String canChangeCreationDate{"canChangeCreationDate"};
+// Present only when the host told them: the identity of the file read, to give back with a change
+// so that no other file is written, and the safety limits the read reached (a list of texts).
+inline constexpr QLatin1String fileIdentity{"fileIdentity"};
+inline constexpr QLatin1String limits{"limits"};
 
 // A flag counts only when it is the boolean true: a text "true" or a number from a record that
 // went wrong must not start a change.

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "ui/service/date_time_text.h"
+#include "ui/service/file_record.h"
 #include "ui/service/service_errors.h"
 
 #include <QRegularExpression>
@@ -76,7 +77,24 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     for (const QVariant& entry : std::as_const(entries)) {
         logEntry(entry.toMap());
     }
-    return {{metadataKey, entries}, {creationDateFsKey, creationDateFs}};
+    QVariantMap movMetadata{{metadataKey, entries}, {creationDateFsKey, creationDateFs}};
+    // Optional keys of newer hosts, passed on only when they have the expected shape.
+    const engine::Value* identity = reply.find(u"fileIdentity");
+    if (identity != nullptr && identity->isString()) {
+        movMetadata.insert(record::fileIdentity, identity->toString());
+    }
+    const engine::Value* limits = reply.find(u"limits");
+    if (limits != nullptr && limits->isList()) {
+        QStringList texts;
+        for (const engine::Value& limit : limits->toList()) {
+            if (limit.isString()) {
+                texts << limit.toString();
+                qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META LIMIT] ") + texts.last();
+            }
+        }
+        movMetadata.insert(record::limits, texts);
+    }
+    return movMetadata;
 }
 
 // The value of the first entry that names the recording date; an empty optional when no entry does,
@@ -139,6 +157,11 @@ QCoro::Task<QVariantMap> MetadataService::extractMetadata(QString filePath) cons
     const QDateTime created = createdStr.isEmpty() ? QDateTime() : parseDateTimeText(createdStr);
     record.insert(QStringLiteral("createdStr"), createdStr);
     record.insert(QStringLiteral("created"), created.isValid() ? QVariant(created) : QVariant());
+    for (const QString key : {QString(ui::record::fileIdentity), QString(ui::record::limits)}) {
+        if (movMetadata.contains(key)) {
+            record.insert(key, movMetadata.value(key));
+        }
+    }
 
     const std::optional<QString> value = recordingValue(movMetadata.value(metadataKey).toList());
     if (!value) {
@@ -160,11 +183,15 @@ QCoro::Task<QVariantMap> MetadataService::extractMetadata(QString filePath) cons
     co_return record;
 }
 
-QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate) const {
+QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
+                                                      QString expectedIdentity) const {
     QString failure;
     try {
-        const engine::Value arguments(
-            engine::ValueMap{{"filePath", filePath}, {"newDate", newDate}});
+        engine::ValueMap argumentMap{{"filePath", filePath}, {"newDate", newDate}};
+        if (!expectedIdentity.isEmpty()) {
+            argumentMap.emplace_back("expectedIdentity", expectedIdentity);
+        }
+        const engine::Value arguments(std::move(argumentMap));
         auto call = m_channel.invokeMethod(QStringLiteral("changeFileCreationDate"), arguments);
         co_await call;
         co_return;

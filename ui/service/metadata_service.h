@@ -17,7 +17,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcMetadata)
 //
 // A movie's metadata is a map {"metadata": list of entries, "creationDateFs": text}; a file record
 // is a map with the keys "recordingDate", "created", "isCreatedSame", "canChangeCreationDate",
-// "createdStr" and, when a recording date was found, "recordingDateStr" and "timezone".
+// "createdStr" and, when a recording date was found, "recordingDateStr" and "timezone"; a host that
+// tells them adds "fileIdentity" and "limits" (see file_record.h).
 class MetadataService {
 public:
     static inline const QString channelName = QStringLiteral("dalvane/metadata");
@@ -33,7 +34,10 @@ public:
     QCoro::Task<QVariantMap> extractMetadata(QString filePath) const;
 
     // Fails with ServiceError "Failed to change creation date: " + the channel failure's text.
-    QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate) const;
+    // With the "fileIdentity" of the record read, the host refuses a file that is no longer that
+    // one.
+    QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate,
+                                         QString expectedIdentity = {}) const;
 
 private:
     engine::MethodChannel m_channel;
