@@ -74,7 +74,8 @@ UserDataParser::UserDataParser(BoxSource& source, FormatItems& items)
 
 void UserDataParser::parse(const Box& udta) {
     BoxChildren children(m_source, udta);
-    while (m_items.hasRoom()) {
+    // Once an item was dropped, the rest of the boxes would only be dropped too.
+    while (!m_items.itemsDropped()) {
         const auto child = children.next();
         if (!child) {
             return;
