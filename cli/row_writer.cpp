@@ -48,11 +48,13 @@ public:
     void writeRow(const MovieRow& row) override {
         const QString recorded = row.record.value(record::recordingDateStr).toString() +
                                  row.record.value(record::timezone).toString();
-        QStringList fields{statusText(row.status),
-                           orDash(row.record.value(record::createdStr).toString()),
-                           orDash(recorded), row.path};
+        // A tab or a line break in a name or a text would split the row.
+        QStringList fields{
+            statusText(row.status),
+            orDash(displayText(row.record.value(record::createdStr).toString(), maxMessageLength)),
+            orDash(displayText(recorded, maxMessageLength)), displayText(row.path)};
         if (!row.failure.isEmpty()) {
-            fields << row.failure;
+            fields << displayText(row.failure, maxMessageLength);
         }
         m_console.writeResult(m_console.outputIsTerminal() ? aligned(fields) : fields.join(u'\t'));
     }

@@ -54,11 +54,15 @@ public:
     QCoro::Task<> fix(QStringList movies, bool dryRun);
 
     void reportFailure(const QString& path, const QString& reason) {
-        reportError(QStringLiteral("%1: %2").arg(path, reason));
+        m_console.writeError(
+            QStringLiteral("%1: %2: %3")
+                .arg(programName, displayText(path), displayText(reason, maxMessageLength)));
+        m_failed = true;
     }
 
     void reportError(const QString& text) {
-        m_console.writeError(QStringLiteral("%1: %2").arg(programName, text));
+        m_console.writeError(
+            QStringLiteral("%1: %2").arg(programName, displayText(text, maxMessageLength)));
         m_failed = true;
     }
 
@@ -89,8 +93,8 @@ QCoro::Task<std::optional<QVariantMap>> Runner::read(QString path) {
         // without one. A warning, not a failure.
         const QStringList limits = fileRecord.value(record::limits).toStringList();
         for (const QString& limit : limits) {
-            m_console.writeError(
-                QStringLiteral("%1: %2: warning: %3").arg(programName, path, limit));
+            m_console.writeError(QStringLiteral("%1: %2: warning: %3")
+                                     .arg(programName, displayText(path), displayText(limit)));
         }
         co_return fileRecord;
     } catch (const std::exception& error) {
@@ -217,7 +221,8 @@ int run(const QStringList& arguments, Console& console) {
         return 0;
     }
     if (const auto* usageError = std::get_if<UsageError>(&parsed)) {
-        console.writeError(QStringLiteral("%1: %2").arg(programName, usageError->problem));
+        console.writeError(QStringLiteral("%1: %2").arg(
+            programName, displayText(usageError->problem, maxMessageLength)));
         console.writeError(usageLine().trimmed());
         return 2;
     }

@@ -341,7 +341,7 @@ void TestDalvaneCli::missingAndUnreadableMovies_data() {
 }
 
 // Tests run as root, whom file permissions do not stop, so the unreadable movies here are ones no
-// one can read: a link that points at itself, and a pipe that carries a movie's name (which must
+// one can read: a link that points at itself (named directly), and a pipe that carries a movie's name (which must
 // also not make the program wait for a writer). Each gets a clear message on standard error; the
 // movies around them are still processed, and the exit status is 1.
 void TestDalvaneCli::missingAndUnreadableMovies() {
@@ -351,7 +351,8 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     const QString first = dir.filePath("first.mov");
     const QString missing = dir.filePath("missing.mov");
     const QString folder = dir.filePath("folder");
-    const QString loop = folder + "/loop.mov";
+    // Named directly: a link found in a folder is not followed at all.
+    const QString loop = dir.filePath("loop.mov");
     const QString pipe = folder + "/pipe.mov";
     const QString last = folder + "/zlast.mov";
     QVERIFY(QDir().mkpath(folder));
@@ -360,7 +361,7 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     QVERIFY(QFile::link(loop, loop));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
 
-    const Run run = runCli(command + QStringList{missing, first, folder});
+    const Run run = runCli(command + QStringList{missing, first, loop, folder});
 
     QCOMPARE(run.exitCode, 1);
     const QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
