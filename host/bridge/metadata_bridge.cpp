@@ -25,7 +25,7 @@ const QString* stringArgument(const engine::Value& arguments, QStringView key) {
 // A camera whose clock is a few hours ahead, or a zone written wrong, is common; more than a day
 // ahead is a date that never happened, and a creation date in the future misleads every program
 // that sorts by it.
-constexpr qint64 futureTolerance = 24 * 60 * 60;
+constexpr qint64 futureTolerance = qint64{24} * 60 * 60;
 
 engine::ValueMap movieReply(const media::MovieMetadata& movie, const QString& creationDateFs) {
     engine::ValueList entries;

@@ -157,7 +157,7 @@ QCoro::Task<QVariantMap> MetadataService::extractMetadata(QString filePath) cons
     const QDateTime created = createdStr.isEmpty() ? QDateTime() : parseDateTimeText(createdStr);
     record.insert(QStringLiteral("createdStr"), createdStr);
     record.insert(QStringLiteral("created"), created.isValid() ? QVariant(created) : QVariant());
-    for (const QString key : {QString(ui::record::fileIdentity), QString(ui::record::limits)}) {
+    for (const QString& key : {QString(ui::record::fileIdentity), QString(ui::record::limits)}) {
         if (movMetadata.contains(key)) {
             record.insert(key, movMetadata.value(key));
         }
