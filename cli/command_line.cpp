@@ -98,7 +98,10 @@ creation date to the recording date. Nothing but the creation date is ever writt
                one movie after another, and shows each movie as read again afterwards
 
 PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov in any
-letter case (hidden files and folders are passed over). A movie named directly is always read.
+letter case (hidden files and folders are passed over). Symbolic links found while searching a
+folder are not followed: a link to a movie is reported and left alone, a link to a folder is passed
+over. A movie or folder named directly is always read, through a link too. A file whose name is not
+valid UTF-8 is reported, not read.
 
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "isCreatedSame", "canChangeCreationDate", "canStoreCreationDate"
@@ -112,6 +115,8 @@ creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kern
 would change (fix --dry-run), changed, failed.
 
 Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
+Control characters in names and values are shown escaped (\n, \t, \x1b) and a long malformed
+value is cut. A movie whose metadata reached a safety limit gets a warning on standard error.
 Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage.
 )");
 }

@@ -10,7 +10,50 @@ bool isTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) == 1;
 }
 
+bool needsEscape(char16_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+QString escaped(char16_t c) {
+    switch (c) {
+    case u'\n':
+        return QStringLiteral("\\n");
+    case u'\r':
+        return QStringLiteral("\\r");
+    case u'\t':
+        return QStringLiteral("\\t");
+    default:
+        break;
+    }
+    if (c < 0x100) {
+        return QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+}
+
 } // namespace
+
+QString displayText(const QString& text, qsizetype maxLength) {
+    const bool cut = maxLength >= 0 && text.size() > maxLength;
+    QStringView shown = cut ? QStringView(text).first(maxLength) : QStringView(text);
+    if (cut && !shown.isEmpty() && shown.back().isHighSurrogate()) {
+        shown.chop(1);
+    }
+    QString line;
+    line.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (needsEscape(c.unicode())) {
+            line += escaped(c.unicode());
+        } else {
+            line += c;
+        }
+    }
+    if (cut) {
+        line += QStringLiteral("… (%1 more characters not shown)").arg(text.size() - shown.size());
+    }
+    return line;
+}
 
 Console::Console(std::FILE* out, std::FILE* err)
     : m_out(out)

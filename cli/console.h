@@ -5,6 +5,15 @@
 
 namespace dalvane::cli {
 
+// `text` as one line that shows what it holds and cannot steer the terminal: control characters
+// (line breaks, tabs, ESC and the rest), line and paragraph separators and the marks that reorder
+// text written right to left are shown escaped (\n, \t, \x1b, \u202e). Names and values come
+// from files that anyone may have made. With a maximum length, a longer text is cut and says so.
+QString displayText(const QString& text, qsizetype maxLength = -1);
+// Long enough for any failure the system or the application words, short enough that a value
+// made to flood the terminal does not.
+inline constexpr qsizetype maxMessageLength = 300;
+
 // Standard output for results, standard error for errors and the progress line. The progress line
 // exists only while both streams are a terminal: piped output stays clean for the next program, and
 // a result or an error printed meanwhile first wipes it so that nothing is left half-overwritten.

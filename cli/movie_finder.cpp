@@ -1,10 +1,25 @@
 #include "cli/movie_finder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace dalvane::cli {
+
+namespace {
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+} // namespace
 
 MovieFinder::MovieFinder(const QStringList& extensions)
     : m_extensions(extensions.cbegin(), extensions.cend()) {}
@@ -32,31 +47,66 @@ FoundMovies MovieFinder::find(const QStringList& paths) const {
     return found;
 }
 
+// The folder is listed with the system's own calls rather than QDir: QDir gives names as text, and
+// a name that is not valid in the file names' encoding comes back as another name, which would
+// then be missing. Here each raw name is checked to survive the way back, and reported if not.
 void MovieFinder::searchFolder(const QString& folder, QStringList& movies,
                                QList<FolderProblem>& problems) const {
-    const QFileInfo info(folder);
-    if (!info.isReadable() || !info.isExecutable()) {
-        problems << FolderProblem{folder,
-                                  QStringLiteral("cannot search this folder: permission denied")};
+    const QByteArray native = QFile::encodeName(folder);
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(native.constData()));
+    if (!directory) {
+        const QString reason = errno == EACCES ? QStringLiteral("permission denied")
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+        problems << FolderProblem{folder, QStringLiteral("cannot search this folder: ") + reason};
         return;
     }
-    // Hidden entries stay out: macOS leaves a "._name.mov" companion beside every movie it copies
-    // to a NAS or an external drive, and those hold resource forks, not movies. System entries are
-    // listed so that a broken link or a pipe that carries a movie's name is reported, not skipped.
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            // A linked folder can lead back to one of its parents; folders named on the command
-            // line are followed, links met on the way are not.
-            if (!entry.isSymLink()) {
-                searchFolder(entry.absoluteFilePath(), movies, problems);
-            }
-        } else if (hasMovieExtension(entry)) {
-            movies << entry.absoluteFilePath();
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        // Hidden entries stay out: macOS leaves a "._name.mov" companion beside every movie it
+        // copies to a NAS or an external drive, and those hold resource forks, not movies.
+        if (entry->d_name[0] != '.') {
+            names << QByteArray(entry->d_name);
         }
     }
+    std::sort(names.begin(), names.end());
+    const int folderDescriptor = ::dirfd(directory.get());
+    for (const QByteArray& name : std::as_const(names)) {
+        const QString path = folder + u'/' + QFile::decodeName(name);
+        struct stat info {};
+        // Not following links: a link met in a folder can lead anywhere, to any file or back to a
+        // parent folder. Links named on the command line are followed.
+        if (::fstatat(folderDescriptor, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            problems << FolderProblem{path, QString::fromLocal8Bit(std::strerror(errno))};
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (QFile::encodeName(path) != native + '/' + name) {
+                problems << FolderProblem{path, unreadableNameReason()};
+            } else {
+                searchFolder(path, movies, problems);
+            }
+            continue;
+        }
+        if (!hasMovieExtension(QFileInfo(path))) {
+            continue;
+        }
+        if (QFile::encodeName(path) != native + '/' + name) {
+            problems << FolderProblem{path, unreadableNameReason()};
+        } else if (S_ISLNK(info.st_mode)) {
+            problems << FolderProblem{path, QStringLiteral("a symbolic link, not followed in a "
+                                                           "searched folder; name it directly to "
+                                                           "read what it leads to")};
+        } else {
+            // A pipe or a device that carries a movie's name is passed on, so that it is
+            // reported when it is read, not skipped.
+            movies << path;
+        }
+    }
+}
+
+QString MovieFinder::unreadableNameReason() {
+    return QStringLiteral("the file name is not valid UTF-8 (the encoding of file names here); "
+                          "rename it to read it");
 }
 
 bool MovieFinder::hasMovieExtension(const QFileInfo& file) const {

@@ -24,7 +24,9 @@ struct FoundMovies {
 
 // Turns the paths on the command line into the movies to work on. A path that is not a folder is
 // taken as a movie whatever its name, even when it does not exist: whoever reads it reports why it
-// cannot be read. Folders are searched with their subfolders for files with one of the extensions.
+// cannot be read. Folders are searched with their subfolders for files with one of the extensions;
+// symbolic links met there are not followed (a link to a movie is reported, a link to a folder is
+// passed over), nor are hidden entries. A name that cannot be carried as text is reported.
 class MovieFinder {
 public:
     // Lower case, without the dot.
@@ -36,6 +38,7 @@ private:
     void searchFolder(const QString& folder, QStringList& movies,
                       QList<FolderProblem>& problems) const;
     bool hasMovieExtension(const QFileInfo& file) const;
+    static QString unreadableNameReason();
 
     QSet<QString> m_extensions;
 };

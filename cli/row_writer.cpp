@@ -45,11 +45,14 @@ public:
     }
 
     void writeRow(const MovieRow& row) override {
-        QStringList fields{statusText(row.status),
-                           orDash(row.record.createdStr.value_or(QString())),
-                           orDash(row.record.recordingText()), row.path};
+        // A tab or a line break in a name or a text would split the row.
+        QStringList fields{
+            statusText(row.status),
+            orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
+            orDash(displayText(row.record.recordingText(), maxMessageLength)),
+            displayText(row.path)};
         if (!row.failure.isEmpty()) {
-            fields << row.failure;
+            fields << displayText(row.failure, maxMessageLength);
         }
         m_console.writeResult(m_console.outputIsTerminal() ? aligned(fields) : fields.join(u'\t'));
     }

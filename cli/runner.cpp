@@ -57,11 +57,15 @@ public:
     QCoro::Task<> fix(QStringList movies, bool dryRun);
 
     void reportFailure(const QString& path, const QString& reason) {
-        reportError(QStringLiteral("%1: %2").arg(path, reason));
+        m_console.writeError(
+            QStringLiteral("%1: %2: %3")
+                .arg(programName, displayText(path), displayText(reason, maxMessageLength)));
+        m_failed = true;
     }
 
     void reportError(const QString& text) {
-        m_console.writeError(QStringLiteral("%1: %2").arg(programName, text));
+        m_console.writeError(
+            QStringLiteral("%1: %2").arg(programName, displayText(text, maxMessageLength)));
         m_failed = true;
     }
 
@@ -87,7 +91,14 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::read(QString path) {
     QString failure;
     try {
         auto extract = m_service.extractMetadata(path);
-        co_return co_await extract;
+        core::FileRecord fileRecord = co_await extract;
+        // A limit reached may hide the recording date: say so rather than let it pass for a movie
+        // without one. A warning, not a failure.
+        for (const QString& limit : std::as_const(fileRecord.limits)) {
+            m_console.writeError(QStringLiteral("%1: %2: warning: %3")
+                                     .arg(programName, displayText(path), displayText(limit)));
+        }
+        co_return fileRecord;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -165,7 +176,9 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
 QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, QString newDate) {
     QString failure;
     try {
-        auto changing = m_service.changeFileCreationDate(path, newDate);
+        // Only the file that was read may be written, not whatever has its name now.
+        auto changing = m_service.changeFileCreationDate(path, newDate,
+                                                         fileRecord.fileIdentity.value_or(QString()));
         co_await changing;
         auto rereading = m_service.extractMetadata(path);
         const core::FileRecord reread = co_await rereading;
@@ -215,7 +228,8 @@ int run(const QStringList& arguments, Console& console) {
         return 0;
     }
     if (const auto* usageError = std::get_if<UsageError>(&parsed)) {
-        console.writeError(QStringLiteral("%1: %2").arg(programName, usageError->problem));
+        console.writeError(QStringLiteral("%1: %2").arg(
+            programName, displayText(usageError->problem, maxMessageLength)));
         console.writeError(usageLine().trimmed());
         return 2;
     }

@@ -6,7 +6,8 @@ QList<PlannedChange> planChanges(const QList<std::pair<QString, FileRecord>>& re
     QList<PlannedChange> plan;
     for (const auto& [path, record] : records) {
         if (record.canChange()) {
-            plan << PlannedChange{path, record.recordingText()};
+            plan << PlannedChange{path, record.recordingText(),
+                                  record.fileIdentity.value_or(QString())};
         }
     }
     return plan;

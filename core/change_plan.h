@@ -12,6 +12,8 @@ struct PlannedChange {
     QString path;
     // The recording date text immediately followed by its offset, as it is sent to the host.
     QString newDate;
+    // The identity of the file as it was read; empty when the host did not tell it.
+    QString expectedIdentity;
 };
 
 // The changes a batch makes for these records, in their order: every movie whose record can change

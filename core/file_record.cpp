@@ -62,6 +62,12 @@ QVariantMap FileRecord::toVariantMap() const {
     if (cannotStoreReason) {
         map.insert(cannotStoreReasonKey, *cannotStoreReason);
     }
+    if (fileIdentity) {
+        map.insert(fileIdentityKey, *fileIdentity);
+    }
+    if (!limits.isEmpty()) {
+        map.insert(limitsKey, limits);
+    }
     if (changeResult != ChangeResult::None) {
         map.insert(changeResultKey,
                    changeResult == ChangeResult::Changed ? changedText : failedText);
@@ -86,6 +92,8 @@ FileRecord FileRecord::fromVariantMap(const QVariantMap& map) {
         record.canStoreCreationDate = canStore.toBool();
     }
     record.cannotStoreReason = textOf(map, cannotStoreReasonKey);
+    record.fileIdentity = textOf(map, fileIdentityKey);
+    record.limits = map.value(limitsKey).toStringList();
     const QString result = map.value(changeResultKey).toString();
     record.changeResult = result == changedText  ? ChangeResult::Changed
                           : result == failedText ? ChangeResult::Failed

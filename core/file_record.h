@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -27,6 +28,8 @@ struct FileRecord {
     static constexpr QLatin1String cannotStoreReasonKey{"cannotStoreReason"};
     static constexpr QLatin1String changeResultKey{"changeResult"};
     static constexpr QLatin1String changeFailureKey{"changeFailure"};
+    static constexpr QLatin1String fileIdentityKey{"fileIdentity"};
+    static constexpr QLatin1String limitsKey{"limits"};
 
     // What the record says about the movie before anything is changed.
     enum class Verdict {
@@ -58,6 +61,11 @@ struct FileRecord {
     // absent when the host did not say, which counts as able.
     std::optional<bool> canStoreCreationDate;
     std::optional<QString> cannotStoreReason;
+    // The identity of the file read, given back with a change so that no other file is written;
+    // absent when the host did not tell it.
+    std::optional<QString> fileIdentity;
+    // The safety limits the read reached, in words: what the record says may be incomplete.
+    QStringList limits;
     ChangeResult changeResult = ChangeResult::None;
     // Why the change failed, in a user's words, for ChangeResult::Failed.
     QString changeFailure;

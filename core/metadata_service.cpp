@@ -83,6 +83,21 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     if (reason != nullptr && reason->isString()) {
         movMetadata.insert(protocol::reply::cannotStoreReason, reason->toString());
     }
+    const engine::Value* identity = reply.find(protocol::reply::fileIdentity);
+    if (identity != nullptr && identity->isString()) {
+        movMetadata.insert(protocol::reply::fileIdentity, identity->toString());
+    }
+    const engine::Value* limits = reply.find(protocol::reply::limits);
+    if (limits != nullptr && limits->isList()) {
+        QStringList texts;
+        for (const engine::Value& limit : limits->toList()) {
+            if (limit.isString()) {
+                texts << limit.toString();
+                qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META LIMIT] ") + texts.last();
+            }
+        }
+        movMetadata.insert(protocol::reply::limits, texts);
+    }
     return movMetadata;
 }
 
@@ -160,6 +175,10 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const
     if (movMetadata.contains(protocol::reply::cannotStoreReason)) {
         record.cannotStoreReason = movMetadata.value(protocol::reply::cannotStoreReason).toString();
     }
+    if (movMetadata.contains(protocol::reply::fileIdentity)) {
+        record.fileIdentity = movMetadata.value(protocol::reply::fileIdentity).toString();
+    }
+    record.limits = movMetadata.value(protocol::reply::limits).toStringList();
 
     const std::optional<QString> value =
         recordingValue(movMetadata.value(protocol::reply::metadata).toList());
@@ -181,13 +200,18 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const
     co_return record;
 }
 
-QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate) const {
+QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
+                                                      QString expectedIdentity) const {
     QString failure;
     QString reason;
     try {
-        const engine::Value arguments(
-            engine::ValueMap{{QString(protocol::argument::filePath), filePath},
-                             {QString(protocol::argument::newDate), newDate}});
+        engine::ValueMap argumentMap{{QString(protocol::argument::filePath), filePath},
+                                     {QString(protocol::argument::newDate), newDate}};
+        if (!expectedIdentity.isEmpty()) {
+            argumentMap.emplace_back(QString(protocol::argument::expectedIdentity),
+                                     expectedIdentity);
+        }
+        const engine::Value arguments(std::move(argumentMap));
         auto call = m_channel.invokeMethod(protocol::method::changeFileCreationDate, arguments);
         co_await call;
         co_return;

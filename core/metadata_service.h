@@ -30,7 +30,10 @@ public:
     QCoro::Task<FileRecord> extractMetadata(QString filePath) const;
 
     // Fails with ServiceError "Failed to change creation date: " + the channel failure's text.
-    QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate) const;
+    // With the "fileIdentity" of the record read, the host refuses a file that is no longer that
+    // one.
+    QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate,
+                                         QString expectedIdentity = {}) const;
 
 private:
     engine::MethodChannel m_channel;

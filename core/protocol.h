@@ -17,6 +17,8 @@ inline constexpr QLatin1String changeFileCreationDate{"changeFileCreationDate"};
 namespace argument {
 inline constexpr QLatin1String filePath{"filePath"};
 inline constexpr QLatin1String newDate{"newDate"};
+// Optional: the "fileIdentity" a read answered, so that only the file read is written.
+inline constexpr QLatin1String expectedIdentity{"expectedIdentity"};
 } // namespace argument
 
 // Keys of a movie's metadata, the answer to both methods.
@@ -27,6 +29,10 @@ inline constexpr QLatin1String creationDateFs{"creationDateFs"};
 // can read). A reply without them says nothing either way.
 inline constexpr QLatin1String canStoreCreationDate{"canStoreCreationDate"};
 inline constexpr QLatin1String cannotStoreReason{"cannotStoreReason"};
+// The identity of the file read (a text), and the safety limits the read reached (a list of
+// texts, absent when none was).
+inline constexpr QLatin1String fileIdentity{"fileIdentity"};
+inline constexpr QLatin1String limits{"limits"};
 } // namespace reply
 
 // Keys of one metadata entry. Only "format" is always present.

@@ -1,24 +1,53 @@
-// Feeds arbitrary bytes to the movie metadata reader as if they were a movie file.
+// Feeds arbitrary bytes to the movie metadata reader as a movie file, through the path-based entry
+// the program uses: the bytes are the content of an in-memory file that is opened by its path.
+// Inputs up to a few megabytes (scripts/fuzz sets -max_len) reach the box and byte limits.
 #include "platform/media/movie_metadata_reader.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// One file for the whole run, rewritten for every input.
+int movieFile() {
+    static const int descriptor = ::memfd_create("movie.mov", MFD_CLOEXEC);
+    if (descriptor < 0) {
+        std::abort();
+    }
+    return descriptor;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const dalvane::media::MovieMetadata metadata = dalvane::media::readMovieMetadata(buffer);
+    const int descriptor = movieFile();
+    if (::ftruncate(descriptor, 0) != 0 ||
+        ::pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)) {
+        std::abort();
+    }
+    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+    const dalvane::media::MovieMetadata metadata = dalvane::media::readMovieMetadata(path);
 
-    // What callers rely on beyond not crashing: no empty format is listed.
+    // What callers rely on beyond not crashing: no empty format is listed, and no more items nor
+    // longer values than the caps.
+    std::size_t items = 0;
     for (const auto& format : metadata.formats) {
         if (format.items.empty()) {
             std::abort();
         }
+        items += format.items.size();
+        for (const auto& item : format.items) {
+            if (item.value && item.value->size() > 1024) {
+                std::abort();
+            }
+        }
+    }
+    if (items > 1000) {
+        std::abort();
     }
     return 0;
 }

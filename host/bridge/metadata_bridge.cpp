@@ -4,7 +4,11 @@
 #include "core/protocol.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
+#include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
+
+#include <QFile>
+#include <variant>
 
 namespace dalvane::host {
 
@@ -20,6 +24,54 @@ const QString* stringArgument(const engine::Value& arguments, QLatin1String key)
     }
     const engine::Value* value = arguments.find(key);
     return value != nullptr && value->isString() ? &value->toString() : nullptr;
+}
+
+// A camera whose clock is a few hours ahead, or a zone written wrong, is common; more than a day
+// ahead is a date that never happened, and a creation date in the future misleads every program
+// that sorts by it.
+constexpr qint64 futureTolerance = qint64{24} * 60 * 60;
+
+engine::ValueMap movieReply(const media::MovieMetadata& movie, const QString& creationDateFs) {
+    engine::ValueList entries;
+    for (const media::MetadataFormat& format : movie.formats) {
+        for (const media::MetadataItem& item : format.items) {
+            // A part the item does not have is left out, never sent as null or empty.
+            engine::ValueMap entry{{QString(protocol::entry::format), format.identifier}};
+            if (item.commonKey) {
+                entry.emplace_back(QString(protocol::entry::commonKey), *item.commonKey);
+            }
+            if (item.identifier) {
+                entry.emplace_back(QString(protocol::entry::identifier), *item.identifier);
+            }
+            if (item.value) {
+                entry.emplace_back(QString(protocol::entry::value), *item.value);
+            }
+            entries.emplace_back(std::move(entry));
+        }
+    }
+    engine::ValueMap reply{{QString(protocol::reply::metadata), std::move(entries)},
+                           {QString(protocol::reply::creationDateFs), creationDateFs}};
+    if (!movie.limitsReached.empty()) {
+        engine::ValueList limits;
+        for (const QString& limit : movie.limitsReached) {
+            limits.emplace_back(limit);
+        }
+        reply.emplace_back(QString(protocol::reply::limits), std::move(limits));
+    }
+    return reply;
+}
+
+// Whether the file's volume can store a creation date, found without writing.
+void addSupport(engine::ValueMap& reply, const QString& filePath) {
+    const files::CreationDateSupport support = files::creationDateSupport(filePath);
+    reply.emplace_back(QString(protocol::reply::canStoreCreationDate), support.supported);
+    if (!support.supported) {
+        reply.emplace_back(QString(protocol::reply::cannotStoreReason), support.reason);
+    }
+}
+
+QString formatted(const std::optional<QDateTime>& created) {
+    return created ? core::formatInternetDateTime(*created) : QString();
 }
 
 } // namespace
@@ -41,11 +93,21 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
         const std::optional<QDateTime> instant =
             newDate != nullptr ? core::parseDateTime(*newDate, core::DateTimeForm::Internet)
                                : std::nullopt;
-        if (filePath == nullptr || !instant) {
+        // Optional: the identity a getMovAllMetadata answer gave, so that only the file read is
+        // written. Callers that do not send it write whatever file the path names.
+        const engine::Value* identityValue =
+            call.arguments.isStringKeyedMap()
+                ? call.arguments.find(protocol::argument::expectedIdentity)
+                : nullptr;
+        const QString* identityText =
+            stringArgument(call.arguments, protocol::argument::expectedIdentity);
+        const std::optional<files::FileIdentity> expected =
+            identityText != nullptr ? files::FileIdentity::fromText(*identityText) : std::nullopt;
+        if (filePath == nullptr || !instant || (identityValue != nullptr && !expected)) {
             result.error(protocol::error::badArgumentsCode, protocol::error::missingArguments);
             return;
         }
-        changeFileCreationDate(*filePath, *instant, result);
+        changeFileCreationDate(*filePath, *instant, expected, result);
         return;
     }
     result.notImplemented();
@@ -53,41 +115,41 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
 
 void MetadataBridge::getMovAllMetadata(const QString& filePath,
                                        const engine::MethodResult& result) {
-    const media::MovieMetadata movie = media::readMovieMetadata(filePath);
-    engine::ValueList entries;
-    for (const media::MetadataFormat& format : movie.formats) {
-        for (const media::MetadataItem& item : format.items) {
-            // A part the item does not have is left out, never sent as null or empty.
-            engine::ValueMap entry{{QString(protocol::entry::format), format.identifier}};
-            if (item.commonKey) {
-                entry.emplace_back(QString(protocol::entry::commonKey), *item.commonKey);
-            }
-            if (item.identifier) {
-                entry.emplace_back(QString(protocol::entry::identifier), *item.identifier);
-            }
-            if (item.value) {
-                entry.emplace_back(QString(protocol::entry::value), *item.value);
-            }
-            entries.emplace_back(std::move(entry));
-        }
+    // The metadata, the creation date and the identity all come from one open descriptor, so the
+    // identity is that of the file whose dates the answer shows.
+    auto opened = files::RegularFile::open(filePath);
+    auto* file = std::get_if<files::RegularFile>(&opened);
+    if (file == nullptr) {
+        engine::ValueMap reply = movieReply(media::readMovieMetadata(filePath),
+                                            formatted(files::readCreationDate(filePath)));
+        addSupport(reply, filePath);
+        result.success(std::move(reply));
+        return;
     }
-    const std::optional<QDateTime> created = files::readCreationDate(filePath);
-    const files::CreationDateSupport support = files::creationDateSupport(filePath);
-    engine::ValueMap reply{
-        {QString(protocol::reply::metadata), std::move(entries)},
-        {QString(protocol::reply::creationDateFs),
-         created ? core::formatInternetDateTime(*created) : QString()},
-        {QString(protocol::reply::canStoreCreationDate), support.supported}};
-    if (!support.supported) {
-        reply.emplace_back(QString(protocol::reply::cannotStoreReason), support.reason);
-    }
+    QFile device;
+    // Unbuffered: QFile would otherwise read ahead 16 KB at every seek.
+    const media::MovieMetadata movie =
+        device.open(file->descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::DontCloseHandle)
+            ? media::readMovieMetadata(device)
+            : media::MovieMetadata{};
+    engine::ValueMap reply = movieReply(movie, formatted(files::readCreationDate(*file)));
+    addSupport(reply, filePath);
+    reply.emplace_back(QString(protocol::reply::fileIdentity), file->identity().toText());
     result.success(std::move(reply));
 }
 
 void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
+                                            const std::optional<files::FileIdentity>& expected,
                                             const engine::MethodResult& result) {
+    if (newDate > QDateTime::currentDateTimeUtc().addSecs(futureTolerance)) {
+        result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                     QStringLiteral("The new creation date %1 is more than a day in the future.")
+                         .arg(core::formatInternetDateTime(newDate)));
+        return;
+    }
     if (const std::optional<files::FileError> failure =
-            files::writeCreationDate(filePath, newDate)) {
+            files::writeCreationDate(filePath, newDate, expected)) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      failure->description);
         return;

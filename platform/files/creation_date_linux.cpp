@@ -1,6 +1,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
+#include "platform/files/regular_file.h"
 #include "platform/time/file_time.h"
 
 #include <QFile>
@@ -26,9 +27,9 @@ bool isUsablePath(const QString& path) {
     return !path.contains(QChar(u'\0'));
 }
 
-std::optional<quint64> readFileTimeAttribute(const QByteArray& path, const char* name) {
+std::optional<quint64> readFileTimeAttribute(int descriptor, const char* name) {
     quint64 ticks = 0;
-    if (getxattr(path.constData(), name, &ticks, sizeof ticks) != sizeof ticks) {
+    if (fgetxattr(descriptor, name, &ticks, sizeof ticks) != sizeof ticks) {
         return std::nullopt;
     }
     return ticks;
@@ -40,9 +41,9 @@ struct Target {
     std::optional<FileError> failure;
 };
 
-Target creationTimeAttribute(const QByteArray& path) {
+Target creationTimeAttribute(int descriptor) {
     struct statfs fileSystem {};
-    if (statfs(path.constData(), &fileSystem) != 0) {
+    if (fstatfs(descriptor, &fileSystem) != 0) {
         return {nullptr, systemFailure(errno)};
     }
     const auto type = static_cast<unsigned long>(fileSystem.f_type);
@@ -52,7 +53,7 @@ Target creationTimeAttribute(const QByteArray& path) {
     if (type == FUSE_SUPER_MAGIC) {
         // FUSE is a family; ntfs-3g is the member that answers for the NTFS attribute.
         quint64 probe = 0;
-        const auto size = getxattr(path.constData(), ntfsCreationTime, &probe, sizeof probe);
+        const auto size = fgetxattr(descriptor, ntfsCreationTime, &probe, sizeof probe);
         if (size == sizeof probe) {
             return {ntfsCreationTime, std::nullopt};
         }
@@ -61,6 +62,24 @@ Target creationTimeAttribute(const QByteArray& path) {
         }
     }
     return {nullptr, unsupportedFileSystemFailure(type)};
+}
+
+QDateTime birthTime(const struct statx& info) {
+    const qint64 msecs = static_cast<qint64>(info.stx_btime.tv_sec) * 1000 +
+                         static_cast<qint64>(info.stx_btime.tv_nsec / 1'000'000);
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+// The birth time when statx() reports one, else ntfs-3g's attribute: ntfs-3g does not pass the
+// birth time through FUSE.
+std::optional<QDateTime> creationDateOf(const struct statx& info, int descriptor) {
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        return birthTime(info);
+    }
+    if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
+        return time::fromFileTime(*ticks);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -75,18 +94,26 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
         return std::nullopt;
     }
     if ((info.stx_mask & STATX_BTIME) != 0) {
-        const qint64 msecs = static_cast<qint64>(info.stx_btime.tv_sec) * 1000 +
-                             static_cast<qint64>(info.stx_btime.tv_nsec / 1'000'000);
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        return birthTime(info);
     }
-    // ntfs-3g does not pass the birth time through FUSE, only as its own attribute.
-    if (const auto ticks = readFileTimeAttribute(native, ntfsCreationTime)) {
-        return time::fromFileTime(*ticks);
+    quint64 ticks = 0;
+    if (getxattr(native.constData(), ntfsCreationTime, &ticks, sizeof ticks) != sizeof ticks) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return time::fromFileTime(ticks);
 }
 
-std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant) {
+std::optional<QDateTime> readCreationDate(const RegularFile& file) {
+    struct statx info {};
+    if (statx(file.descriptor(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) !=
+        0) {
+        return std::nullopt;
+    }
+    return creationDateOf(info, file.descriptor());
+}
+
+std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
+                                           const std::optional<FileIdentity>& expected) {
     if (!isUsablePath(path)) {
         return systemFailure(ENOENT);
     }
@@ -94,18 +121,25 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     if (!ticks) {
         return unrepresentableDateFailure();
     }
-    const QByteArray native = QFile::encodeName(path);
-    const Target target = creationTimeAttribute(native);
+    auto opened = RegularFile::open(path);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        return *failure;
+    }
+    const RegularFile& file = std::get<RegularFile>(opened);
+    if (expected && *expected != file.identity()) {
+        return changedSinceReadFailure(*expected, file.identity());
+    }
+    const Target target = creationTimeAttribute(file.descriptor());
     if (target.failure) {
         return target.failure;
     }
     const quint64 value = *ticks;
-    if (setxattr(native.constData(), target.attribute, &value, sizeof value, 0) != 0) {
+    if (fsetxattr(file.descriptor(), target.attribute, &value, sizeof value, 0) != 0) {
         return systemFailure(errno);
     }
     // Read back the way every reader does, birth time first: a share whose server ignores the
     // attribute, or a driver that keeps unknown names as plain attributes, reports success too.
-    const auto stored = readCreationDate(path);
+    const auto stored = readCreationDate(file);
     if (!stored || stored->toMSecsSinceEpoch() != instant.toMSecsSinceEpoch()) {
         return notKeptFailure();
     }

@@ -1,5 +1,6 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/regular_file.h"
 
 #include <QFile>
 #include <cerrno>
@@ -31,7 +32,18 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
-std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant) {
+std::optional<QDateTime> readCreationDate(const RegularFile& file) {
+    struct stat info {};
+    if (fstat(file.descriptor(), &info) != 0) {
+        return std::nullopt;
+    }
+    const qint64 msecs = static_cast<qint64>(info.st_birthtimespec.tv_sec) * 1000 +
+                         static_cast<qint64>(info.st_birthtimespec.tv_nsec / 1'000'000);
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
+                                           const std::optional<FileIdentity>& expected) {
     if (!isUsablePath(path)) {
         return systemFailure(ENOENT);
     }
@@ -45,14 +57,21 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     created.tv_sec = static_cast<time_t>(seconds);
     created.tv_nsec = static_cast<long>((msecs - seconds * 1000) * 1'000'000);
 
+    auto opened = RegularFile::open(path);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        return *failure;
+    }
+    const RegularFile& file = std::get<RegularFile>(opened);
+    if (expected && *expected != file.identity()) {
+        return changedSinceReadFailure(*expected, file.identity());
+    }
     attrlist request{};
     request.bitmapcount = ATTR_BIT_MAP_COUNT;
     request.commonattr = ATTR_CMN_CRTIME;
-    if (setattrlist(QFile::encodeName(path).constData(), &request, &created, sizeof created, 0) !=
-        0) {
+    if (fsetattrlist(file.descriptor(), &request, &created, sizeof created, 0) != 0) {
         return systemFailure(errno);
     }
-    const auto stored = readCreationDate(path);
+    const auto stored = readCreationDate(file);
     if (!stored || stored->toMSecsSinceEpoch() != msecs) {
         return notKeptFailure();
     }

@@ -19,4 +19,16 @@ FileError notKeptFailure() {
                                 "did not keep it.")};
 }
 
+FileError notRegularFileFailure() {
+    return {EINVAL, QStringLiteral("Not a regular file.")};
+}
+
+FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found) {
+    const bool sameFile = expected.device == found.device && expected.inode == found.inode;
+    return {ESTALE,
+            QStringLiteral("The file changed since it was read: ") +
+                (sameFile ? QStringLiteral("its size or modification time is no longer the same.")
+                          : QStringLiteral("its name now leads to another file."))};
+}
+
 } // namespace dalvane::files

@@ -8,5 +8,7 @@ namespace dalvane::files {
 FileError systemFailure(int code);
 FileError unrepresentableDateFailure();
 FileError notKeptFailure();
+FileError notRegularFileFailure();
+FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found);
 
 } // namespace dalvane::files

@@ -29,8 +29,12 @@ std::optional<Box> BoxSource::box(qint64 offset, qint64 parentEnd, Overrun overr
     if (m_faulted) {
         return std::nullopt;
     }
-    if (++m_boxesSeen > m_limits.maxBoxes || offset < 0 || parentEnd > m_size ||
-        parentEnd - offset < compactHeaderSize) {
+    if (++m_boxesSeen > m_limits.maxBoxes) {
+        m_boxLimitReached = true;
+        fault();
+        return std::nullopt;
+    }
+    if (offset < 0 || parentEnd > m_size || parentEnd - offset < compactHeaderSize) {
         fault();
         return std::nullopt;
     }
@@ -82,8 +86,12 @@ std::optional<QByteArray> BoxSource::bytes(qint64 offset, qint64 length) {
     if (m_faulted) {
         return std::nullopt;
     }
-    if (offset < 0 || length < 0 || length > m_size - offset ||
-        length > m_limits.maxKeptBytes - m_keptBytes) {
+    if (offset < 0 || length < 0 || length > m_size - offset) {
+        fault();
+        return std::nullopt;
+    }
+    if (length > m_limits.maxKeptBytes - m_keptBytes) {
+        m_byteLimitReached = true;
         fault();
         return std::nullopt;
     }

@@ -49,6 +49,10 @@ public:
     bool faulted() const { return m_faulted; }
     // A box was cut at the end of the file: the file is shorter than its boxes say.
     bool truncated() const { return m_truncated; }
+    // Which safety limit, if any, stopped the read.
+    bool boxLimitReached() const { return m_boxLimitReached; }
+    bool byteLimitReached() const { return m_byteLimitReached; }
+    const ReadLimits& limits() const { return m_limits; }
 
     // The box whose header starts at `offset`, lying within [offset, parentEnd).
     std::optional<Box> box(qint64 offset, qint64 parentEnd, Overrun overrun);
@@ -67,6 +71,8 @@ private:
     int m_boxesSeen = 0;
     bool m_faulted = false;
     bool m_truncated = false;
+    bool m_boxLimitReached = false;
+    bool m_byteLimitReached = false;
 };
 
 // The boxes in [begin, end), one after another. Fewer than eight bytes left over is padding

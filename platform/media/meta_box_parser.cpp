@@ -20,15 +20,18 @@ constexpr qint64 dataHeaderSize = 8;
 constexpr qint64 keyHeaderSize = 8;
 
 // One item per value, or one without a value when the item holds no `data` atom.
-void appendItem(std::vector<MetadataItem>& target, const MetadataItem& item,
+void appendItem(FormatItems& target, FormatItems::Format format, const MetadataItem& item,
                 const std::vector<std::optional<QString>>& values) {
     if (values.empty()) {
-        target.push_back(item);
+        target.add(format, item);
         return;
     }
     for (const auto& value : values) {
-        target.push_back(item);
-        target.back().value = value;
+        MetadataItem valued = item;
+        valued.value = value;
+        if (!target.add(format, std::move(valued))) {
+            return;
+        }
     }
 }
 
@@ -122,6 +125,9 @@ std::vector<QString> MetaBoxParser::readKeys(const Box& keys) {
 void MetaBoxParser::readQuickTimeMetadata(const std::vector<QString>& keys, const Box& ilst) {
     BoxChildren items(m_source, ilst);
     while (const auto item = items.next()) {
+        if (!m_items.hasRoom()) {
+            return;
+        }
         const auto contents = readItem(*item);
         if (m_source.faulted()) {
             return;
@@ -133,13 +139,16 @@ void MetaBoxParser::readQuickTimeMetadata(const std::vector<QString>& keys, cons
             entry.identifier = keys[index - 1];
             entry.commonKey = quickTimeMetadataCommonKey(*entry.identifier);
         }
-        appendItem(m_items.quickTimeMetadata, entry, contents.values);
+        appendItem(m_items, FormatItems::Format::QuickTimeMetadata, entry, contents.values);
     }
 }
 
 void MetaBoxParser::readITunes(const Box& ilst) {
     BoxChildren items(m_source, ilst);
     while (const auto item = items.next()) {
+        if (!m_items.hasRoom()) {
+            return;
+        }
         const auto contents = readItem(*item);
         if (m_source.faulted()) {
             return;
@@ -154,7 +163,7 @@ void MetaBoxParser::readITunes(const Box& ilst) {
             entry.identifier =
                 key_spaces::iTunesLong.toString() + QLatin1Char('/') + percentEncoded(longName);
         }
-        appendItem(m_items.iTunes, entry, contents.values);
+        appendItem(m_items, FormatItems::Format::ITunes, entry, contents.values);
     }
 }
 

@@ -6,7 +6,9 @@
 #include "platform/media/user_data_parser.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dalvane::media {
 
@@ -27,19 +29,53 @@ void readMovie(BoxSource& source, const Box& moov, FormatItems& items) {
     }
 }
 
+std::vector<QString> limitsReached(const BoxSource& source, const FormatItems& items) {
+    std::vector<QString> reached;
+    if (source.boxLimitReached()) {
+        reached.push_back(QStringLiteral("The movie has more than %1 boxes; the rest of its "
+                                         "metadata was not read.")
+                              .arg(source.limits().maxBoxes));
+    }
+    if (source.byteLimitReached()) {
+        reached.push_back(QStringLiteral("The movie's metadata is larger than %1 bytes; the rest "
+                                         "of it was not read.")
+                              .arg(source.limits().maxKeptBytes));
+    }
+    if (items.itemsDropped()) {
+        reached.push_back(QStringLiteral("The movie has more than %1 metadata items; the rest "
+                                         "were not read.")
+                              .arg(items.limits().maxItems));
+    }
+    if (items.valueCut()) {
+        reached.push_back(QStringLiteral("A metadata value longer than %1 characters was cut.")
+                              .arg(items.limits().maxValueLength));
+    }
+    return reached;
+}
+
 } // namespace
 
 MovieMetadata readMovieMetadata(const QString& path) noexcept {
     try {
-        // Opening a FIFO or a device would block or read without end.
-        if (!QFileInfo(path).isFile()) {
+        if (path.contains(QChar(u'\0'))) {
             return {};
         }
-        QFile file(path);
+        // Without O_NONBLOCK, a pipe put in the movie's place would block the open; a pipe or a
+        // device is refused before anything is read.
+        const int descriptor =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            return {};
+        }
+        struct stat info {};
+        QFile file;
+        if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+            !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                       QFileDevice::AutoCloseHandle)) {
+            ::close(descriptor);
+            return {};
+        }
         // Unbuffered: QFile would otherwise read ahead 16 KB at every seek.
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            return {};
-        }
         return readMovieMetadata(file);
     } catch (...) {
         return {};
@@ -61,9 +97,11 @@ MovieMetadata readMovieMetadata(QIODevice& device) noexcept {
         }
         result.formats = items.takeFormats();
         result.bytesRead = source.bytesRead();
-        result.stoppedEarly = source.faulted() || source.truncated();
+        result.stoppedEarly = source.faulted() || source.truncated() || items.itemsDropped();
+        result.limitsReached = limitsReached(source, items);
     } catch (...) {
         result.formats.clear();
+        result.limitsReached.clear();
         result.stoppedEarly = true;
     }
     return result;

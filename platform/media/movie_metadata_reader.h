@@ -54,9 +54,13 @@ struct MovieMetadata {
     // The file ends inside a box, a box is malformed or a safety limit was reached; `formats`
     // holds every whole item read before that point.
     bool stoppedEarly = false;
+    // One sentence for each safety limit the movie reached, so that a movie whose recording date
+    // lies past a limit is not taken for one without a recording date.
+    std::vector<QString> limitsReached;
 };
 
-// A path that is missing, unreadable or not a regular file yields no formats.
+// A path that is missing, unreadable or not a regular file yields no formats. The file is opened
+// without blocking and checked to be a regular file before anything is read.
 MovieMetadata readMovieMetadata(const QString& path) noexcept;
 // Reads from offset 0 of a random-access device opened for reading and leaves its position
 // anywhere; a sequential or closed device yields no formats.

@@ -74,7 +74,12 @@ UserDataParser::UserDataParser(BoxSource& source, FormatItems& items)
 
 void UserDataParser::parse(const Box& udta) {
     BoxChildren children(m_source, udta);
-    while (const auto child = children.next()) {
+    // Once an item was dropped, the rest of the boxes would only be dropped too.
+    while (!m_items.itemsDropped()) {
+        const auto child = children.next();
+        if (!child) {
+            return;
+        }
         const quint32 type = child->type;
         if (type == fourCc("meta")) {
             MetaBoxParser(m_source, m_items).parse(*child);
@@ -83,9 +88,9 @@ void UserDataParser::parse(const Box& udta) {
         } else if (isIsoUserData(type)) {
             readIsoUserData(*child);
         } else if (!contains(ignoredBoxes, type)) {
-            m_items.quickTimeUserData.push_back({std::nullopt,
-                                                 fourCcIdentifier(key_spaces::userData, type),
-                                                 DataValue::describeBinary(child->payloadSize())});
+            m_items.add(FormatItems::Format::QuickTimeUserData,
+                        {std::nullopt, fourCcIdentifier(key_spaces::userData, type),
+                         DataValue::describeBinary(child->payloadSize())});
         }
     }
 }
@@ -98,7 +103,7 @@ void UserDataParser::readQuickTimeText(const Box& atom) {
     const MetadataItem entry{userDataCommonKey(atom.type),
                              fourCcIdentifier(key_spaces::userData, atom.type), std::nullopt};
     if (payload->isEmpty()) {
-        m_items.quickTimeUserData.push_back(entry);
+        m_items.add(FormatItems::Format::QuickTimeUserData, entry);
         return;
     }
     // One entry per string: each has its own size and language.
@@ -110,8 +115,11 @@ void UserDataParser::readQuickTimeText(const Box& atom) {
         if (!text) {
             return;
         }
-        m_items.quickTimeUserData.push_back(entry);
-        m_items.quickTimeUserData.back().value = decodeQuickTimeText(*language, *text);
+        MetadataItem valued = entry;
+        valued.value = decodeQuickTimeText(*language, *text);
+        if (!m_items.add(FormatItems::Format::QuickTimeUserData, std::move(valued))) {
+            return;
+        }
     }
 }
 
@@ -120,8 +128,9 @@ void UserDataParser::readIsoUserData(const Box& box) {
     if (m_source.faulted()) {
         return;
     }
-    m_items.isoUserData.push_back({isoUserDataCommonKey(box.type),
-                                   fourCcIdentifier(key_spaces::isoUserData, box.type), value});
+    m_items.add(FormatItems::Format::IsoUserData,
+                {isoUserDataCommonKey(box.type),
+                 fourCcIdentifier(key_spaces::isoUserData, box.type), value});
 }
 
 std::optional<QString> UserDataParser::isoUserDataValue(const Box& box) {

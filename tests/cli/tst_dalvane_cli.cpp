@@ -2,6 +2,7 @@
 // local folder and on a real NTFS volume, with its output read back from pipes and a terminal.
 #include "core/date_time.h"
 #include "platform/files/creation_date.h"
+#include "tests/platform/media/box_builder.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
@@ -222,6 +223,13 @@ private slots:
     void unstorableMovieIsReportedAndTheBatchGoesOn_data();
     void unstorableMovieIsReportedAndTheBatchGoesOn();
 
+    void linksInASearchedFolderAreNotFollowed();
+    void namesThatAreNotUtf8AreReported();
+    void controlCharactersAreEscaped_data();
+    void controlCharactersAreEscaped();
+    void datesTheFileSystemCannotHoldAreNotWritten();
+    void limitReachedIsAWarning();
+
     void terminalGetsAlignedColumnsAndProgress();
     void badUsage_data();
     void badUsage();
@@ -322,9 +330,9 @@ void TestDalvaneCli::missingAndUnreadableMovies_data() {
 }
 
 // Tests run as root, whom file permissions do not stop, so the unreadable movies here are ones no
-// one can read: a link that points at itself, and a pipe that carries a movie's name (which must
-// also not make the program wait for a writer). Each gets a clear message on standard error; the
-// movies around them are still processed, and the exit status is 1.
+// one can read: a link that points at itself (named directly), and a pipe that carries a movie's
+// name (which must also not make the program wait for a writer). Each gets a clear message on
+// standard error; the movies around them are still processed, and the exit status is 1.
 void TestDalvaneCli::missingAndUnreadableMovies() {
     QFETCH(QStringList, command);
     QFETCH(bool, json);
@@ -332,7 +340,8 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     const QString first = dir.filePath("first.mov");
     const QString missing = dir.filePath("missing.mov");
     const QString folder = dir.filePath("folder");
-    const QString loop = folder + "/loop.mov";
+    // Named directly: a link found in a folder is not followed at all.
+    const QString loop = dir.filePath("loop.mov");
     const QString pipe = folder + "/pipe.mov";
     const QString last = folder + "/zlast.mov";
     QVERIFY(QDir().mkpath(folder));
@@ -341,7 +350,7 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     QVERIFY(QFile::link(loop, loop));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
 
-    const Run run = runCli(command + QStringList{missing, first, folder});
+    const Run run = runCli(command + QStringList{missing, first, loop, folder});
 
     QCOMPARE(run.exitCode, 1);
     const QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
@@ -476,6 +485,164 @@ void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
     }
     QCOMPARE(FileSnapshot::of(refused), before);
     QCOMPARE(createdNow(refused), createdBefore);
+}
+
+// A link to a movie elsewhere, put in a folder that is fixed, must not carry the date to that
+// movie; a linked folder is not searched. Named directly, the link is followed.
+void TestDalvaneCli::linksInASearchedFolderAreNotFollowed() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString base = m_volume->mountPoint() + "/links";
+    const QString folder = base + "/searched";
+    const QString elsewhere = base + "/elsewhere";
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    const QString movie = folder + "/movie.mov";
+    const QString victim = elsewhere + "/victim.mov";
+    const QString fileLink = folder + "/clip.mov";
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+    QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), victim));
+    QVERIFY(QFile::link(victim, fileLink));
+    QVERIFY(QFile::link(elsewhere, folder + "/linked"));
+    const auto victimCreated = NtfsVolume::creationTimeByGetfattr(victim);
+
+    const Run run = runCli({"fix", folder});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "dalvane-cli: " + fileLink +
+                          ": a symbolic link, not followed in a searched folder; name it directly "
+                          "to read what it leads to\n");
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(pathsOf(rows), QStringList{movie});
+    QCOMPARE(rows[0].status, "changed");
+    QCOMPARE(NtfsVolume::creationTimeByGetfattr(victim), victimCreated);
+
+    const Run direct = runCli({"inspect", "--json", fileLink});
+    QCOMPARE(direct.err, QString());
+    QCOMPARE(pathsOf(jsonRows(direct.out)), QStringList{fileLink});
+    QCOMPARE(jsonRows(direct.out)[0].recorded, "2023-11-20T18:05:42+0100");
+}
+
+// Such a name cannot travel as text to the reader and back; it is reported, never passed over.
+void TestDalvaneCli::namesThatAreNotUtf8AreReported() {
+    const QTemporaryDir dir;
+    const QString movie = dir.filePath("good.mov");
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+    const QByteArray badName = QFile::encodeName(dir.path()) + "/bad\xff\xfe.mov";
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), dir.filePath("bad")));
+    QCOMPARE(::rename(QFile::encodeName(dir.filePath("bad")).constData(), badName.constData()), 0);
+
+    const Run run = runCli({"inspect", "--json", dir.path()});
+    // QTemporaryDir cannot name it either.
+    ::unlink(badName.constData());
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(pathsOf(jsonRows(run.out)), QStringList{movie});
+    QVERIFY2(run.err.startsWith("dalvane-cli: " + dir.path() + "/bad") &&
+                 run.err.endsWith(".mov: the file name is not valid UTF-8 (the encoding of file "
+                                  "names here); rename it to read it\n"),
+             qPrintable(run.err));
+}
+
+void TestDalvaneCli::controlCharactersAreEscaped_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line break") << "a\nb.mov"
+                                << "a\\nb.mov";
+    QTest::newRow("tab") << "a\tb.mov"
+                         << "a\\tb.mov";
+    QTest::newRow("escape sequence") << "\x1b[2Jred.mov"
+                                     << "\\x1b[2Jred.mov";
+    QTest::newRow("carriage return and bell") << "a\r\a.mov"
+                                              << "a\\r\\x07.mov";
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf8("a\u202Evom.txt.mov") << "a\\u202evom.txt.mov";
+    QTest::newRow("plain text stays")
+        << QString::fromUtf8("Été 2024.mov") << QString::fromUtf8("Été 2024.mov");
+}
+
+// The name reaches the table and the error messages escaped, each row on one line.
+void TestDalvaneCli::controlCharactersAreEscaped() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    const QTemporaryDir dir;
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), dir.filePath(name)));
+
+    const Run run = runCli({"inspect", dir.path(), dir.filePath("missing " + name)});
+
+    QCOMPARE(run.exitCode, 1);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].section(u'\t', 3), dir.path() + u'/' + shown);
+    QCOMPARE(run.err,
+             "dalvane-cli: " + dir.path() + "/missing " + shown + ": No such file or directory\n");
+}
+
+// A recording date before 1601 (which NTFS cannot hold) or far ahead is refused before the file is
+// touched, with the reason on the row.
+void TestDalvaneCli::datesTheFileSystemCannotHoldAreNotWritten() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    QFile source(fixture("creationdate_colon.mov"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QByteArray recorded = "2024-05-01T09:30:00+09:00";
+    QVERIFY(bytes.count(recorded) == 1);
+    const QString folder = m_volume->mountPoint() + "/dates";
+    QVERIFY(QDir().mkpath(folder));
+    const QList<std::pair<QString, QByteArray>> movies{
+        {folder + "/early.mov", "1600-12-31T09:30:00+00:00"},
+        {folder + "/future.mov", "2999-05-01T09:30:00+09:00"},
+    };
+    QList<std::optional<QDateTime>> createdBefore;
+    for (const auto& [path, date] : movies) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(bytes).replace(recorded, date)) == bytes.size());
+        file.close();
+        createdBefore << NtfsVolume::creationTimeByGetfattr(path);
+    }
+
+    const Run run = runCli({"fix", folder});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "dalvane-cli: 2 of 2 movies could not be changed\n");
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].status, "failed");
+    QVERIFY2(rows[0].failure.contains("outside the range a file system can store"),
+             qPrintable(rows[0].failure));
+    QCOMPARE(rows[1].status, "failed");
+    QVERIFY2(rows[1].failure.contains("more than a day in the future"),
+             qPrintable(rows[1].failure));
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeByGetfattr(movies[i].first), createdBefore[i]);
+    }
+}
+
+// A megabyte of one-character strings: the items past the cap are dropped, and inspect says so
+// instead of only showing "no recording date".
+void TestDalvaneCli::limitReachedIsAWarning() {
+    using namespace dalvane::media::box_builder;
+    QByteArray strings;
+    while (strings.size() + 5 <= (1 << 20) - 8) {
+        strings += userDataText(0, "7");
+    }
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("crafted.mov");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(movie({box("udta", {box("\251day", strings)})})) > (1 << 20));
+    file.close();
+
+    const Run run = runCli({"inspect", path});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(tableRows(run.out)[0].status, "no recording date");
+    QCOMPARE(run.err, "dalvane-cli: " + path +
+                          ": warning: The movie has more than 1000 metadata items; the rest were "
+                          "not read.\n");
 }
 
 // On a terminal the rows line up under a header, row by row as they are printed, and a progress

@@ -153,6 +153,21 @@ private slots:
         QTest::newRow("metadata that is not a list: empty record")
             << Value(ValueMap{{"metadata", "nope"}, {"creationDateFs", "2024-05-01T00:30:00Z"}})
             << QVariantMap{{"createdStr", ""}} << noRecording;
+        QTest::newRow("identity and limits passed on")
+            << Value(ValueMap{{"metadata", ValueList{recording("2024-05-01T09:30:00+09:00")}},
+                              {"creationDateFs", ""},
+                              {"fileIdentity", "2049:12:345:6789"},
+                              {"limits", ValueList{"Too many items.", 4}}})
+            << QVariantMap{{"fileIdentity", "2049:12:345:6789"},
+                           {"limits", QStringList{"Too many items."}},
+                           {"recordingDateStr", "2024-05-01T09:30:00"}}
+            << QStringList{};
+        QTest::newRow("identity and limits of the wrong shape left out")
+            << Value(ValueMap{{"metadata", ValueList{}},
+                              {"creationDateFs", ""},
+                              {"fileIdentity", 5},
+                              {"limits", "Too many items."}})
+            << QVariantMap{{"createdStr", ""}} << QStringList{"fileIdentity", "limits"};
         QTest::newRow("not implemented: empty record")
             << Value() << QVariantMap{{"createdStr", ""}, {"isCreatedSame", false}} << noRecording;
 
@@ -244,6 +259,16 @@ private slots:
                          "[MOV META] org.mp4ra | null: x"}));
     }
 
+    void logsEveryLimitReached() {
+        setAnswer(ValueMap{{"metadata", ValueList{entry("org.mp4ra", {}, {}, "x")}},
+                           {"creationDateFs", ""},
+                           {"limits", ValueList{"First limit.", "Second limit."}}});
+        runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
+        QCOMPARE(logLines,
+                 (QStringList{"[MOV META] org.mp4ra | null: x", "[MOV META LIMIT] First limit.",
+                              "[MOV META LIMIT] Second limit."}));
+    }
+
     void failedReadLogsOneErrorLine() {
         setAnswer(Value(7));
         const QVariantMap metadata =
@@ -263,6 +288,18 @@ private slots:
         QCOMPARE(
             m_calls.first().arguments,
             Value(ValueMap{{"filePath", "/a b.mov"}, {"newDate", "2024-05-01T09:30:00+0900"}}));
+    }
+
+    void changeGivesBackTheIdentityRead() {
+        setAnswer(answer({}, "2024-05-01T00:30:00Z"));
+        runTask(m_service->changeFileCreationDate("/a.mov", "2024-05-01T09:30:00+0900",
+                                                  "2049:12:345:6789"));
+        const QMutexLocker lock(&m_mutex);
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().arguments,
+                 Value(ValueMap{{"filePath", "/a.mov"},
+                                {"newDate", "2024-05-01T09:30:00+0900"},
+                                {"expectedIdentity", "2049:12:345:6789"}}));
     }
 
     void refusedChangeFailsWithTheChannelFailureText() {

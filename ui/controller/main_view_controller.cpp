@@ -123,7 +123,7 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         const core::PlannedChange& change = plan.at(done);
         // The user took the movie out of the selection after the batch began.
         if (m_files->contains(change.path)) {
-            auto changing = changeOne(change.path, change.newDate);
+            auto changing = changeOne(change);
             co_await changing;
         }
         if (!self) {
@@ -136,12 +136,15 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
 
 // Changes one movie and stores it, read again, with what happened; a failure keeps the record as
 // it was, still changeable, and says why.
-QCoro::Task<> MainViewController::changeOne(QString path, QString newDate) {
+QCoro::Task<> MainViewController::changeOne(core::PlannedChange planned) {
     const QPointer<MainViewController> self(this);
+    const QString path = planned.path;
     QString failure;
     QString reason;
     try {
-        auto change = m_metadataService.changeFileCreationDate(path, newDate);
+        // Only the file that was read may be written, not whatever has its name now.
+        auto change = m_metadataService.changeFileCreationDate(planned.path, planned.newDate,
+                                                               planned.expectedIdentity);
         co_await change;
         auto reread = m_metadataService.extractMetadata(path);
         core::FileRecord record = co_await reread;

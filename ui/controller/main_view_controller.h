@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/change_plan.h"
 #include "state/observable_ordered_map.h"
 
 #include <QObject>
@@ -76,7 +77,7 @@ signals:
 
 private:
     QCoro::Task<> storeWhenRead(QString path);
-    QCoro::Task<> changeOne(QString path, QString newDate);
+    QCoro::Task<> changeOne(core::PlannedChange planned);
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);
 

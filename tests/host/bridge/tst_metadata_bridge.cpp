@@ -42,10 +42,11 @@ private slots:
     void readsTheMoviesMetadataAndCreationDate() {
         const Value reply = read(fixture("creationdate_colon.mov"));
         QVERIFY(reply.isStringKeyedMap());
-        // The two keys every caller relies on, and what the volume can store (the fixtures' disk
-        // is whatever the build machine has, so only the shape is checked here).
+        // The keys every caller relies on, the file's identity, and what the volume can store (the
+        // fixtures' disk is whatever the build machine has, so only the shape is checked here).
         QVERIFY(reply.find(u"canStoreCreationDate")->isBool());
-        QCOMPARE(reply.toMap().size(), reply.find(u"canStoreCreationDate")->toBool() ? 3u : 4u);
+        QVERIFY(reply.find(u"fileIdentity")->isString());
+        QCOMPARE(reply.toMap().size(), reply.find(u"canStoreCreationDate")->toBool() ? 4u : 5u);
         const ValueList& entries = reply.find(u"metadata")->toList();
         const Value expected(ValueMap{{"format", "com.apple.quicktime.mdta"},
                                       {"commonKey", "creationDate"},
@@ -121,6 +122,18 @@ private slots:
             << "Missing arguments";
         QTest::newRow("change: no zone")
             << change << Value(ValueMap{{"filePath", path}, {"newDate", "2024-05-01T09:30:00"}})
+            << "Missing arguments";
+        QTest::newRow("change: expectedIdentity that is not an identity")
+            << change
+            << Value(ValueMap{{"filePath", path},
+                              {"newDate", "2024-05-01T09:30:00+09:00"},
+                              {"expectedIdentity", "a.mov"}})
+            << "Missing arguments";
+        QTest::newRow("change: expectedIdentity is a number")
+            << change
+            << Value(ValueMap{{"filePath", path},
+                              {"newDate", "2024-05-01T09:30:00+09:00"},
+                              {"expectedIdentity", 7}})
             << "Missing arguments";
         QTest::newRow("change: newDate is a number")
             << change << Value(ValueMap{{"filePath", path}, {"newDate", 1714523400}})
@@ -254,6 +267,100 @@ private slots:
                      qPrintable(error.details().toText()));
         }
         QCOMPARE(FileSnapshot::of(movie), before);
+    }
+
+    // Refused before the file is opened: nothing is written whatever the file.
+    void datesTheFileSystemCannotTakeAreRefused_data() {
+        QTest::addColumn<QString>("newDate");
+        QTest::addColumn<QString>("details");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QTest::newRow("before 1601")
+            << "1600-12-31T23:59:59+00:00"
+            << "The new creation date is outside the range a file system can store.";
+        QTest::newRow("1601 only by its offset")
+            << "1601-01-01T00:30:00+01:00"
+            << "The new creation date is outside the range a file system can store.";
+        QTest::newRow("two days ahead") << now.addDays(2).toString("yyyy-MM-ddTHH:mm:ss+00:00")
+                                        << "is more than a day in the future.";
+        QTest::newRow("year 9999 and an offset of -12:00") << "9999-12-31T23:00:00-12:00"
+                                                           << "is more than a day in the future.";
+    }
+    void datesTheFileSystemCannotTakeAreRefused() {
+        QFETCH(QString, newDate);
+        QFETCH(QString, details);
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString movie = copyToVolume("creationdate_colon.mov");
+        const auto createdBefore = files::readCreationDate(movie);
+        const FileSnapshot before = FileSnapshot::of(movie);
+        try {
+            change(movie, newDate);
+            QFAIL("the date must be refused");
+        } catch (const engine::ChannelError& error) {
+            QCOMPARE(error.code(), QStringLiteral("ERROR"));
+            QCOMPARE(error.message(), QStringLiteral("Failed to change creation date"));
+            QVERIFY2(error.details().toString().endsWith(details),
+                     qPrintable(error.details().toText()));
+        }
+        QCOMPARE(files::readCreationDate(movie), createdBefore);
+        QCOMPARE(FileSnapshot::of(movie), before);
+    }
+
+    void aDateUpToADayAheadIsTaken() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString movie = copyToVolume("creationdate_colon.mov");
+        const QDateTime soon = QDateTime::currentDateTimeUtc().addSecs(23 * 3600);
+        const Value reply = change(movie, soon.toString("yyyy-MM-ddTHH:mm:ss+00:00"));
+        QCOMPARE(reply.find(u"creationDateFs")->toString(), soon.toString("yyyy-MM-ddTHH:mm:ssZ"));
+    }
+
+    // The identity a read answers with, given back to the change, refuses a file put in the
+    // movie's place since; the file now there keeps its creation date.
+    void changeWithTheIdentityReadRefusesAnotherFile_data() {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("unchanged") << "none" << QString();
+        QTest::newRow("link to another movie")
+            << "link"
+            << "The file changed since it was read: its name now leads to another file.";
+        QTest::newRow("another movie")
+            << "movie"
+            << "The file changed since it was read: its name now leads to another file.";
+    }
+    void changeWithTheIdentityReadRefusesAnotherFile() {
+        QFETCH(QString, swap);
+        QFETCH(QString, details);
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString movie = copyToVolume("creationdate_colon.mov");
+        const QString other = copyToVolume("creationdate_nocolon.mov");
+        const QString identity = read(movie).find(u"fileIdentity")->toString();
+        if (swap == u"link") {
+            QVERIFY(QFile::remove(movie) && QFile::link(other, movie));
+        } else if (swap == u"movie") {
+            QVERIFY(QFile::remove(movie) && QFile::copy(other, movie));
+        }
+        const auto otherCreated = files::readCreationDate(other);
+        const auto nowAtPath = files::readCreationDate(movie);
+        const ValueMap arguments{{"filePath", movie},
+                                 {"newDate", "2024-05-01T09:30:00+09:00"},
+                                 {"expectedIdentity", identity}};
+        try {
+            const Value reply =
+                runTask(m_channel->invokeMethod("changeFileCreationDate", Value(arguments)));
+            QVERIFY2(details.isEmpty(), "the write must be refused");
+            QCOMPARE(reply.find(u"creationDateFs")->toString(), "2024-05-01T00:30:00Z");
+            QCOMPARE(reply.find(u"fileIdentity")->toString(), identity);
+        } catch (const engine::ChannelError& error) {
+            QCOMPARE(error.code(), QStringLiteral("ERROR"));
+            QCOMPARE(error.details().toString(), details);
+            QCOMPARE(files::readCreationDate(other), otherCreated);
+            QCOMPARE(files::readCreationDate(movie), nowAtPath);
+        }
     }
 
 private:

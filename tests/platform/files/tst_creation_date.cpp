@@ -1,4 +1,5 @@
 #include "platform/files/creation_date.h"
+#include "platform/files/regular_file.h"
 #include "platform/time/file_time.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/ntfs_volume.h"
@@ -14,7 +15,9 @@
 #include <memory>
 #include <sys/stat.h>
 
+using dalvane::files::FileIdentity;
 using dalvane::files::readCreationDate;
+using dalvane::files::RegularFile;
 using dalvane::files::writeCreationDate;
 using dalvane::testing::FileSnapshot;
 using dalvane::testing::NtfsVolume;
@@ -45,7 +48,17 @@ timespec accessTimeOf(const QString& path) {
 
 } // namespace
 
+// What happens to a movie's path between the read and the write.
+enum class Swap {
+    None,
+    SymlinkToOther, // the name now a link to another movie
+    OtherMovie,     // another movie renamed onto the name
+    Rewritten,      // the same file, one byte longer
+    Fifo,           // a named pipe in the movie's place
+};
+
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Swap)
 
 class CreationDateTest : public QObject {
     Q_OBJECT
@@ -67,6 +80,12 @@ private slots:
     void writeFailure();
 
     void readOnlyVolumeRefusesTheWrite();
+
+    void identityText();
+    void writeRefusesAFileThatIsNoLongerTheOneRead_data();
+    void writeRefusesAFileThatIsNoLongerTheOneRead();
+    void openRefusesWhatIsNotARegularFile_data();
+    void openRefusesWhatIsNotARegularFile();
 
 private:
     QString makeFile(const QString& folder, const QByteArray& content = "moov");
@@ -297,6 +316,133 @@ void CreationDateTest::readOnlyVolumeRefusesTheWrite() {
     QCOMPARE(failure->code, EROFS);
     QCOMPARE(failure->description, QStringLiteral("Read-only file system"));
     QCOMPARE(readCreationDate(path), createdBefore);
+}
+
+void CreationDateTest::identityText() {
+    const FileIdentity identity{2049, 1234567890123, 1048576, -1'000'000'001};
+    QCOMPARE(FileIdentity::fromText(identity.toText()), std::optional(identity));
+    for (const QString text : {"", "1:2:3", "1:2:3:4:5", "a:2:3:4", "1:2:3:", "-1:2:3:4"}) {
+        QCOMPARE(FileIdentity::fromText(text), std::nullopt);
+    }
+}
+
+void CreationDateTest::writeRefusesAFileThatIsNoLongerTheOneRead_data() {
+    QTest::addColumn<Swap>("swap");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("still the file read") << Swap::None << 0 << QString();
+    QTest::newRow("swapped for a link to another movie")
+        << Swap::SymlinkToOther << ESTALE
+        << "The file changed since it was read: its name now leads to another file.";
+    QTest::newRow("swapped for another movie")
+        << Swap::OtherMovie << ESTALE
+        << "The file changed since it was read: its name now leads to another file.";
+    QTest::newRow("rewritten in place")
+        << Swap::Rewritten << ESTALE
+        << "The file changed since it was read: its size or modification time is no longer "
+           "the same.";
+    QTest::newRow("swapped for a named pipe") << Swap::Fifo << EINVAL << "Not a regular file.";
+}
+
+// The identity is taken when the movie is read; whatever took its name since must not get the
+// date, and the other movie keeps its own creation date.
+void CreationDateTest::writeRefusesAFileThatIsNoLongerTheOneRead() {
+    QFETCH(Swap, swap);
+    QFETCH(int, code);
+    QFETCH(QString, description);
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString movie = makeFile(m_volume->mountPoint());
+    const QString other = makeFile(m_volume->mountPoint(), "another movie");
+    QVERIFY(!movie.isEmpty() && !other.isEmpty());
+    const QDateTime otherCreated = utc(2001, 2, 3, 4, 5, 6);
+    QVERIFY(!writeCreationDate(other, otherCreated));
+    const FileIdentity read = [&movie] {
+        auto opened = RegularFile::open(movie);
+        return std::get<RegularFile>(opened).identity();
+    }();
+    const QString kept = movie + QStringLiteral(".kept");
+
+    switch (swap) {
+    case Swap::None:
+        break;
+    case Swap::SymlinkToOther:
+        QVERIFY(QFile::rename(movie, kept));
+        QVERIFY(QFile::link(other, movie));
+        break;
+    case Swap::OtherMovie:
+        QVERIFY(QFile::rename(movie, kept));
+        QVERIFY(QFile::copy(other, movie));
+        QVERIFY(!writeCreationDate(movie, otherCreated));
+        break;
+    case Swap::Rewritten: {
+        QFile file(movie);
+        QVERIFY(file.open(QIODevice::Append) && file.write("x") == 1);
+        break;
+    }
+    case Swap::Fifo:
+        QVERIFY(QFile::rename(movie, kept));
+        QCOMPARE(mkfifo(QFile::encodeName(movie).constData(), 0644), 0);
+        break;
+    }
+
+    const QDateTime recording = utc(2024, 5, 1, 0, 30, 0);
+    const auto failure = writeCreationDate(movie, recording, read);
+
+    if (code == 0) {
+        QVERIFY2(!failure, qPrintable(failure.value_or(dalvane::files::FileError{}).description));
+        QCOMPARE(readCreationDate(movie), std::optional(recording));
+        return;
+    }
+    QVERIFY(failure);
+    QCOMPARE(failure->code, code);
+    QCOMPARE(failure->description, description);
+    QCOMPARE(readCreationDate(other), std::optional(otherCreated));
+    if (swap == Swap::OtherMovie) {
+        QCOMPARE(readCreationDate(movie), std::optional(otherCreated));
+    }
+    if (swap == Swap::Rewritten) {
+        QVERIFY(readCreationDate(movie) != std::optional(recording));
+    } else {
+        QVERIFY(readCreationDate(kept) != std::optional(recording));
+    }
+}
+
+void CreationDateTest::openRefusesWhatIsNotARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("named pipe, without waiting for a writer") << "fifo"
+                                                              << "Not a regular file.";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file.";
+    QTest::newRow("device") << "device"
+                            << "Not a regular file.";
+    QTest::newRow("link to a missing file") << "dangling"
+                                            << "No such file or directory";
+}
+
+void CreationDateTest::openRefusesWhatIsNotARegularFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, description);
+    const QString path = m_localDir.filePath(kind);
+    if (kind == u"fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == u"device") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else {
+        QVERIFY(QFile::link(m_localDir.filePath(QStringLiteral("nothing")), path));
+    }
+
+    auto opened = RegularFile::open(path);
+    QVERIFY(std::holds_alternative<dalvane::files::FileError>(opened));
+    QCOMPARE(std::get<dalvane::files::FileError>(opened).description, description);
+    const auto failure = writeCreationDate(path, utc(2024, 5, 1, 0, 30, 0));
+    QVERIFY(failure);
+    QCOMPARE(failure->description, description);
 }
 
 QTEST_GUILESS_MAIN(CreationDateTest)

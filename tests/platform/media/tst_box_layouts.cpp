@@ -89,6 +89,8 @@ private slots:
     void findsBoxesInEveryHeaderForm();
     void stopsAtFaultKeepingWholeItems_data();
     void stopsAtFaultKeepingWholeItems();
+    void capsItemsAndValueLength_data();
+    void capsItemsAndValueLength();
     void truncationAtEveryByteYieldsWholeItemsOnly();
     void yieldsNothingFromDeviceItCannotRead();
 };
@@ -349,6 +351,8 @@ void BoxLayoutsTest::findsBoxesInEveryHeaderForm() {
 void BoxLayoutsTest::stopsAtFaultKeepingWholeItems_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("expected");
+    // The start of the one limit the read must report, or empty for a plain fault.
+    QTest::addColumn<QString>("limit");
 
     const QByteArray day = box("\251day", userDataText(0, "d"));
     const QString dayLine = udta() + "creationDate | udta/%A9day | d";
@@ -356,47 +360,115 @@ void BoxLayoutsTest::stopsAtFaultKeepingWholeItems_data() {
 
     QTest::newRow("child larger than its parent")
         << movieWithUserData({day, boxWithSize("\251nam", 1000, userDataText(0, "n"))})
-        << QStringList{dayLine};
+        << QStringList{dayLine} << QString("");
     QTest::newRow("size smaller than a header")
         << movieWithUserData({day, boxWithSize("\251nam", 4, userDataText(0, "n"))})
-        << QStringList{dayLine};
+        << QStringList{dayLine} << QString("");
     QTest::newRow("64-bit size smaller than its header")
         << movieWithUserData({day, largeBox("\251nam", userDataText(0, "n"), 15)})
-        << QStringList{dayLine};
+        << QStringList{dayLine} << QString("");
     QTest::newRow("64-bit size beyond any file")
         << movieWithUserData({day, largeBox("\251nam", userDataText(0, "n"), ~quint64(0))})
-        << QStringList{dayLine};
+        << QStringList{dayLine} << QString("");
     QTest::newRow("uuid box too small for its user type")
         << movieWithUserData({day, boxWithSize("uuid", 20, QByteArray(12, 'u'))})
-        << QStringList{dayLine};
+        << QStringList{dayLine} << QString("");
     QTest::newRow("data atom larger than its item")
         << movie({quickTimeMeta({"k"},
                                 {item(1, {text("kept")}),
                                  item(1, {boxWithSize("data", 500, be32(1) + be32(0) + "v")})})})
-        << QStringList{mdta() + "(none) | k | kept"};
+        << QStringList{mdta() + "(none) | k | kept"} << QString("");
     QTest::newRow("moov claims more than the file holds")
-        << ftyp() + largeBox("moov", box("udta", {day}), ~quint64(0) >> 1) << QStringList{dayLine};
+        << ftyp() + largeBox("moov", box("udta", {day}), ~quint64(0) >> 1) << QStringList{dayLine}
+        << QString("");
     QTest::newRow("file ends in the mdat")
-        << ftyp() + boxWithSize("mdat", 1 << 30, "frames") << QStringList{};
+        << ftyp() + boxWithSize("mdat", 1 << 30, "frames") << QStringList{} << QString("");
     QTest::newRow("text value beyond the kept-bytes limit")
         << movie({quickTimeMeta({"k"}, {item(1, {text("kept")}), item(1, {text(moreThanKept)})})})
-        << QStringList{mdta() + "(none) | k | kept"};
+        << QStringList{mdta() + "(none) | k | kept"}
+        << QString("The movie's metadata is larger than 1048576 bytes");
     QTest::newRow("user data text beyond the kept-bytes limit")
         << movieWithUserData({day, box("\251cmt", userDataText(0, "x") + moreThanKept)})
-        << QStringList{dayLine};
+        << QStringList{dayLine} << QString("The movie's metadata is larger than 1048576 bytes");
     QTest::newRow("more boxes than the limit")
         << ftyp() + box("free", QByteArray()).repeated(30000) + movie({box("udta", {day})})
-        << QStringList{};
+        << QStringList{} << QString("The movie has more than 20000 boxes");
 }
 
 void BoxLayoutsTest::stopsAtFaultKeepingWholeItems() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expected);
+    QFETCH(QString, limit);
 
     const MovieMetadata metadata = readBytes(file);
 
     QCOMPARE(lines(metadata), expected);
     QVERIFY(metadata.stoppedEarly);
+    if (limit.isEmpty()) {
+        QCOMPARE(metadata.limitsReached, std::vector<QString>{});
+    } else {
+        QCOMPARE(metadata.limitsReached.size(), 1u);
+        QVERIFY2(metadata.limitsReached.front().startsWith(limit),
+                 qPrintable(metadata.limitsReached.front()));
+    }
+}
+
+void BoxLayoutsTest::capsItemsAndValueLength_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<qsizetype>("longestValue");
+    QTest::addColumn<QStringList>("limits");
+
+    const QString tooManyItems =
+        QStringLiteral("The movie has more than 1000 metadata items; the rest were not read.");
+    const QString valueCut =
+        QStringLiteral("A metadata value longer than 1024 characters was cut.");
+    // What a crafted file packs into its kept megabyte: 4-byte strings of one character each.
+    QByteArray dayStrings;
+    while (dayStrings.size() + 5 <= (1 << 20) - 8) {
+        dayStrings += userDataText(0, "7");
+    }
+    QByteArray manyItems;
+    for (int i = 0; i < 1500; ++i) {
+        manyItems += item(1, {text("v")});
+    }
+
+    QTest::newRow("1 MB of one-character user data strings")
+        << movieWithUserData({box("\251day", dayStrings)}) << 1000 << qsizetype(1)
+        << QStringList{tooManyItems};
+    QTest::newRow("1500 keyed items") << movie({quickTimeMeta({"k"}, {manyItems})}) << 1000
+                                      << qsizetype(1) << QStringList{tooManyItems};
+    QTest::newRow("many user data boxes")
+        << movieWithUserData({box("\251cmt", userDataText(0, "c")).repeated(1200)}) << 1000
+        << qsizetype(1) << QStringList{tooManyItems};
+    QTest::newRow("a value of 100 000 characters") << movieWithValue(text(QByteArray(100'000, 'x')))
+                                                   << 1 << qsizetype(1024) << QStringList{valueCut};
+    QTest::newRow("a value of exactly 1024 characters")
+        << movieWithValue(text(QByteArray(1024, 'x'))) << 1 << qsizetype(1024) << QStringList{};
+    QTest::newRow("1000 items, none dropped")
+        << movieWithUserData({box("\251cmt", userDataText(0, "c")).repeated(1000)}) << 1000
+        << qsizetype(1) << QStringList{};
+}
+
+void BoxLayoutsTest::capsItemsAndValueLength() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, items);
+    QFETCH(qsizetype, longestValue);
+    QFETCH(QStringList, limits);
+
+    const MovieMetadata metadata = readBytes(file);
+
+    int count = 0;
+    qsizetype longest = 0;
+    for (const MetadataFormat& format : metadata.formats) {
+        for (const MetadataItem& item : format.items) {
+            ++count;
+            longest = std::max(longest, item.value.value_or(QString()).size());
+        }
+    }
+    QCOMPARE(count, items);
+    QCOMPARE(longest, longestValue);
+    QCOMPARE(QStringList(metadata.limitsReached.begin(), metadata.limitsReached.end()), limits);
 }
 
 void BoxLayoutsTest::truncationAtEveryByteYieldsWholeItemsOnly() {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/files/creation_date.h"
+#include "platform/files/file_identity.h"
+
+#include <QString>
+#include <variant>
+
+namespace dalvane::files {
+
+// A regular file opened for reading through one descriptor, so that everything done to it (the
+// metadata read, the creation date read and write, the checks in between) reaches the same file,
+// whatever happens to its path meanwhile. Closed when the object goes.
+class RegularFile {
+public:
+    // The path is resolved once (a link named directly is followed), and the result is opened
+    // without following a link in its last component, without blocking (a pipe put in the file's
+    // place answers at once) and checked to be a regular file before anything is read.
+    static std::variant<RegularFile, FileError> open(const QString& path);
+
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    int descriptor() const { return m_descriptor; }
+    const FileIdentity& identity() const { return m_identity; }
+
+private:
+    RegularFile(int descriptor, const FileIdentity& identity);
+
+    int m_descriptor = -1;
+    FileIdentity m_identity;
+};
+
+} // namespace dalvane::files
