@@ -14,9 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.open(QIODevice::ReadOnly);
     const dalvane::media::MovieMetadata metadata = dalvane::media::readMovieMetadata(buffer);
 
-    // What callers rely on beyond not crashing: no empty format is listed.
+    // What callers rely on beyond not crashing: no empty format is listed, and a movie header's
+    // creation time is a valid instant in UTC that the internet date form can write (years 1904
+    // to 9999).
     for (const auto& format : metadata.formats) {
         if (format.items.empty()) {
+            std::abort();
+        }
+    }
+    if (const auto& created = metadata.movieHeaderCreationTime) {
+        if (!created->isValid() || created->timeSpec() != Qt::UTC ||
+            created->date().year() < 1904 || created->date().year() > 9999) {
             std::abort();
         }
     }
