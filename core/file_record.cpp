@@ -29,6 +29,10 @@ QString FileRecord::recordingText() const {
     return *recordingDateStr + timezone.value_or(QString());
 }
 
+QString FileRecord::recordingSourceNote() const {
+    return recordingSource == movieHeaderSource ? QString(movieHeaderNote) : QString();
+}
+
 QVariantMap FileRecord::toVariantMap() const {
     QVariantMap map{{recordingDateKey, orNull(recordingDate)},
                     {createdKey, orNull(created)},
@@ -43,6 +47,9 @@ QVariantMap FileRecord::toVariantMap() const {
     if (timezone) {
         map.insert(timezoneKey, *timezone);
     }
+    if (recordingSource) {
+        map.insert(recordingSourceKey, *recordingSource);
+    }
     return map;
 }
 
@@ -55,6 +62,7 @@ FileRecord FileRecord::fromVariantMap(const QVariantMap& map) {
     record.createdStr = textOf(map, createdStrKey);
     record.recordingDateStr = textOf(map, recordingDateStrKey);
     record.timezone = textOf(map, timezoneKey);
+    record.recordingSource = textOf(map, recordingSourceKey);
     return record;
 }
 

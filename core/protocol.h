@@ -23,6 +23,9 @@ inline constexpr QLatin1String newDate{"newDate"};
 namespace reply {
 inline constexpr QLatin1String metadata{"metadata"};
 inline constexpr QLatin1String creationDateFs{"creationDateFs"};
+// The movie header's creation time as the file holds it, in the internet form in UTC
+// ("YYYY-MM-DDTHH:MM:SSZ"), placeholders included; absent when the movie has no header to read.
+inline constexpr QLatin1String movieHeaderCreationDate{"movieHeaderCreationDate"};
 } // namespace reply
 
 // Keys of one metadata entry. Only "format" is always present.

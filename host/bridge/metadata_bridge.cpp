@@ -71,10 +71,14 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath,
         }
     }
     const std::optional<QDateTime> created = files::readCreationDate(filePath);
-    result.success(
-        engine::ValueMap{{QString(protocol::reply::metadata), std::move(entries)},
-                         {QString(protocol::reply::creationDateFs),
-                          created ? core::formatInternetDateTime(*created) : QString()}});
+    engine::ValueMap reply{{QString(protocol::reply::metadata), std::move(entries)},
+                           {QString(protocol::reply::creationDateFs),
+                            created ? core::formatInternetDateTime(*created) : QString()}};
+    if (movie.movieHeaderCreationTime) {
+        reply.emplace_back(QString(protocol::reply::movieHeaderCreationDate),
+                           core::formatInternetDateTime(*movie.movieHeaderCreationTime));
+    }
+    result.success(std::move(reply));
 }
 
 void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
