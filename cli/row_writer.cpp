@@ -38,14 +38,16 @@ public:
         : m_console(console) {
         if (m_console.outputIsTerminal()) {
             m_console.writeResult(aligned({QStringLiteral("STATUS"), QStringLiteral("CREATED"),
-                                           QStringLiteral("RECORDED"), QStringLiteral("FILE")}));
+                                           QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
+                                           QStringLiteral("FILE")}));
         }
     }
 
     void writeRow(const MovieRow& row) override {
         QStringList fields{statusText(row.status),
                            orDash(row.record.createdStr.value_or(QString())),
-                           orDash(row.record.recordingText()), row.path};
+                           orDash(row.record.recordingText()),
+                           orDash(row.record.recordingSource.value_or(QString())), row.path};
         if (!row.failure.isEmpty()) {
             fields << row.failure;
         }
@@ -54,10 +56,11 @@ public:
 
 private:
     // Every column but the file has a width known in advance (a creation date is always
-    // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer), so rows can
-    // be printed as each movie is done and still line up. The file comes last because it varies.
+    // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer, a source
+    // "metadata" or "movie header"), so rows can be printed as each movie is done and still line
+    // up. The file comes last because it varies.
     static QString aligned(const QStringList& fields) {
-        static constexpr int widths[] = {17, 20, 25};
+        static constexpr int widths[] = {17, 20, 25, 12};
         QString line;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0) {
@@ -88,6 +91,7 @@ public:
             {FileRecord::createdStrKey, text(row.record.createdStr)},
             {FileRecord::recordingDateStrKey, text(row.record.recordingDateStr)},
             {FileRecord::timezoneKey, text(row.record.timezone)},
+            {FileRecord::recordingSourceKey, text(row.record.recordingSource)},
             {FileRecord::isCreatedSameKey, row.record.isCreatedSame},
             {FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate},
         };

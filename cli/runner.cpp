@@ -41,9 +41,10 @@ MovieStatus statusOf(const core::FileRecord& fileRecord) {
 // is the one the application would show.
 class Runner {
 public:
-    explicit Runner(Console& console)
+    Runner(Console& console, core::RecordingDateOptions recordingDateOptions)
         : m_console(console)
-        , m_service(m_engine.messenger()) {
+        , m_service(m_engine.messenger())
+        , m_recordingDateOptions(recordingDateOptions) {
         engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
             .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
     }
@@ -70,6 +71,7 @@ private:
     Console& m_console;
     engine::Engine m_engine;
     core::MetadataService m_service;
+    const core::RecordingDateOptions m_recordingDateOptions;
     bool m_failed = false;
 };
 
@@ -81,7 +83,7 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::read(QString path) {
     }
     QString failure;
     try {
-        auto extract = m_service.extractMetadata(path);
+        auto extract = m_service.extractMetadata(path, m_recordingDateOptions);
         co_return co_await extract;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -157,7 +159,7 @@ QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, 
     try {
         auto changing = m_service.changeFileCreationDate(path, newDate);
         co_await changing;
-        auto rereading = m_service.extractMetadata(path);
+        auto rereading = m_service.extractMetadata(path, m_recordingDateOptions);
         const core::FileRecord reread = co_await rereading;
         if (reread.isCreatedSame) {
             co_return MovieRow{path, reread, MovieStatus::Changed, {}};
@@ -211,7 +213,7 @@ int run(const QStringList& arguments, Console& console) {
     }
     const auto& options = std::get<Options>(parsed);
 
-    Runner runner(console);
+    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback});
     const FoundMovies found = MovieFinder(options.extensions).find(options.paths);
     for (const FolderProblem& problem : found.problems) {
         runner.reportFailure(problem.path, problem.reason);
