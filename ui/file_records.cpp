@@ -15,4 +15,8 @@ QString FileRecords::recordingText(const QVariantMap& record) {
     return core::FileRecord::fromVariantMap(record).recordingText();
 }
 
+QString FileRecords::recordingSourceNote(const QVariantMap& record) {
+    return core::FileRecord::fromVariantMap(record).recordingSourceNote();
+}
+
 } // namespace dalvane::ui

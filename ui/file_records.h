@@ -21,6 +21,8 @@ public:
     Q_INVOKABLE static bool changeable(const QVariantMap& record);
     // The recording's date and time followed by its offset; empty without a recording date.
     Q_INVOKABLE static QString recordingText(const QVariantMap& record);
+    // What a user must know about where the recording date came from; empty when nothing.
+    Q_INVOKABLE static QString recordingSourceNote(const QVariantMap& record);
 };
 
 } // namespace dalvane::ui

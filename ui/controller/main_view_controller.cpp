@@ -3,6 +3,7 @@
 #include "core/change_plan.h"
 #include "core/file_record.h"
 #include "core/metadata_service.h"
+#include "core/movie_types.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
@@ -10,6 +11,7 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSettings>
 #include <memory>
 
 namespace dalvane::ui {
@@ -22,12 +24,20 @@ void notify(const QString& title, const QString& message) {
     state::TransientNotifications::instance().show(title, message);
 }
 
+const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
+
+QSettings settings() {
+    return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
+}
+
 } // namespace
 
 MainViewController::MainViewController(QObject* parent)
     : QObject(parent)
     , m_files(new state::ObservableOrderedMap(this))
     , m_metadataService(state::ServiceContainer::instance().find<core::MetadataService>()) {
+    m_recordingDateOptions.movieHeaderFallback =
+        settings().value(movieHeaderFallbackSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
 }
@@ -57,9 +67,24 @@ int MainViewController::canChangeCreationDateCount() const {
     return count;
 }
 
+void MainViewController::setMovieHeaderFallback(bool on) {
+    if (on == m_recordingDateOptions.movieHeaderFallback) {
+        return;
+    }
+    m_recordingDateOptions.movieHeaderFallback = on;
+    settings().setValue(movieHeaderFallbackSetting, on);
+    emit movieHeaderFallbackChanged();
+    // The rows on the screen must show what the switch now says.
+    const QStringList paths = m_files->keys();
+    for (const QString& path : paths) {
+        storeWhenRead(path, Reading::Again);
+    }
+}
+
 QCoro::Task<> MainViewController::selectFiles() {
     open_file_dialog::OpenFilesRequest request;
-    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}}};
+    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}},
+                      {QStringLiteral("Movies"), core::movieExtensions()}};
     request.allowMultiple = true;
     request.allowFolders = false;
     auto dialog = open_file_dialog::OpenFileDialog::openFiles(request);
@@ -78,16 +103,17 @@ void MainViewController::addFiles(QStringList paths) {
         paths = paths.mid(0, std::max(0, m_maxFiles - selected));
     }
     for (const QString& path : std::as_const(paths)) {
-        storeWhenRead(path);
+        storeWhenRead(path, Reading::Added);
     }
 }
 
-QCoro::Task<> MainViewController::storeWhenRead(QString path) {
+QCoro::Task<> MainViewController::storeWhenRead(QString path, Reading reading) {
     const QPointer<MainViewController> self(this);
     try {
-        auto read = m_metadataService.extractMetadata(path);
+        auto read = m_metadataService.extractMetadata(path, m_recordingDateOptions);
         const core::FileRecord record = co_await read;
-        if (self) {
+        // A movie removed while it was read again stays removed.
+        if (self && (reading == Reading::Added || m_files->contains(path))) {
             m_files->store(path, record.toVariantMap());
         }
     } catch (const std::exception& error) {
@@ -117,7 +143,7 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         try {
             auto change = m_metadataService.changeFileCreationDate(path, newDate);
             co_await change;
-            auto reread = m_metadataService.extractMetadata(path);
+            auto reread = m_metadataService.extractMetadata(path, m_recordingDateOptions);
             const core::FileRecord record = co_await reread;
             if (!self) {
                 co_return;

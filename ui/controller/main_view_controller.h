@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
     Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
     Q_PROPERTY(bool canChangeCreationDate READ canChangeCreationDate NOTIFY filesChanged)
+    Q_PROPERTY(bool movieHeaderFallback READ movieHeaderFallback WRITE setMovieHeaderFallback NOTIFY
+                   movieHeaderFallbackChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -50,6 +53,11 @@ public:
     int canChangeCreationDateCount() const;
     bool canChangeCreationDate() const { return canChangeCreationDateCount() > 0; }
 
+    // Whether a movie without a recording date in its metadata takes its movie header's creation
+    // time instead. Remembered across runs; changing it reads every selected movie again.
+    bool movieHeaderFallback() const { return m_recordingDateOptions.movieHeaderFallback; }
+    void setMovieHeaderFallback(bool on);
+
     // Opens the dialog for movies and adds what the user chose. A failing dialog fails this task.
     QCoro::Task<> selectFiles();
     // Starts reading every kept path and returns at once; records are stored as reads complete.
@@ -64,13 +72,16 @@ public:
 
 signals:
     void filesChanged();
+    void movieHeaderFallbackChanged();
 
 private:
-    QCoro::Task<> storeWhenRead(QString path);
+    enum class Reading { Added, Again };
+    QCoro::Task<> storeWhenRead(QString path, Reading reading);
 
     const int m_maxFiles = 10;
     state::ObservableOrderedMap* m_files;
     const core::MetadataService& m_metadataService;
+    core::RecordingDateOptions m_recordingDateOptions;
 };
 
 } // namespace dalvane::ui

@@ -86,6 +86,9 @@ Pane {
                     color: row.subtitleColor
                 }
             }
+            RecordingSourceNote {
+                record: row.record
+            }
         }
         ToolButton {
             objectName: "deleteButton"
