@@ -46,6 +46,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     }
 
     bool optionsEnded = false;
+    // The first --ext replaces the default list; later ones add to it.
+    bool extensionsGiven = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
@@ -58,6 +60,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             options.json = true;
         } else if (argument == u"--dry-run" && options.command == Command::Fix) {
             options.dryRun = true;
+        } else if (argument == u"--movie-header-fallback") {
+            options.movieHeaderFallback = true;
         } else if (argument == u"--ext" || argument.startsWith(u"--ext=")) {
             QString value;
             if (argument == u"--ext") {
@@ -67,6 +71,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
                 value = arguments.at(i);
             } else {
                 value = argument.mid(6);
+            }
+            if (!extensionsGiven) {
+                options.extensions.clear();
+                extensionsGiven = true;
             }
             if (!addExtensions(value, options.extensions)) {
                 return UsageError{QStringLiteral("'%1' is not a file extension").arg(value)};
@@ -83,31 +91,40 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 }
 
 QString usageLine() {
-    return QStringLiteral("Usage: dalvane-cli inspect [--json] [--ext EXT]... PATH...\n"
-                          "       dalvane-cli fix [--dry-run] [--ext EXT]... PATH...\n");
+    return QStringLiteral(
+        "Usage: dalvane-cli inspect [--json] [--movie-header-fallback] [--ext EXT]... PATH...\n"
+        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--ext EXT]... PATH...\n");
 }
 
 QString helpText() {
     return usageLine() + QStringLiteral(R"(
-Shows QuickTime movies' recording dates next to their files' creation dates, and sets each
-creation date to the recording date. Nothing but the creation date is ever written.
+Shows movies' recording dates next to their files' creation dates, and sets each creation date to
+the recording date. Nothing but the creation date is ever written.
 
-  inspect      one row per movie: status, creation date, recording date with its offset, file
-               (and why, for a movie whose disk cannot store a creation date)
+  inspect      one row per movie: status, creation date, recording date with its zone, where the
+               recording date came from, file (and why, for a movie whose disk cannot store a
+               creation date)
   fix          sets the creation date of every movie that can change to its recording date,
                one movie after another, and shows each movie as read again afterwards
 
-PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov in any
-letter case (hidden files and folders are passed over). Symbolic links found while searching a
-folder are not followed: a link to a movie is reported and left alone, a link to a folder is passed
-over. A movie or folder named directly is always read, through a link too. A file whose name is not
-valid UTF-8 is reported, not read.
+PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov, .mp4,
+.m4v or .3gp in any letter case (hidden files and folders are passed over). Symbolic links found
+while searching a folder are not followed: a link to a movie is reported and left alone, a link to
+a folder is passed over. A movie or folder named directly is always read, through a link too. A
+file whose name is not valid UTF-8 is reported, not read.
 
+The recording date is the one the movie's metadata names with its zone (source "metadata"). Most
+Android phones, GoPro and DJI cameras write none; their movie header holds a creation time instead.
+
+  --movie-header-fallback
+               when the metadata names no recording date, take the movie header's creation time
+               (source "movie header"): UTC by the file format; some cameras write local time.
+               Times that are placeholders (before 1990, or more than a day ahead) are passed over
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
-               "timezone", "isCreatedSame", "canChangeCreationDate", "canStoreCreationDate"
-               and "cannotStoreReason"
+               "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
+               "canStoreCreationDate" and "cannotStoreReason"
   --dry-run    fix: show what would change and change nothing
-  --ext EXT    also search folders for files ending in .EXT (repeat it, or list: mp4,m4v)
+  --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
   -h, --help   this text
 
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a

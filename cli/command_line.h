@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/movie_types.h"
+
 #include <QString>
 #include <QStringList>
 #include <variant>
@@ -13,10 +15,11 @@ enum class Command { Inspect, Fix };
 struct Options {
     Command command = Command::Inspect;
     QStringList paths;
-    // Lower case, without the dot; always holds "mov".
-    QStringList extensions{QStringLiteral("mov")};
+    // Lower case, without the dot: every movie type unless --ext names others.
+    QStringList extensions = core::movieExtensions();
     bool json = false;
     bool dryRun = false;
+    bool movieHeaderFallback = false;
 };
 
 struct HelpRequest {};

@@ -40,7 +40,8 @@ public:
         : m_console(console) {
         if (m_console.outputIsTerminal()) {
             m_console.writeResult(aligned({QStringLiteral("STATUS"), QStringLiteral("CREATED"),
-                                           QStringLiteral("RECORDED"), QStringLiteral("FILE")}));
+                                           QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
+                                           QStringLiteral("FILE")}));
         }
     }
 
@@ -50,7 +51,7 @@ public:
             statusText(row.status),
             orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
             orDash(displayText(row.record.recordingText(), maxMessageLength)),
-            displayText(row.path)};
+            orDash(row.record.recordingSource.value_or(QString())), displayText(row.path)};
         if (!row.failure.isEmpty()) {
             fields << displayText(row.failure, maxMessageLength);
         }
@@ -59,10 +60,11 @@ public:
 
 private:
     // Every column but the file has a width known in advance (a creation date is always
-    // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer), so rows can
-    // be printed as each movie is done and still line up. The file comes last because it varies.
+    // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer, a source
+    // "metadata" or "movie header"), so rows can be printed as each movie is done and still line
+    // up. The file comes last because it varies.
     static QString aligned(const QStringList& fields) {
-        static constexpr int widths[] = {17, 20, 25};
+        static constexpr int widths[] = {17, 20, 25, 12};
         QString line;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0) {
@@ -93,6 +95,7 @@ public:
             {FileRecord::createdStrKey, text(row.record.createdStr)},
             {FileRecord::recordingDateStrKey, text(row.record.recordingDateStr)},
             {FileRecord::timezoneKey, text(row.record.timezone)},
+            {FileRecord::recordingSourceKey, text(row.record.recordingSource)},
             {FileRecord::isCreatedSameKey, row.record.isCreatedSame},
             {FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate},
             {FileRecord::canStoreCreationDateKey,

@@ -46,9 +46,10 @@ MovieRow rowOf(const QString& path, const core::FileRecord& fileRecord) {
 // is the one the application would show.
 class Runner {
 public:
-    explicit Runner(Console& console)
+    Runner(Console& console, core::RecordingDateOptions recordingDateOptions)
         : m_console(console)
-        , m_service(m_engine.messenger()) {
+        , m_service(m_engine.messenger())
+        , m_recordingDateOptions(recordingDateOptions) {
         engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
             .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
     }
@@ -79,6 +80,7 @@ private:
     Console& m_console;
     engine::Engine m_engine;
     core::MetadataService m_service;
+    const core::RecordingDateOptions m_recordingDateOptions;
     bool m_failed = false;
 };
 
@@ -90,7 +92,7 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::read(QString path) {
     }
     QString failure;
     try {
-        auto extract = m_service.extractMetadata(path);
+        auto extract = m_service.extractMetadata(path, m_recordingDateOptions);
         core::FileRecord fileRecord = co_await extract;
         // A limit reached may hide the recording date: say so rather than let it pass for a movie
         // without one. A warning, not a failure.
@@ -180,7 +182,7 @@ QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, 
         auto changing = m_service.changeFileCreationDate(path, newDate,
                                                          fileRecord.fileIdentity.value_or(QString()));
         co_await changing;
-        auto rereading = m_service.extractMetadata(path);
+        auto rereading = m_service.extractMetadata(path, m_recordingDateOptions);
         const core::FileRecord reread = co_await rereading;
         if (reread.isCreatedSame) {
             co_return MovieRow{path, reread, MovieStatus::Changed, {}};
@@ -235,7 +237,7 @@ int run(const QStringList& arguments, Console& console) {
     }
     const auto& options = std::get<Options>(parsed);
 
-    Runner runner(console);
+    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback});
     const FoundMovies found = MovieFinder(options.extensions).find(options.paths);
     for (const FolderProblem& problem : found.problems) {
         runner.reportFailure(problem.path, problem.reason);

@@ -75,8 +75,9 @@ QString formatInternetDateTime(const QDateTime& instant) {
 }
 
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {
-    static const QRegularExpression stamp(QStringLiteral(
-        R"(([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2})([+\-][0-9]{2}:?[0-9]{2}))"));
+    static const QRegularExpression stamp(
+        QStringLiteral(R"(([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}))"
+                       R"((?:[.,][0-9]+)?(Z|[+\-][0-9]{2}:?[0-9]{2}))"));
     const QRegularExpressionMatch match = stamp.match(value);
     if (!match.hasMatch()) {
         return std::nullopt;

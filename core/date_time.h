@@ -32,10 +32,13 @@ std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form);
 QString formatInternetDateTime(const QDateTime& instant);
 
 // A recording date as movies write it, found anywhere inside a metadata value: the local date and
-// time "YYYY-MM-DDTHH:MM:SS" and the offset that follows it, exactly as written.
+// time "YYYY-MM-DDTHH:MM:SS", an optional fraction of a second (dropped here) and the zone that
+// follows, exactly as written: "Z", "+HH:MM", "+HHMM", "-HH:MM" or "-HHMM". Only these zones count,
+// because the local time and the zone together are the date a change sends, which must be in the
+// internet form; a value without a zone names no instant and holds no stamp.
 struct RecordingStamp {
     QString localDateTime;
-    QString offset;
+    QString zone;
 };
 
 // The first stamp in the value, or nothing when it holds none.

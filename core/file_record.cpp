@@ -42,6 +42,10 @@ QString FileRecord::recordingText() const {
     return *recordingDateStr + timezone.value_or(QString());
 }
 
+QString FileRecord::recordingSourceNote() const {
+    return recordingSource == movieHeaderSource ? QString(movieHeaderNote) : QString();
+}
+
 QVariantMap FileRecord::toVariantMap() const {
     QVariantMap map{{recordingDateKey, orNull(recordingDate)},
                     {createdKey, orNull(created)},
@@ -75,6 +79,9 @@ QVariantMap FileRecord::toVariantMap() const {
     if (changeResult == ChangeResult::Failed) {
         map.insert(changeFailureKey, changeFailure);
     }
+    if (recordingSource) {
+        map.insert(recordingSourceKey, *recordingSource);
+    }
     return map;
 }
 
@@ -99,6 +106,7 @@ FileRecord FileRecord::fromVariantMap(const QVariantMap& map) {
                           : result == failedText ? ChangeResult::Failed
                                                  : ChangeResult::None;
     record.changeFailure = map.value(changeFailureKey).toString();
+    record.recordingSource = textOf(map, recordingSourceKey);
     return record;
 }
 

@@ -43,6 +43,14 @@ struct FileRecord {
 
     // What the last batch did to the movie.
     enum class ChangeResult { None, Changed, Failed };
+    static constexpr QLatin1String recordingSourceKey{"recordingSource"};
+
+    // Where a recording date was found, the value of "recordingSource".
+    static constexpr QLatin1String metadataSource{"metadata"};
+    static constexpr QLatin1String movieHeaderSource{"movie header"};
+    // What a user is told beside a date from the movie header.
+    static constexpr QLatin1String movieHeaderNote{
+        "UTC by the file format; some cameras write local time"};
 
     // Invalid when the metadata names no recording date.
     QDateTime recordingDate;
@@ -71,6 +79,8 @@ struct FileRecord {
     QString changeFailure;
 
     Verdict verdict() const;
+    // metadataSource or movieHeaderSource; absent without a recording date.
+    std::optional<QString> recordingSource;
 
     // The date text a change sends: the recording's local date and time immediately followed by its
     // offset (nothing when absent). Empty without a recording date.
@@ -78,6 +88,9 @@ struct FileRecord {
 
     // Whether a batch changes this movie: it must be marked changeable and have a date to send.
     bool canChange() const { return canChangeCreationDate && !recordingText().isEmpty(); }
+
+    // movieHeaderNote for a date from the movie header; empty otherwise.
+    QString recordingSourceNote() const;
 
     QVariantMap toVariantMap() const;
 

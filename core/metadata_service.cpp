@@ -74,6 +74,14 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     }
     QVariantMap movMetadata{{protocol::reply::metadata, entries},
                             {protocol::reply::creationDateFs, creationDateFs}};
+    const engine::Value* header = reply.find(protocol::reply::movieHeaderCreationDate);
+    if (header != nullptr && !header->isNull()) {
+        if (!header->isString()) {
+            throw engine::Failure(QStringLiteral("The movie header's date is not a text: ") +
+                                  header->toText());
+        }
+        movMetadata.insert(protocol::reply::movieHeaderCreationDate, header->toString());
+    }
     // What the host says of the volume is kept only in the form it is meant to have.
     const engine::Value* canStore = reply.find(protocol::reply::canStoreCreationDate);
     if (canStore != nullptr && canStore->isBool()) {
@@ -99,21 +107,6 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
         movMetadata.insert(protocol::reply::limits, texts);
     }
     return movMetadata;
-}
-
-// The value of the first entry that names the recording date; an empty optional when no entry does,
-// and an empty string inside it when that entry has no value.
-std::optional<QString> recordingValue(const QVariantList& entries) {
-    for (const QVariant& item : entries) {
-        const QVariantMap entry = item.toMap();
-        if (entry.value(protocol::entry::commonKey).toString() == protocol::recording::commonKey ||
-            entry.value(protocol::entry::identifier).toString() ==
-                protocol::recording::identifier) {
-            const QVariant value = entry.value(protocol::entry::value);
-            return value.isNull() ? QString() : value.toString();
-        }
-    }
-    return std::nullopt;
 }
 
 QDateTime parsedOrThrow(const QString& text) {
@@ -159,7 +152,8 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
     co_return *movMetadata;
 }
 
-QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const {
+QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
+                                                         RecordingDateOptions options) const {
     auto read = getMovAllMetadata(filePath);
     const QVariantMap movMetadata = co_await read;
 
@@ -180,18 +174,17 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath) const
     }
     record.limits = movMetadata.value(protocol::reply::limits).toStringList();
 
-    const std::optional<QString> value =
-        recordingValue(movMetadata.value(protocol::reply::metadata).toList());
-    if (!value) {
+    const std::optional<RecordingDate> recording =
+        findRecordingDate(movMetadata.value(protocol::reply::metadata).toList(),
+                          movMetadata.value(protocol::reply::movieHeaderCreationDate).toString(),
+                          options, QDateTime::currentDateTimeUtc());
+    if (!recording) {
         co_return record;
     }
-    const std::optional<RecordingStamp> stamp = findRecordingStamp(*value);
-    if (!stamp) {
-        co_return record;
-    }
-    record.recordingDate = parsedOrThrow(*value);
-    record.recordingDateStr = stamp->localDateTime;
-    record.timezone = stamp->offset;
+    record.recordingDate = recording->instant;
+    record.recordingDateStr = recording->localDateTime;
+    record.timezone = recording->zone;
+    record.recordingSource = QString(recording->source);
     record.isCreatedSame =
         record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
     // A volume that cannot store the date makes the change pointless: it would only fail.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file_record.h"
+#include "core/recording_date.h"
 #include "engine/method_channel.h"
 
 #include <QLoggingCategory>
@@ -16,7 +17,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcMetadata)
 // metadata becomes a FileRecord: the recording date, the file's creation date, whether they agree
 // to the second and whether the creation date can be changed.
 //
-// A movie's metadata is a map {"metadata": list of entries, "creationDateFs": text}.
+// A movie's metadata is a map {"metadata": list of entries, "creationDateFs": text}, with
+// "movieHeaderCreationDate": text when the host read the movie's header.
 class MetadataService {
 public:
     // Talks through the running engine's messenger.
@@ -27,7 +29,8 @@ public:
     QCoro::Task<QVariantMap> getMovAllMetadata(QString filePath) const;
 
     // Fails only with DateFormatError, when a date text in the answer cannot be read.
-    QCoro::Task<FileRecord> extractMetadata(QString filePath) const;
+    QCoro::Task<FileRecord> extractMetadata(QString filePath,
+                                            RecordingDateOptions options = {}) const;
 
     // Fails with ServiceError "Failed to change creation date: " + the channel failure's text.
     // With the "fileIdentity" of the record read, the host refuses a file that is no longer that

@@ -33,6 +33,9 @@ inline constexpr QLatin1String cannotStoreReason{"cannotStoreReason"};
 // texts, absent when none was).
 inline constexpr QLatin1String fileIdentity{"fileIdentity"};
 inline constexpr QLatin1String limits{"limits"};
+// The movie header's creation time as the file holds it, in the internet form in UTC
+// ("YYYY-MM-DDTHH:MM:SSZ"), placeholders included; absent when the movie has no header to read.
+inline constexpr QLatin1String movieHeaderCreationDate{"movieHeaderCreationDate"};
 } // namespace reply
 
 // Keys of one metadata entry. Only "format" is always present.

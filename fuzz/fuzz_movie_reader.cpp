@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
     const dalvane::media::MovieMetadata metadata = dalvane::media::readMovieMetadata(path);
 
-    // What callers rely on beyond not crashing: no empty format is listed, and no more items nor
-    // longer values than the caps.
+    // What callers rely on beyond not crashing: no empty format is listed, no more items nor
+    // longer values than the caps, and a movie header's creation time is a valid instant in UTC
+    // that the internet date form can write (years 1904 to 9999).
     std::size_t items = 0;
     for (const auto& format : metadata.formats) {
         if (format.items.empty()) {
@@ -48,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (items > 1000) {
         std::abort();
+    }
+    if (const auto& created = metadata.movieHeaderCreationTime) {
+        if (!created->isValid() || created->timeSpec() != Qt::UTC ||
+            created->date().year() < 1904 || created->date().year() > 9999) {
+            std::abort();
+        }
     }
     return 0;
 }

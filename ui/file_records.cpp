@@ -116,4 +116,8 @@ QString FileRecords::localTime(const QDateTime& instant) {
         .toString(instant.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm"));
 }
 
+QString FileRecords::recordingSourceNote(const QVariantMap& record) {
+    return core::FileRecord::fromVariantMap(record).recordingSourceNote();
+}
+
 } // namespace dalvane::ui

@@ -37,6 +37,8 @@ public:
 
     // "1 May 2024, 09:30" in this computer's time zone.
     static QString localTime(const QDateTime& instant);
+    // What a user must know about where the recording date came from; empty when nothing.
+    Q_INVOKABLE static QString recordingSourceNote(const QVariantMap& record);
 };
 
 } // namespace dalvane::ui

@@ -1,6 +1,7 @@
-// Reads the metadata of two large movies made at start-up from a fixture's boxes: one with
-// the moov before 500 MiB of media data, one with it after. The media data is a hole in a
-// sparse file, so making the movies costs no disk space.
+// Reads the metadata of large movies made at start-up from two fixtures' boxes, each once with
+// the moov before 500 MiB of media data and once with it after: a movie with a recording value,
+// and an MP4 whose only time is its movie header's. The media data is a hole in a sparse file,
+// so making the movies costs no disk space.
 //
 //   bench_movie_reader [--movie-dir=DIR] [benchmark options]
 //
@@ -89,7 +90,7 @@ void readMetadata(benchmark::State& state, const QString& path) {
         const dalvane::media::MovieMetadata metadata = dalvane::media::readMovieMetadata(path);
         benchmark::DoNotOptimize(metadata.formats.data());
         bytesRead = metadata.bytesRead;
-        if (metadata.formats.empty()) {
+        if (metadata.formats.empty() && !metadata.movieHeaderCreationTime) {
             state.SkipWithError("the movie's metadata was not found");
             return;
         }
@@ -120,16 +121,26 @@ int main(int argc, char** argv) {
     const QTemporaryDir temporaryDir;
     const QDir dir(movieDir.isEmpty() ? temporaryDir.path() : movieDir);
     const auto boxes = readSourceBoxes(QStringLiteral(DALVANE_BENCH_SOURCE_MOVIE));
+    const auto headerOnlyBoxes = readSourceBoxes(QStringLiteral(DALVANE_BENCH_HEADER_ONLY_MOVIE));
     const QString moovFirst = dir.filePath(QStringLiteral("moov_first_500MiB.mov"));
     const QString moovLast = dir.filePath(QStringLiteral("moov_last_500MiB.mov"));
-    if (!boxes || !dir.exists() || !writeMovie(moovFirst, *boxes, true) ||
-        !writeMovie(moovLast, *boxes, false)) {
+    const QString headerOnlyFirst =
+        dir.filePath(QStringLiteral("header_only_moov_first_500MiB.mp4"));
+    const QString headerOnlyLast = dir.filePath(QStringLiteral("header_only_moov_last_500MiB.mp4"));
+    if (!boxes || !headerOnlyBoxes || !dir.exists() || !writeMovie(moovFirst, *boxes, true) ||
+        !writeMovie(moovLast, *boxes, false) ||
+        !writeMovie(headerOnlyFirst, *headerOnlyBoxes, true) ||
+        !writeMovie(headerOnlyLast, *headerOnlyBoxes, false)) {
         std::fprintf(stderr, "cannot make the movies in %s\n", qPrintable(dir.path()));
         return 1;
     }
 
     benchmark::RegisterBenchmark("readMovieMetadata/moov_first_500MiB", readMetadata, moovFirst);
     benchmark::RegisterBenchmark("readMovieMetadata/moov_last_500MiB", readMetadata, moovLast);
+    benchmark::RegisterBenchmark("readMovieMetadata/header_only_moov_first_500MiB", readMetadata,
+                                 headerOnlyFirst);
+    benchmark::RegisterBenchmark("readMovieMetadata/header_only_moov_last_500MiB", readMetadata,
+                                 headerOnlyLast);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

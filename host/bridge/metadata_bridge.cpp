@@ -51,6 +51,10 @@ engine::ValueMap movieReply(const media::MovieMetadata& movie, const QString& cr
     }
     engine::ValueMap reply{{QString(protocol::reply::metadata), std::move(entries)},
                            {QString(protocol::reply::creationDateFs), creationDateFs}};
+    if (movie.movieHeaderCreationTime) {
+        reply.emplace_back(QString(protocol::reply::movieHeaderCreationDate),
+                           core::formatInternetDateTime(*movie.movieHeaderCreationTime));
+    }
     if (!movie.limitsReached.empty()) {
         engine::ValueList limits;
         for (const QString& limit : movie.limitsReached) {

@@ -3,6 +3,7 @@
 #include "platform/media/box_source.h"
 #include "platform/media/format_items.h"
 #include "platform/media/meta_box_parser.h"
+#include "platform/media/movie_header.h"
 #include "platform/media/user_data_parser.h"
 
 #include <QFile>
@@ -14,14 +15,20 @@ namespace dalvane::media {
 
 namespace {
 
-// Metadata lives in `moov/meta` (phones) and `moov/udta` (everything else); tracks, sample
-// tables and media data are stepped over by their sizes, unread. The walk only ever descends
-// moov, udta, meta, ilst, item, data, so however deep a hostile file nests its boxes, the
-// depth read is six at most and nothing recurses.
-void readMovie(BoxSource& source, const Box& moov, FormatItems& items) {
+// Metadata lives in `moov/meta` (phones) and `moov/udta` (everything else), the header's
+// creation time in `moov/mvhd` (usually the first child); tracks, sample tables and media data
+// are stepped over by their sizes, unread. The walk only ever descends moov, udta, meta, ilst,
+// item, data, so however deep a hostile file nests its boxes, the depth read is six at most and
+// nothing recurses.
+void readMovie(BoxSource& source, const Box& moov, FormatItems& items,
+               std::optional<QDateTime>& headerCreationTime) {
     BoxChildren children(source, moov);
+    bool headerSeen = false;
     while (const auto child = children.next()) {
-        if (child->type == fourCc("meta")) {
+        if (child->type == fourCc("mvhd") && !headerSeen) {
+            headerSeen = true;
+            headerCreationTime = readMovieHeaderCreationTime(source, *child);
+        } else if (child->type == fourCc("meta")) {
             MetaBoxParser(source, items).parse(*child);
         } else if (child->type == fourCc("udta")) {
             UserDataParser(source, items).parse(*child);
@@ -91,7 +98,7 @@ MovieMetadata readMovieMetadata(QIODevice& device) noexcept {
         BoxChildren topLevel(source, 0, source.size(), Overrun::CutAtParentEnd);
         while (const auto box = topLevel.next()) {
             if (box->type == fourCc("moov")) {
-                readMovie(source, *box, items);
+                readMovie(source, *box, items, result.movieHeaderCreationTime);
                 break;
             }
         }
@@ -102,6 +109,7 @@ MovieMetadata readMovieMetadata(QIODevice& device) noexcept {
     } catch (...) {
         result.formats.clear();
         result.limitsReached.clear();
+        result.movieHeaderCreationTime.reset();
         result.stoppedEarly = true;
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLatin1String>
 #include <QString>
 #include <QtGlobal>
@@ -49,6 +50,9 @@ struct MetadataFormat {
 struct MovieMetadata {
     // Only formats with at least one item, in the order of the constants in `formats`.
     std::vector<MetadataFormat> formats;
+    // The movie header's (`mvhd`) creation time in UTC, placeholders such as zero (1904-01-01)
+    // included; absent without a readable header.
+    std::optional<QDateTime> movieHeaderCreationTime;
     // Bytes actually read from the device: box headers and metadata boxes, never media data.
     qint64 bytesRead = 0;
     // The file ends inside a box, a box is malformed or a safety limit was reached; `formats`

@@ -27,36 +27,60 @@ namespace {
 
 constexpr int runTimeoutMs = 60'000;
 
-// What the fixtures hold (tests/fixtures/README.md): the recording date text with its offset, or
-// nothing where the movie has none the application accepts.
+// What the fixtures hold (tests/fixtures/README.md): the recording date text with its zone, or
+// nothing where the metadata names none; and the movie header's creation time where it is no
+// placeholder.
 struct FixtureMovie {
     const char* name;
     const char* recorded;
+    const char* header;
 };
 
 constexpr FixtureMovie fixtureMovies[] = {
-    {"creationdate_colon.mov", "2024-05-01T09:30:00+09:00"},
-    {"creationdate_fraction.mov", nullptr},
-    {"creationdate_negative.mov", "2022-07-04T06:15:00-07:00"},
-    {"creationdate_nocolon.mov", "2023-11-20T18:05:42+0100"},
-    {"moov_first.mov", "2019-12-31T23:59:59+00:00"},
-    {"moov_last.mov", "2019-12-31T23:59:59+00:00"},
-    {"no_metadata.mov", nullptr},
-    {"phone_layout.mov", "2021-03-14T15:09:26+01:00"},
-    {"two_formats.mov", "2018-08-08T08:08:08+08:00"},
-    {"udta_day.mov", "2020-02-29T12:00:00+0000"},
+    {"creationdate_colon.mov", "2024-05-01T09:30:00+09:00", nullptr},
+    {"creationdate_fraction.mov", "2024-05-01T09:30:00+0900", nullptr},
+    {"creationdate_negative.mov", "2022-07-04T06:15:00-07:00", nullptr},
+    {"creationdate_nocolon.mov", "2023-11-20T18:05:42+0100", nullptr},
+    {"creationdate_nozone.mov", nullptr, nullptr},
+    {"creationdate_z.mov", "2024-05-01T00:30:00Z", nullptr},
+    {"header_only.mov", nullptr, "2021-09-01T12:00:00Z"},
+    {"header_only.mp4", nullptr, "2023-06-10T08:15:30Z"},
+    {"header_zero.mp4", nullptr, nullptr},
+    {"moov_first.mov", "2019-12-31T23:59:59+00:00", nullptr},
+    {"moov_last.mov", "2019-12-31T23:59:59+00:00", nullptr},
+    {"no_metadata.mov", nullptr, nullptr},
+    {"phone_layout.mov", "2021-03-14T15:09:26+01:00", nullptr},
+    {"two_formats.mov", "2018-08-08T08:08:08+08:00", nullptr},
+    {"udta_day.mov", "2020-02-29T12:00:00+0000", nullptr},
 };
 
-// The expected row of a fixture copy that has just been made, so that its creation date is now.
-QString expectedRecorded(const QString& path) {
+struct Expected {
+    // The recording date text with its zone, or "-".
+    QString recorded;
+    // "metadata", "movie header" or "-".
+    QString source;
+};
+
+// The expected recording date of a fixture copy, with or without the movie header as fallback.
+Expected expectedOf(const QString& path, bool movieHeaderFallback = false) {
     const QString name = QFileInfo(path).fileName();
     for (const FixtureMovie& movie : fixtureMovies) {
-        if (name == QLatin1String(movie.name)) {
-            return movie.recorded != nullptr ? QString::fromLatin1(movie.recorded)
-                                             : QStringLiteral("-");
+        if (name != QLatin1String(movie.name)) {
+            continue;
         }
+        if (movie.recorded != nullptr) {
+            return {QString::fromLatin1(movie.recorded), QStringLiteral("metadata")};
+        }
+        if (movieHeaderFallback && movie.header != nullptr) {
+            return {QString::fromLatin1(movie.header), QStringLiteral("movie header")};
+        }
+        return {QStringLiteral("-"), QStringLiteral("-")};
     }
-    return QStringLiteral("?");
+    return {QStringLiteral("?"), QStringLiteral("?")};
+}
+
+QString expectedRecorded(const QString& path) {
+    return expectedOf(path).recorded;
 }
 
 // The creation date a successful change leaves: the recording instant, written in UTC.
@@ -103,11 +127,12 @@ Run runCli(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-// One row of output, whichever form it came in; an absent date is "-".
+// One row of output, whichever form it came in; an absent date or source is "-".
 struct Row {
     QString status;
     QString created;
     QString recorded;
+    QString source;
     QString path;
     QString failure;
 };
@@ -116,11 +141,11 @@ QList<Row> tableRows(const QString& out) {
     QList<Row> rows;
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u'\t');
-        if (fields.size() < 4) {
+        if (fields.size() < 5) {
             qWarning("not a row: %s", qPrintable(line));
             return {};
         }
-        rows << Row{fields[0], fields[1], fields[2], fields[3], fields.value(4)};
+        rows << Row{fields[0], fields[1], fields[2], fields[3], fields[4], fields.value(5)};
     }
     return rows;
 }
@@ -129,7 +154,8 @@ QList<Row> jsonRows(const QString& out) {
     static const QStringList keys{"canChangeCreationDate", "canStoreCreationDate",
                                   "cannotStoreReason",     "createdStr",
                                   "isCreatedSame",         "path",
-                                  "recordingDateStr",      "timezone"};
+                                  "recordingDateStr",      "recordingSource",
+                                  "timezone"};
     QList<Row> rows;
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
         const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
@@ -146,8 +172,15 @@ QList<Row> jsonRows(const QString& out) {
                                : !object["recordingDateStr"].isNull()     ? "cannot store"
                                                                           : "no recording date";
         const QString created = object["createdStr"].toString();
-        rows << Row{status, created.isEmpty() ? QStringLiteral("-") : created, recorded,
-                    object["path"].toString(), object["cannotStoreReason"].toString()};
+        const QString source = object["recordingSource"].isNull()
+                                   ? QStringLiteral("-")
+                                   : object["recordingSource"].toString();
+        rows << Row{status,
+                    created.isEmpty() ? QStringLiteral("-") : created,
+                    recorded,
+                    source,
+                    object["path"].toString(),
+                    object["cannotStoreReason"].toString()};
     }
     return rows;
 }
@@ -220,6 +253,7 @@ private slots:
 
     void dryRunChangesNothing();
     void fixChangesExactlyTheMoviesThatCanChange();
+    void fixTakesTheMovieHeaderOnlyWhenAsked();
     void unstorableMovieIsReportedAndTheBatchGoesOn_data();
     void unstorableMovieIsReportedAndTheBatchGoesOn();
 
@@ -249,31 +283,43 @@ void TestDalvaneCli::initTestCase() {
 
 void TestDalvaneCli::inspect_data() {
     QTest::addColumn<bool>("json");
-    QTest::newRow("table") << false;
-    QTest::newRow("json") << true;
+    QTest::addColumn<bool>("movieHeaderFallback");
+    QTest::newRow("table") << false << false;
+    QTest::newRow("json") << true << false;
+    QTest::newRow("table, movie header as fallback") << false << true;
+    QTest::newRow("json, movie header as fallback") << true << true;
 }
 
-// Twenty movies in two folders: there is no limit of ten here, every fixture gets its row in
-// folder order, and nothing but rows is printed (no progress line into a pipe).
+// Every fixture twice, in two folders: there is no limit of ten here, every movie (.mov and .mp4)
+// gets its row in folder order with its recording date and where it came from, and nothing but
+// rows is printed (no progress line into a pipe).
 void TestDalvaneCli::inspect() {
     QFETCH(bool, json);
+    QFETCH(bool, movieHeaderFallback);
     const QTemporaryDir dir;
     const QStringList movies = copyFixtures(dir.filePath("a")) + copyFixtures(dir.filePath("b"));
+    QStringList arguments{"inspect"};
+    if (json) {
+        arguments << "--json";
+    }
+    if (movieHeaderFallback) {
+        arguments << "--movie-header-fallback";
+    }
 
-    const Run run = runCli(json ? QStringList{"inspect", "--json", dir.path()}
-                                : QStringList{"inspect", dir.path()});
+    const Run run = runCli(arguments + QStringList{dir.path()});
 
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
     QCOMPARE(pathsOf(rows), movies);
     for (const Row& row : rows) {
-        const QString recorded = expectedRecorded(row.path);
-        QCOMPARE(row.recorded, recorded);
+        const Expected expected = expectedOf(row.path, movieHeaderFallback);
+        QCOMPARE(row.recorded, expected.recorded);
+        QCOMPARE(row.source, expected.source);
         QCOMPARE(row.created, createdNow(row.path));
         // A local disk keeps no creation date of its own choosing, and each row says so.
-        QCOMPARE(row.status, recorded == u"-" ? "no recording date" : "cannot store");
-        if (recorded != u"-") {
+        QCOMPARE(row.status, expected.recorded == u"-" ? "no recording date" : "cannot store");
+        if (expected.recorded != u"-") {
             QVERIFY2(row.failure.contains("cannot store a creation date"), qPrintable(row.failure));
         }
     }
@@ -282,15 +328,16 @@ void TestDalvaneCli::inspect() {
 void TestDalvaneCli::folderSearch_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expected");
-    const QStringList movies{"UPPER.MOV", "sub/deep/Mixed.Mov", "top.mov", "x.mov/inner.mov"};
-    QTest::newRow(".mov in any case, in folders at any depth") << QStringList{} << movies;
-    QTest::newRow("--ext adds an extension")
-        << QStringList{"--ext", "mp4"}
-        << QStringList{"UPPER.MOV", "clip.mp4", "sub/deep/Mixed.Mov", "top.mov", "x.mov/inner.mov"};
+    QTest::newRow("every movie type in any case, in folders at any depth")
+        << QStringList{}
+        << QStringList{"PHONE.3GP",          "UPPER.MOV", "clip.mp4",       "film.M4V",
+                       "sub/deep/Mixed.Mov", "top.mov",   "x.mov/inner.mov"};
+    QTest::newRow("--ext narrows the search")
+        << QStringList{"--ext", "mp4"} << QStringList{"clip.mp4"};
     QTest::newRow("--ext= with a dot and a list")
-        << QStringList{"--ext=.MP4,txt"}
-        << QStringList{"UPPER.MOV",          "clip.mp4", "notes.txt",
-                       "sub/deep/Mixed.Mov", "top.mov",  "x.mov/inner.mov"};
+        << QStringList{"--ext=.MP4,txt"} << QStringList{"clip.mp4", "notes.txt"};
+    QTest::newRow("--ext repeated")
+        << QStringList{"--ext", "m4v", "--ext", "3gp"} << QStringList{"PHONE.3GP", "film.M4V"};
 }
 
 // A folder as people keep it: mixed-case extensions, a folder whose name ends in .mov, a text file,
@@ -301,8 +348,9 @@ void TestDalvaneCli::folderSearch() {
     const QTemporaryDir dir;
     const QDir root(dir.path());
     QVERIFY(root.mkpath("sub/deep") && root.mkpath("x.mov") && root.mkpath(".cache"));
-    for (const char* name : {"top.mov", "UPPER.MOV", "sub/deep/Mixed.Mov", "x.mov/inner.mov",
-                             "clip.mp4", "._top.mov", ".cache/hidden.mov"}) {
+    for (const char* name :
+         {"top.mov", "UPPER.MOV", "sub/deep/Mixed.Mov", "x.mov/inner.mov", "clip.mp4", "film.M4V",
+          "PHONE.3GP", "clip.mkv", "._top.mov", ".cache/hidden.mov"}) {
         QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), root.filePath(name)));
     }
     QFile notes(root.filePath("notes.txt"));
@@ -432,6 +480,54 @@ void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
     QCOMPARE(again.exitCode, 0);
     for (const Row& row : tableRows(again.out)) {
         QCOMPARE(row.status, expectedRecorded(row.path) == u"-" ? "no recording date" : "same");
+    }
+}
+
+// An Android-style MP4 whose only time is its movie header's gets exactly that time as its
+// creation date once the fallback is asked for, and not before; a zero header time and a recording
+// value without zone give nothing either way; no movie's bytes or modification time change.
+void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString folder = m_volume->mountPoint() + "/header";
+    QVERIFY(QDir().mkpath(folder));
+    const QString android = folder + "/header_only.mp4";
+    const QStringList movies{folder + "/creationdate_nozone.mov", android,
+                             folder + "/header_zero.mp4"};
+    QList<FileSnapshot> before;
+    QList<std::optional<QDateTime>> createdBefore;
+    for (const QString& movie : movies) {
+        QVERIFY(QFile::copy(fixture(QFileInfo(movie).fileName()), movie));
+        before << FileSnapshot::of(movie);
+        createdBefore << NtfsVolume::creationTimeByGetfattr(movie);
+    }
+
+    const Run without = runCli({"fix", folder});
+    QCOMPARE(without.exitCode, 0);
+    for (const Row& row : tableRows(without.out)) {
+        QCOMPARE(row.status, "no recording date");
+    }
+    QCOMPARE(NtfsVolume::creationTimeByGetfattr(android), createdBefore[1]);
+
+    const Run run = runCli({"fix", "--movie-header-fallback", folder});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    QCOMPARE(rows[1].status, "changed");
+    QCOMPARE(rows[1].recorded, "2023-06-10T08:15:30Z");
+    QCOMPARE(rows[1].source, "movie header");
+    QCOMPARE(rows[1].created, "2023-06-10T08:15:30Z");
+    QCOMPARE(NtfsVolume::creationTimeByGetfattr(android),
+             std::optional(QDateTime(QDate(2023, 6, 10), QTime(8, 15, 30), Qt::UTC)));
+    for (const qsizetype untouched : {0, 2}) {
+        QCOMPARE(rows[untouched].status, "no recording date");
+        QCOMPARE(NtfsVolume::creationTimeByGetfattr(movies[untouched]), createdBefore[untouched]);
+    }
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
     }
 }
 
@@ -666,15 +762,21 @@ void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
     QCOMPARE(lines.size(), movies.size() + 1);
     QVERIFY2(lines[0].startsWith("STATUS") && lines[0].endsWith("FILE"), qPrintable(lines[0]));
     const qsizetype recordedColumn = lines[0].indexOf("RECORDED");
+    const qsizetype sourceColumn = lines[0].indexOf("SOURCE");
     const qsizetype fileColumn = lines[0].indexOf("FILE");
     for (qsizetype i = 0; i < movies.size(); ++i) {
         const QString& line = lines[i + 1];
         QCOMPARE(line.indexOf(movies[i]), fileColumn);
         QCOMPARE(line.mid(recordedColumn).section(u' ', 0, 0), expectedRecorded(movies[i]));
+        QCOMPARE(line.mid(sourceColumn, fileColumn - sourceColumn).trimmed(),
+                 expectedOf(movies[i]).source);
     }
     const QString progress = err.readAll();
-    QVERIFY2(progress.contains("\rdalvane-cli: reading 1 of 10\033[K"), qPrintable(progress));
-    QVERIFY2(progress.contains("\rdalvane-cli: reading 10 of 10\033[K"), qPrintable(progress));
+    const QString total = QString::number(movies.size());
+    QVERIFY2(progress.contains("\rdalvane-cli: reading 1 of " + total + "\033[K"),
+             qPrintable(progress));
+    QVERIFY2(progress.contains("\rdalvane-cli: reading " + total + " of " + total + "\033[K"),
+             qPrintable(progress));
     QVERIFY2(progress.endsWith("\r\033[K"), qPrintable(progress));
 }
 

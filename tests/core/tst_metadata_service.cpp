@@ -1,5 +1,6 @@
 // The metadata service against a scripted host: what it makes of each answer, what it logs, and
 // how it reports a refused change.
+#include "core/date_time.h"
 #include "core/metadata_service.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
@@ -46,6 +47,18 @@ Value recording(const QString& value) {
 
 Value answer(ValueList metadata, const QString& created) {
     return ValueMap{{"metadata", std::move(metadata)}, {"creationDateFs", created}};
+}
+
+// An answer that carries the movie header's creation date too.
+Value answer(ValueList metadata, const QString& created, const Value& movieHeader) {
+    return ValueMap{{"metadata", std::move(metadata)},
+                    {"creationDateFs", created},
+                    {"movieHeaderCreationDate", movieHeader}};
+}
+
+// `hours` from now, in the form the host sends.
+QString hoursFromNow(int hours) {
+    return QDateTime::currentDateTimeUtc().addSecs(qint64(hours) * 3600).toString(Qt::ISODate);
 }
 
 } // namespace
@@ -114,10 +127,13 @@ private slots:
             << answer({recording("2024-05-01T09:30:00+09:00")}, "2024-05-01T00:30:00.999Z")
             << QVariantMap{{"isCreatedSame", true}, {"canChangeCreationDate", false}}
             << QStringList();
-        QTest::newRow("fraction before the offset is no recording date")
+        QTest::newRow("fraction before the offset: dropped from the date text")
             << answer({recording("2024-05-01T09:30:00.123+0900")}, "2020-01-01T00:00:00Z")
-            << QVariantMap{{"isCreatedSame", false}, {"canChangeCreationDate", false}}
-            << noRecording;
+            << QVariantMap{{"recordingDateStr", "2024-05-01T09:30:00"},
+                           {"timezone", "+0900"},
+                           {"isCreatedSame", false},
+                           {"canChangeCreationDate", true}}
+            << QStringList();
         QTest::newRow("unreadable creation date: changeable")
             << answer({recording("2024-05-01T09:30:00+09:00")}, "")
             << QVariantMap{{"createdStr", ""},
@@ -196,28 +212,98 @@ private slots:
         QTest::newRow("volume answer of the wrong type is ignored")
             << onVolume(differing, "no", 7) << QVariantMap{{"canChangeCreationDate", true}}
             << QStringList{"canStoreCreationDate", "cannotStoreReason"};
+        QTest::newRow("movie header date that is not a text: empty record")
+            << answer({recording("2024-05-01T09:30:00+09:00")}, "", Value(7))
+            << QVariantMap{{"createdStr", ""}} << noRecording;
     }
     void extractMetadata() {
         QFETCH(Value, reply);
         QFETCH(QVariantMap, expected);
         QFETCH(QStringList, absent);
-        setAnswer(reply);
+        checkRecord(reply, {}, expected, absent);
+    }
 
-        const QVariantMap record =
-            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))).toVariantMap();
+    // Every form of the recording value, and the movie header when the user allows it.
+    void recordingDate_data() {
+        QTest::addColumn<Value>("reply");
+        QTest::addColumn<bool>("fallback");
+        QTest::addColumn<QVariantMap>("expected"); // keys that must be present, with their values
+        QTest::addColumn<QStringList>("absent");
 
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            QVERIFY2(record.contains(it.key()), qPrintable(it.key()));
-            QCOMPARE(record.value(it.key()), it.value());
+        const QStringList noRecording{"recordingDateStr", "timezone", "recordingSource"};
+        const QString june = QStringLiteral("2023-06-10T08:15:30Z");
+        const QVariantMap fromHeader{{"recordingDateStr", "2023-06-10T08:15:30"},
+                                     {"timezone", "Z"},
+                                     {"recordingSource", "movie header"},
+                                     {"canChangeCreationDate", true}};
+        QTest::newRow("Z stays Z, same instant")
+            << answer({recording("2024-05-01T00:30:00Z")}, "2024-05-01T00:30:00Z") << false
+            << QVariantMap{{"recordingDateStr", "2024-05-01T00:30:00"},
+                           {"timezone", "Z"},
+                           {"recordingSource", "metadata"},
+                           {"isCreatedSame", true}}
+            << QStringList();
+        QTest::newRow("fraction and Z")
+            << answer({recording("2024-05-01T00:30:00.250Z")}, "2024-05-01T00:30:00Z") << false
+            << QVariantMap{{"recordingDateStr", "2024-05-01T00:30:00"},
+                           {"timezone", "Z"},
+                           {"isCreatedSame", true}}
+            << QStringList();
+        QTest::newRow("fraction with a comma and a colon offset")
+            << answer({recording("2024-05-01T09:30:00,5+09:00")}, "") << false
+            << QVariantMap{{"recordingDateStr", "2024-05-01T09:30:00"}, {"timezone", "+09:00"}}
+            << QStringList();
+        QTest::newRow("no zone: no instant, no date")
+            << answer({recording("2024-05-01T09:30:00")}, "") << false
+            << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
+        QTest::newRow("zone of hours alone: not a zone a change can send")
+            << answer({recording("2024-05-01T09:30:00+09")}, "") << false
+            << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
+        QTest::newRow("header ignored while the fallback is off")
+            << answer({}, "", june) << false << QVariantMap{{"canChangeCreationDate", false}}
+            << noRecording;
+        QTest::newRow("header taken when on")
+            << answer({}, "", june) << true << fromHeader << QStringList();
+        QTest::newRow("header agreeing with the creation date")
+            << answer({}, june, june) << true
+            << QVariantMap{{"recordingSource", "movie header"},
+                           {"isCreatedSame", true},
+                           {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("a recording value wins over the header")
+            << answer({recording("2024-05-01T09:30:00+09:00")}, "", june) << true
+            << QVariantMap{{"recordingDateStr", "2024-05-01T09:30:00"},
+                           {"timezone", "+09:00"},
+                           {"recordingSource", "metadata"}}
+            << QStringList();
+        QTest::newRow("a value without zone gives way to the header")
+            << answer({recording("2024-05-01T09:30:00")}, "", june) << true << fromHeader
+            << QStringList();
+        QTest::newRow("a qualifying entry without value gives way to the header")
+            << answer({entry(mdta, "creationDate", {}, {})}, "", june) << true << fromHeader
+            << QStringList();
+        QTest::newRow("1990-01-01 is the earliest header time taken")
+            << answer({}, "", "1990-01-01T00:00:00Z") << true
+            << QVariantMap{{"recordingDateStr", "1990-01-01T00:00:00"}} << QStringList();
+        for (const auto& [name, placeholder] :
+             {std::pair{"zero, the 1904 epoch", QStringLiteral("1904-01-01T00:00:00Z")},
+              std::pair{"the 1970 epoch", QStringLiteral("1970-01-01T00:00:00Z")},
+              std::pair{"before 1990", QStringLiteral("1989-12-31T23:59:59Z")},
+              std::pair{"25 hours ahead", hoursFromNow(25)}}) {
+            QTest::addRow("placeholder header: %s", name)
+                << answer({}, "", placeholder) << true
+                << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
         }
-        for (const QString& key : absent) {
-            QVERIFY2(!record.contains(key), qPrintable(key));
-        }
-        // The two flags always agree with the recording text and the volume.
-        QCOMPARE(record.value("canChangeCreationDate").toBool(),
-                 record.contains("recordingDateStr") && !record.value("isCreatedSame").toBool() &&
-                     record.value("canStoreCreationDate", true).toBool());
-        QCOMPARE(record.value("created").isNull(), record.value("createdStr").toString().isEmpty());
+        QTest::newRow("23 hours ahead is taken: camera clocks drift and zones differ")
+            << answer({}, "", hoursFromNow(23)) << true
+            << QVariantMap{{"recordingSource", "movie header"}} << QStringList();
+    }
+    void recordingDate() {
+        QFETCH(Value, reply);
+        QFETCH(bool, fallback);
+        QFETCH(QVariantMap, expected);
+        QFETCH(QStringList, absent);
+        checkRecord(reply, core::RecordingDateOptions{fallback}, expected, absent);
     }
 
     void datesAreInstantsInUtc() {
@@ -231,18 +317,26 @@ private slots:
 
     void unreadableDatesFail_data() {
         QTest::addColumn<Value>("reply");
+        QTest::addColumn<bool>("fallback");
         QTest::newRow("text before the recording date")
-            << answer({recording("Recorded 2024-05-01T09:30:00+09:00")}, "");
+            << answer({recording("Recorded 2024-05-01T09:30:00+09:00")}, "") << false;
+        QTest::newRow("text after the recording date")
+            << answer({recording("2024-05-01T00:30:00Z (camera)")}, "") << false;
         QTest::newRow("month 13 in the recording date")
-            << answer({recording("2024-13-01T09:30:00+09:00")}, "");
-        QTest::newRow("creation date that is no date") << answer({}, "yesterday");
-        QTest::newRow("hour 25 in the creation date") << answer({}, "2024-05-01T25:00:00Z");
+            << answer({recording("2024-13-01T09:30:00+09:00")}, "") << false;
+        QTest::newRow("creation date that is no date") << answer({}, "yesterday") << false;
+        QTest::newRow("hour 25 in the creation date")
+            << answer({}, "2024-05-01T25:00:00Z") << false;
+        QTest::newRow("movie header date that is no date, fallback on")
+            << answer({}, "", "1 June") << true;
     }
     void unreadableDatesFail() {
         QFETCH(Value, reply);
+        QFETCH(bool, fallback);
         setAnswer(reply);
-        QVERIFY_THROWS_EXCEPTION(core::DateFormatError,
-                                 runTask(m_service->extractMetadata(QStringLiteral("/m.mov"))));
+        QVERIFY_THROWS_EXCEPTION(core::DateFormatError, runTask(m_service->extractMetadata(
+                                                            QStringLiteral("/m.mov"),
+                                                            core::RecordingDateOptions{fallback})));
     }
 
     void logsOneLinePerKeptEntry() {
@@ -264,7 +358,7 @@ private slots:
                            {"creationDateFs", ""},
                            {"limits", ValueList{"First limit.", "Second limit."}}});
         runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
-        QCOMPARE(logLines,
+        QCOMPARE(m_log->lines(),
                  (QStringList{"[MOV META] org.mp4ra | null: x", "[MOV META LIMIT] First limit.",
                               "[MOV META LIMIT] Second limit."}));
     }
@@ -320,6 +414,35 @@ private slots:
     }
 
 private:
+    void checkRecord(const Value& reply, core::RecordingDateOptions options,
+                     const QVariantMap& expected, const QStringList& absent) {
+        setAnswer(reply);
+
+        const core::FileRecord fileRecord =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"), options));
+        const QVariantMap record = fileRecord.toVariantMap();
+
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(record.contains(it.key()), qPrintable(it.key()));
+            QCOMPARE(record.value(it.key()), it.value());
+        }
+        for (const QString& key : absent) {
+            QVERIFY2(!record.contains(key), qPrintable(key));
+        }
+        // The two flags always agree with the recording text and the volume.
+        QCOMPARE(record.value("canChangeCreationDate").toBool(),
+                 record.contains("recordingDateStr") && !record.value("isCreatedSame").toBool() &&
+                     record.value("canStoreCreationDate", true).toBool());
+        QCOMPARE(record.value("created").isNull(), record.value("createdStr").toString().isEmpty());
+        // A source exactly with a date, and the date a change would send is one the host takes.
+        QCOMPARE(record.contains("recordingSource"), record.contains("recordingDateStr"));
+        if (fileRecord.recordingDate.isValid()) {
+            QCOMPARE(core::parseDateTime(fileRecord.recordingText(), core::DateTimeForm::Internet),
+                     std::optional(fileRecord.recordingDate.addMSecs(
+                         -fileRecord.recordingDate.time().msec())));
+        }
+    }
+
     void setAnswer(const Value& value) {
         const QMutexLocker lock(&m_mutex);
         m_answer = value;

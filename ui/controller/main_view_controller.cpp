@@ -3,6 +3,7 @@
 #include "core/change_plan.h"
 #include "core/file_record.h"
 #include "core/metadata_service.h"
+#include "core/movie_types.h"
 #include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
@@ -11,6 +12,7 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSettings>
 #include <memory>
 
 namespace dalvane::ui {
@@ -23,12 +25,20 @@ void notify(const QString& title, const QString& message) {
     state::TransientNotifications::instance().show(title, message);
 }
 
+const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
+
+QSettings settings() {
+    return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
+}
+
 } // namespace
 
 MainViewController::MainViewController(QObject* parent)
     : QObject(parent)
     , m_files(new state::ObservableOrderedMap(this))
     , m_metadataService(state::ServiceContainer::instance().find<core::MetadataService>()) {
+    m_recordingDateOptions.movieHeaderFallback =
+        settings().value(movieHeaderFallbackSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
 }
@@ -58,9 +68,24 @@ int MainViewController::canChangeCreationDateCount() const {
     return count;
 }
 
+void MainViewController::setMovieHeaderFallback(bool on) {
+    if (on == m_recordingDateOptions.movieHeaderFallback) {
+        return;
+    }
+    m_recordingDateOptions.movieHeaderFallback = on;
+    settings().setValue(movieHeaderFallbackSetting, on);
+    emit movieHeaderFallbackChanged();
+    // The rows on the screen must show what the switch now says.
+    const QStringList paths = m_files->keys();
+    for (const QString& path : paths) {
+        storeWhenRead(path, Reading::Again);
+    }
+}
+
 QCoro::Task<> MainViewController::selectFiles() {
     open_file_dialog::OpenFilesRequest request;
-    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}}};
+    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}},
+                      {QStringLiteral("Movies"), core::movieExtensions()}};
     request.allowMultiple = true;
     request.allowFolders = false;
     auto dialog = open_file_dialog::OpenFileDialog::openFiles(request);
@@ -79,16 +104,17 @@ void MainViewController::addFiles(QStringList paths) {
         paths = paths.mid(0, std::max(0, m_maxFiles - selected));
     }
     for (const QString& path : std::as_const(paths)) {
-        storeWhenRead(path);
+        storeWhenRead(path, Reading::Added);
     }
 }
 
-QCoro::Task<> MainViewController::storeWhenRead(QString path) {
+QCoro::Task<> MainViewController::storeWhenRead(QString path, Reading reading) {
     const QPointer<MainViewController> self(this);
     try {
-        auto read = m_metadataService.extractMetadata(path);
+        auto read = m_metadataService.extractMetadata(path, m_recordingDateOptions);
         const core::FileRecord record = co_await read;
-        if (self) {
+        // A movie removed while it was read again stays removed.
+        if (self && (reading == Reading::Added || m_files->contains(path))) {
             m_files->store(path, record.toVariantMap());
         }
     } catch (const std::exception& error) {
@@ -146,7 +172,7 @@ QCoro::Task<> MainViewController::changeOne(core::PlannedChange planned) {
         auto change = m_metadataService.changeFileCreationDate(planned.path, planned.newDate,
                                                                planned.expectedIdentity);
         co_await change;
-        auto reread = m_metadataService.extractMetadata(path);
+        auto reread = m_metadataService.extractMetadata(path, m_recordingDateOptions);
         core::FileRecord record = co_await reread;
         if (!self || !m_files->contains(path)) {
             co_return;

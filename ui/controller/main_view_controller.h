@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/change_plan.h"
+#include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
 
 #include <QObject>
@@ -38,6 +39,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY batchChanged)
     Q_PROPERTY(int batchDone READ batchDone NOTIFY batchChanged)
     Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
+    Q_PROPERTY(bool movieHeaderFallback READ movieHeaderFallback WRITE setMovieHeaderFallback NOTIFY
+                   movieHeaderFallbackChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -58,6 +61,11 @@ public:
     int batchDone() const { return m_batchDone; }
     int batchTotal() const { return m_batchTotal; }
 
+    // Whether a movie without a recording date in its metadata takes its movie header's creation
+    // time instead. Remembered across runs; changing it reads every selected movie again.
+    bool movieHeaderFallback() const { return m_recordingDateOptions.movieHeaderFallback; }
+    void setMovieHeaderFallback(bool on);
+
     // Opens the dialog for movies and adds what the user chose. A failing dialog fails this task.
     QCoro::Task<> selectFiles();
     // Starts reading every kept path and returns at once; records are stored as reads complete.
@@ -74,9 +82,11 @@ public:
 signals:
     void filesChanged();
     void batchChanged();
+    void movieHeaderFallbackChanged();
 
 private:
-    QCoro::Task<> storeWhenRead(QString path);
+    enum class Reading { Added, Again };
+    QCoro::Task<> storeWhenRead(QString path, Reading reading);
     QCoro::Task<> changeOne(core::PlannedChange planned);
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);
@@ -86,6 +96,7 @@ private:
     const core::MetadataService& m_metadataService;
     int m_batchDone = 0;
     int m_batchTotal = 0;
+    core::RecordingDateOptions m_recordingDateOptions;
 };
 
 } // namespace dalvane::ui

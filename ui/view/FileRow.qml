@@ -157,6 +157,10 @@ Pane {
                     font.pixelSize: 12
                     color: row.subtitleColor
                 }
+                RecordingSourceNote {
+                    Layout.fillWidth: true
+                    record: row.record
+                }
             }
             ToolButton {
                 objectName: "deleteButton"

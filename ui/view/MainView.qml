@@ -60,6 +60,10 @@ Item {
             }
             ScrollBar.vertical: ScrollBar {}
         }
+        MovieHeaderSwitch {
+            Layout.alignment: Qt.AlignHCenter
+            controller: view.controller
+        }
         Button {
             objectName: "changeButton"
             Layout.alignment: Qt.AlignHCenter

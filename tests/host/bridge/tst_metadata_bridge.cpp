@@ -42,11 +42,14 @@ private slots:
     void readsTheMoviesMetadataAndCreationDate() {
         const Value reply = read(fixture("creationdate_colon.mov"));
         QVERIFY(reply.isStringKeyedMap());
-        // The keys every caller relies on, the file's identity, and what the volume can store (the
-        // fixtures' disk is whatever the build machine has, so only the shape is checked here).
+        // The keys every caller relies on, the file's identity, the movie header's time and what
+        // the volume can store (the fixtures' disk is whatever the build machine has, so only the
+        // shape is checked here).
         QVERIFY(reply.find(u"canStoreCreationDate")->isBool());
         QVERIFY(reply.find(u"fileIdentity")->isString());
-        QCOMPARE(reply.toMap().size(), reply.find(u"canStoreCreationDate")->toBool() ? 4u : 5u);
+        QCOMPARE(reply.toMap().size(), reply.find(u"canStoreCreationDate")->toBool() ? 5u : 6u);
+        // ffmpeg leaves the movie header's time at zero when it is given none.
+        QCOMPARE(reply.find(u"movieHeaderCreationDate")->toString(), "1904-01-01T00:00:00Z");
         const ValueList& entries = reply.find(u"metadata")->toList();
         const Value expected(ValueMap{{"format", "com.apple.quicktime.mdta"},
                                       {"commonKey", "creationDate"},
@@ -66,6 +69,27 @@ private slots:
                                           .match(created)
                                           .hasMatch(),
                  qPrintable(created));
+    }
+
+    // Sent as the file holds it, placeholders included: what counts as a recording date is the
+    // record's rule, not the reader's.
+    void sendsTheMovieHeaderCreationDate_data() {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("MP4") << "header_only.mp4"
+                             << "2023-06-10T08:15:30Z";
+        QTest::newRow("MOV") << "header_only.mov"
+                             << "2021-09-01T12:00:00Z";
+        QTest::newRow("zero") << "header_zero.mp4"
+                              << "1904-01-01T00:00:00Z";
+    }
+    void sendsTheMovieHeaderCreationDate() {
+        QFETCH(QString, movie);
+        QFETCH(QString, expected);
+        const Value reply = read(fixture(movie));
+        QVERIFY(reply.find(u"movieHeaderCreationDate") != nullptr);
+        QCOMPARE(reply.find(u"movieHeaderCreationDate")->toString(), expected);
+        QVERIFY(reply.find(u"metadata")->toList().empty());
     }
 
     void oneDatumInTwoFormatsGivesTwoEntriesInFormatOrder() {
@@ -174,6 +198,8 @@ private slots:
                                               << "2023-11-20T17:05:42Z";
         QTest::newRow("negative offset") << "2022-07-04T06:15:00-07:00"
                                          << "2022-07-04T13:15:00Z";
+        QTest::newRow("zone letter Z") << "2023-06-10T08:15:30Z"
+                                       << "2023-06-10T08:15:30Z";
     }
     void changeSetsTheCreationDateAndNothingElse() {
         QFETCH(QString, newDate);

@@ -55,6 +55,18 @@ QByteArray float64(double value) {
     return bytes;
 }
 
+// A movie header: version and flags, then the creation time in a field of the version's width and
+// the rest of the header (modification time, time scale, duration, matrix...) as zeros.
+QByteArray mvhd(quint8 version, quint64 creationTime) {
+    const QByteArray versionAndFlags = be32(quint32(version) << 24);
+    return version == 1
+               ? box("mvhd", versionAndFlags + be64(creationTime) + QByteArray(100, '\0'))
+               : box("mvhd", versionAndFlags + be32(quint32(creationTime)) + QByteArray(92, '\0'));
+}
+
+// 2023-06-10T08:15:30Z in seconds since 1904-01-01.
+constexpr quint64 june2023 = 3769229730;
+
 // A movie with every format and every kind of box header, for the truncation test.
 QByteArray richMovie() {
     return ftyp() + box("mdat", QByteArray(64, '\x11')) + uuidBox("private") +
@@ -85,6 +97,8 @@ private slots:
     void readsItems();
     void readsUserData_data();
     void readsUserData();
+    void readsMovieHeaderCreationTime_data();
+    void readsMovieHeaderCreationTime();
     void findsBoxesInEveryHeaderForm_data();
     void findsBoxesInEveryHeaderForm();
     void stopsAtFaultKeepingWholeItems_data();
@@ -308,6 +322,45 @@ void BoxLayoutsTest::readsUserData() {
 
     QCOMPARE(lines(metadata), expected);
     QVERIFY(!metadata.stoppedEarly);
+}
+
+void BoxLayoutsTest::readsMovieHeaderCreationTime_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected"); // empty: no creation time
+    const QByteArray dayItem = box("udta", {box("\251day", userDataText(0, "d"))});
+
+    QTest::newRow("version 0, 32-bit") << movie({mvhd(0, june2023)}) << "2023-06-10T08:15:30Z";
+    QTest::newRow("version 1, 64-bit") << movie({mvhd(1, june2023)}) << "2023-06-10T08:15:30Z";
+    QTest::newRow("version 1 past 32 bits")
+        << movie({mvhd(1, (quint64(1) << 32) + 5)}) << "2040-02-06T06:28:21Z";
+    QTest::newRow("zero is returned as written") << movie({mvhd(0, 0)}) << "1904-01-01T00:00:00Z";
+    QTest::newRow("after the user data, in a 64-bit box")
+        << movie({dayItem, largeBox("mvhd", be32(0) + be32(quint32(june2023)))})
+        << "2023-06-10T08:15:30Z";
+    QTest::newRow("only the first header counts")
+        << movie({mvhd(0, june2023), mvhd(0, 1)}) << "2023-06-10T08:15:30Z";
+    QTest::newRow("beyond the year 9999") << movie({mvhd(1, ~quint64(0)), dayItem}) << "";
+    QTest::newRow("unknown version") << movie({box("mvhd", be32(2u << 24) + be64(june2023))}) << "";
+    QTest::newRow("too short for its field, the rest still read")
+        << movie({box("mvhd", be32(1u << 24) + be32(quint32(june2023))), dayItem}) << "";
+    QTest::newRow("empty header") << movie({box("mvhd", QByteArray()), dayItem}) << "";
+    QTest::newRow("outside the moov") << ftyp() + mvhd(0, june2023) + box("moov", {dayItem}) << "";
+}
+
+void BoxLayoutsTest::readsMovieHeaderCreationTime() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+
+    const MovieMetadata metadata = readBytes(file);
+
+    QCOMPARE(metadata.movieHeaderCreationTime.has_value(), !expected.isEmpty());
+    if (metadata.movieHeaderCreationTime) {
+        QCOMPARE(metadata.movieHeaderCreationTime->timeSpec(), Qt::UTC);
+        QCOMPARE(metadata.movieHeaderCreationTime->toString(Qt::ISODate), expected);
+    }
+    QVERIFY(!metadata.stoppedEarly);
+    // The version and the one field, never the rest of the header.
+    QVERIFY2(metadata.bytesRead < 120, qPrintable(QString::number(metadata.bytesRead)));
 }
 
 void BoxLayoutsTest::findsBoxesInEveryHeaderForm_data() {

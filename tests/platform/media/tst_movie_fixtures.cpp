@@ -28,6 +28,8 @@ class MovieFixturesTest : public QObject {
 private slots:
     void readsFixture_data();
     void readsFixture();
+    void readsMovieHeaderCreationTime_data();
+    void readsMovieHeaderCreationTime();
     void yieldsNothingForPathsThatAreNoMovie_data();
     void yieldsNothingForPathsThatAreNoMovie();
     void truncatedFixtureYieldsWholeItemsOnly_data();
@@ -70,7 +72,13 @@ void MovieFixturesTest::readsFixture_data() {
                                         quickTimeCreationDate("2018-08-08T08:08:08+08:00"),
                                         "com.apple.quicktime.udta | creationDate | udta/%A9day | "
                                         "2018-08-08T08:08:08+08:00"};
+    QTest::newRow("zone letter Z")
+        << "creationdate_z.mov" << QStringList{quickTimeCreationDate("2024-05-01T00:30:00Z")};
+    QTest::newRow("no zone") << "creationdate_nozone.mov"
+                             << QStringList{quickTimeCreationDate("2024-05-01T09:30:00")};
     QTest::newRow("no metadata") << "no_metadata.mov" << QStringList{};
+    QTest::newRow("MP4 with only a header time") << "header_only.mp4" << QStringList{};
+    QTest::newRow("MOV with only a header time") << "header_only.mov" << QStringList{};
     QTest::newRow("moov last") << "moov_last.mov"
                                << QStringList{quickTimeCreationDate("2019-12-31T23:59:59+00:00")};
     QTest::newRow("moov first") << "moov_first.mov"
@@ -89,6 +97,33 @@ void MovieFixturesTest::readsFixture() {
     // stepped over whether it comes before the moov or after it.
     QVERIFY2(metadata.bytesRead > 0 && metadata.bytesRead < 2048,
              qPrintable(QString::number(metadata.bytesRead)));
+}
+
+void MovieFixturesTest::readsMovieHeaderCreationTime_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("MP4") << "header_only.mp4"
+                         << "2023-06-10T08:15:30Z";
+    QTest::newRow("MOV") << "header_only.mov"
+                         << "2021-09-01T12:00:00Z";
+    QTest::newRow("zero is returned as written") << "header_zero.mp4"
+                                                 << "1904-01-01T00:00:00Z";
+    QTest::newRow("beside a recording value") << "creationdate_colon.mov"
+                                              << "1904-01-01T00:00:00Z";
+    QTest::newRow("moov after the media data") << "moov_last.mov"
+                                               << "1904-01-01T00:00:00Z";
+}
+
+void MovieFixturesTest::readsMovieHeaderCreationTime() {
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+
+    const MovieMetadata metadata = readMovieMetadata(fixture(file));
+
+    QVERIFY(metadata.movieHeaderCreationTime.has_value());
+    QCOMPARE(metadata.movieHeaderCreationTime->timeSpec(), Qt::UTC);
+    QCOMPARE(metadata.movieHeaderCreationTime->toString(Qt::ISODate), expected);
 }
 
 void MovieFixturesTest::yieldsNothingForPathsThatAreNoMovie_data() {

@@ -13,7 +13,9 @@
 #include "tests/support/scripted_file_dialog.h"
 #include "ui/controller/main_view_controller.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +36,9 @@ class TestMainViewController : public QObject {
 
 private slots:
     void initTestCase() {
+        // The switch's setting goes to a test location, never to the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
         m_volume = std::make_unique<NtfsVolume>();
         QVERIFY(m_movies.isValid());
         // Twelve distinct movies on the local disk for picking.
@@ -72,7 +77,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(state::ServiceNotFound, ui::MainViewController(nullptr));
     }
 
-    void dialogAsksForMovMoviesAndCancelChangesNothing() {
+    void dialogAsksForMoviesAndCancelChangesNothing() {
         QSignalSpy changes(m_controller->files(), &state::ObservableOrderedMap::changed);
         m_dialog->cancelNext();
         runTask(m_controller->selectFiles());
@@ -82,9 +87,10 @@ private slots:
         QVERIFY(m_notices.isEmpty());
         QCOMPARE(m_dialog->requests().size(), 1);
         const open_file_dialog::OpenFilesRequest request = m_dialog->requests().first();
-        QCOMPARE(request.groups.size(), 1);
+        QCOMPARE(request.groups.size(), 2);
         QCOMPARE(request.groups.first().label, QStringLiteral("MOV"));
         QCOMPARE(request.groups.first().extensions, QStringList{"mov"});
+        QCOMPARE(request.groups.last().extensions, (QStringList{"mov", "mp4", "m4v", "3gp"}));
         QVERIFY(request.allowMultiple);
         QVERIFY(!request.allowFolders);
     }
@@ -288,6 +294,37 @@ private slots:
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
         QCOMPARE(m_notices.size(), 1);
         QVERIFY(m_notices.first().second.contains("BAD_ARGS"));
+    }
+
+    // The switch reads the listed movies again at once, a movie removed meanwhile stays removed,
+    // and the next controller (the next run) starts with the switch as it was left.
+    void movieHeaderSwitchRereadsTheRowsAndIsRemembered() {
+        QVERIFY(!m_controller->movieHeaderFallback());
+        const QString android = m_movies.filePath("android.mp4");
+        const QString removed = m_movies.filePath("removed.mp4");
+        QVERIFY(QFile::copy(fixture("header_only.mp4"), android));
+        QVERIFY(QFile::copy(fixture("header_only.mp4"), removed));
+        select({android, removed});
+        QVERIFY(!m_controller->files()->value(android).contains("recordingDateStr"));
+        QSignalSpy switched(m_controller.get(),
+                            &ui::MainViewController::movieHeaderFallbackChanged);
+
+        m_controller->setMovieHeaderFallback(true);
+        m_controller->removeFile(removed);
+        settle();
+
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(m_controller->files()->keys(), QStringList{android});
+        const QVariantMap record = m_controller->files()->value(android);
+        QCOMPARE(record.value("recordingDateStr"), QVariant("2023-06-10T08:15:30"));
+        QCOMPARE(record.value("timezone"), QVariant("Z"));
+        QCOMPARE(record.value("recordingSource"), QVariant("movie header"));
+        QVERIFY(ui::MainViewController(nullptr).movieHeaderFallback());
+
+        m_controller->setMovieHeaderFallback(false);
+        settle();
+        QVERIFY(!m_controller->files()->value(android).contains("recordingDateStr"));
+        QVERIFY(!ui::MainViewController(nullptr).movieHeaderFallback());
     }
 
     // A movie taken out while the batch runs stays out: one whose turn has not come is not

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +82,9 @@ private slots:
     // The movies live on an NTFS volume: only there can a movie's creation date change, which is
     // what most rows here are about.
     void initTestCase() {
+        // The movie header switch is remembered: keep the user's setting out of the tests.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
         m_volume = std::make_unique<NtfsVolume>();
         if (!m_volume->isMounted()) {
             return;
@@ -259,6 +264,7 @@ private slots:
         QTest::addColumn<QString>("created");
         QTest::addColumn<QString>("recording");
         QTest::addColumn<bool>("changeable");
+        QTest::addColumn<QString>("note"); // empty: none shown
 
         const QVariantMap full{{"createdStr", "2024-06-01T00:00:00Z"},
                                {"recordingDateStr", "2024-05-01T09:30:00"},
@@ -273,16 +279,30 @@ private slots:
         QVariantMap flagAsNumber = full;
         flagAsNumber["canChangeCreationDate"] = 1;
 
+        QVariantMap fromMetadata = full;
+        fromMetadata["recordingSource"] = "metadata";
+        QVariantMap fromHeader = full;
+        fromHeader["timezone"] = "Z";
+        fromHeader["recordingSource"] = "movie header";
+
         QTest::newRow("complete") << full << "Created: 2024-06-01T00:00:00Z"
-                                  << "Recording: 2024-05-01T09:30:00+09:00" << true;
+                                  << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
         QTest::newRow("no created date") << noCreated << "Created: N/A"
-                                         << "Recording: 2024-05-01T09:30:00+09:00" << true;
+                                         << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
         QTest::newRow("no time zone") << noTimezone << "Created: 2024-06-01T00:00:00Z"
-                                      << "Recording: 2024-05-01T09:30:00" << true;
+                                      << "Recording: 2024-05-01T09:30:00" << true << "";
         QTest::newRow("flag as text") << flagAsText << "Created: 2024-06-01T00:00:00Z"
-                                      << "Recording: 2024-05-01T09:30:00+09:00" << false;
+                                      << "Recording: 2024-05-01T09:30:00+09:00" << false << "";
         QTest::newRow("flag as number") << flagAsNumber << "Created: 2024-06-01T00:00:00Z"
-                                        << "Recording: 2024-05-01T09:30:00+09:00" << false;
+                                        << "Recording: 2024-05-01T09:30:00+09:00" << false << "";
+        QTest::newRow("from the metadata: no note")
+            << fromMetadata << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+        QTest::newRow("from the movie header: said so, with its caveat")
+            << fromHeader << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2024-05-01T09:30:00Z" << true
+            << "Recording date from the movie header: UTC by the file format; some cameras "
+               "write local time";
     }
 
     void rowReadsTheRecordAsItIs() {
@@ -290,6 +310,7 @@ private slots:
         QFETCH(QString, created);
         QFETCH(QString, recording);
         QFETCH(bool, changeable);
+        QFETCH(QString, note);
 
         m_app->controller()->files()->store(QStringLiteral("/movies/holiday.mov"), record);
         QTRY_VERIFY(m_app->showsRows(1));
@@ -297,6 +318,10 @@ private slots:
         QCOMPARE(childText(row, "fileNameText"), QStringLiteral("holiday.mov"));
         QCOMPARE(childText(row, "createdText"), created);
         QCOMPARE(childText(row, "recordingText"), recording);
+        QCOMPARE(childShown(row, "recordingSourceText"), !note.isEmpty());
+        if (!note.isEmpty()) {
+            QCOMPARE(childText(row, "recordingSourceText"), note);
+        }
         QCOMPARE(childShown(row, "canChangeText"), changeable);
         QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
                  changeable ? 1.0 : 0.5);
@@ -562,18 +587,22 @@ private slots:
         // The mouse click that picked the movies left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
             QQuickItem* focused = m_app->view().activeFocusItem();
             QAccessibleInterface* accessible =
                 focused == nullptr ? nullptr : QAccessible::queryAccessibleInterface(focused);
             QVERIFY(accessible != nullptr);
-            QCOMPARE(accessible->role(), QAccessible::Button);
+            QCOMPARE(accessible->role(), focused->objectName() == u"movieHeaderSwitch"
+                                             ? QAccessible::CheckBox
+                                             : QAccessible::Button);
             reached << focused->objectName() + u'|' + accessible->text(QAccessible::Name);
         }
         const QStringList expected{
             QStringLiteral("deleteButton|Remove ") + names[0],
             QStringLiteral("deleteButton|Remove ") + names[1],
+            QStringLiteral("movieHeaderSwitch|Use the movie header when the metadata has no "
+                           "recording date"),
             QStringLiteral("changeButton|Change Creation Date"),
             QStringLiteral("selectButton|Select MOV Files"),
         };

@@ -1,0 +1,46 @@
+#include "platform/media/movie_header.h"
+
+#include "platform/media/box_source.h"
+#include "platform/media/byte_cursor.h"
+
+namespace dalvane::media {
+
+namespace {
+
+// Version and flags, then the creation time: 4 bytes in version 0, 8 in version 1.
+constexpr qint64 versionAndFlagsSize = 4;
+constexpr qint64 longestField = 8;
+
+} // namespace
+
+std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Box& mvhd) {
+    const qint64 wanted = std::min(mvhd.payloadSize(), versionAndFlagsSize + longestField);
+    const std::optional<QByteArray> payload = source.bytes(mvhd.payloadBegin, wanted);
+    if (!payload) {
+        return std::nullopt;
+    }
+    ByteCursor cursor(*payload);
+    const std::optional<quint32> versionAndFlags = cursor.number<quint32>();
+    if (!versionAndFlags) {
+        return std::nullopt;
+    }
+    std::optional<quint64> seconds;
+    switch (*versionAndFlags >> 24) {
+    case 0:
+        seconds = cursor.number<quint32>();
+        break;
+    case 1:
+        seconds = cursor.number<quint64>();
+        break;
+    default:
+        return std::nullopt;
+    }
+    static const QDateTime epoch(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime latest(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    if (!seconds || *seconds > quint64(epoch.secsTo(latest))) {
+        return std::nullopt;
+    }
+    return epoch.addSecs(qint64(*seconds));
+}
+
+} // namespace dalvane::media
