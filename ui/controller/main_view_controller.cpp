@@ -3,6 +3,8 @@
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
+#include "ui/controller/movie_files.h"
+#include "ui/controller/open_requests.h"
 #include "ui/service/change_plan.h"
 #include "ui/service/file_record.h"
 #include "ui/service/metadata_service.h"
@@ -28,6 +30,7 @@ MainViewController::MainViewController(QObject* parent)
     , m_metadataService(state::ServiceContainer::instance().find<MetadataService>()) {
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
+    new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
 }
 
 int MainViewController::canChangeCreationDateCount() const {
@@ -40,7 +43,7 @@ int MainViewController::canChangeCreationDateCount() const {
 
 QCoro::Task<> MainViewController::selectFiles() {
     open_file_dialog::OpenFilesRequest request;
-    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}}};
+    request.groups = {{QStringLiteral("MOV"), MovieFiles::extensions()}};
     request.allowMultiple = true;
     request.allowFolders = false;
     auto dialog = open_file_dialog::OpenFileDialog::openFiles(request);
@@ -60,6 +63,20 @@ void MainViewController::addFiles(QStringList paths) {
     }
     for (const QString& path : std::as_const(paths)) {
         storeWhenRead(path);
+    }
+}
+
+void MainViewController::addDropped(const QList<QUrl>& urls) {
+    const QStringList movies = MovieFiles::among(urls);
+    if (!movies.isEmpty()) {
+        addFiles(movies);
+    }
+}
+
+void MainViewController::addOpened(const QStringList& paths) {
+    const QStringList movies = MovieFiles::among(paths);
+    if (!movies.isEmpty()) {
+        addFiles(movies);
     }
 }
 

@@ -30,6 +30,11 @@ Item {
             Accessible.name: text
             onClicked: view.controller.launchSelectFiles()
         }
+        EmptyHint {
+            Layout.fillWidth: true
+            visible: view.controller.files.count === 0
+            maxFiles: view.controller.maxFiles
+        }
         SelectionSummary {
             objectName: "selectionSummary"
             Layout.fillWidth: true
