@@ -19,7 +19,7 @@ bool OpenRequests::eventFilter(QObject* watched, QEvent* event) {
     }
     if (m_pending.isEmpty()) {
         // Queued behind the requests already posted with this one.
-        QMetaObject::invokeMethod(this, &OpenRequests::handOn, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "handOn", Qt::QueuedConnection);
     }
     m_pending.append(static_cast<QFileOpenEvent*>(event)->file());
     return true;

@@ -23,7 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void handOn();
+    Q_SLOT void handOn();
 
     Handler m_handler;
     QStringList m_pending;
