@@ -2,12 +2,16 @@
 
 #include "kit/application_delegate.h"
 #include "kit/class_registry.h"
+#include "kit/command_line.h"
 #include "kit/interface_error.h"
 #include "kit/main_interface.h"
 #include "kit/notification.h"
 #include "kit/window.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QIcon>
 #include <QMetaProperty>
 #include <QTimer>
 #include <cstdio>
@@ -19,6 +23,61 @@ namespace dalvane::kit {
 namespace {
 
 constexpr int startupFailed = 1;
+constexpr int misused = 2;
+// Where a program keeps its icon for when the icon theme has none under the desktop file's name.
+const QString bundledIconPath = QStringLiteral(":/kit/application_icon.svg");
+
+QStringList argumentsAfterProgram(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// Help and version need no window, so they are answered before the application object exists,
+// which on a desktop needs a display. Everything else about the command line waits for Qt to have
+// taken its own options (-platform, -style, ...) out of it.
+bool answeredWithoutWindow(const QStringList& arguments, const ProgramDescription& program) {
+    const CommandLine line = CommandLine::parse(arguments);
+    if (line.request == CommandLine::Request::Help) {
+        print(stdout, program.help());
+        return true;
+    }
+    if (line.request == CommandLine::Request::Version) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(program.name, program.version));
+        return true;
+    }
+    return false;
+}
+
+// The files and folders to open, made absolute; those that do not exist are reported and left out.
+QStringList existingPaths(const QStringList& paths, const ProgramDescription& program) {
+    QStringList existing;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            print(stderr, QStringLiteral("%1: cannot open '%2': no such file or folder\n")
+                              .arg(program.name, path));
+            continue;
+        }
+        existing.append(info.absoluteFilePath());
+    }
+    return existing;
+}
+
+// As a desktop asks a running application to open documents: one QFileOpenEvent per path, sent
+// to the application object.
+void requestOpening(const QStringList& paths) {
+    for (const QString& path : paths) {
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(path));
+    }
+}
 
 void reportStartupFailure(const char* reason) {
     std::fprintf(stderr, "%s: cannot start: %s\n", qPrintable(QCoreApplication::applicationName()),
@@ -38,8 +97,22 @@ void connectOutlet(ApplicationDelegate& delegate, const QString& outlet, Window*
 
 } // namespace
 
-int applicationMain(int argc, char** argv) {
+int applicationMain(int argc, char** argv, const ProgramDescription& description) {
+    ProgramDescription program = description;
+    if (program.name.isEmpty() && argc > 0) {
+        program.name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    }
+    if (answeredWithoutWindow(argumentsAfterProgram(argc, argv), program)) {
+        return 0;
+    }
     QApplication application(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments().mid(1));
+    if (commandLine.request == CommandLine::Request::Misuse) {
+        print(stderr, QStringLiteral("%1: %2\n%3\nTry '%1 --help' for more information.\n")
+                          .arg(program.name, commandLine.problem, program.usageLine()));
+        return misused;
+    }
+    const QStringList paths = existingPaths(commandLine.paths, program);
     try {
         const MainInterface interface = MainInterface::load(mainInterfacePath);
         if (!interface.applicationName.isEmpty()) {
@@ -47,6 +120,8 @@ int applicationMain(int argc, char** argv) {
         }
         if (!interface.desktopFileName.isEmpty()) {
             QGuiApplication::setDesktopFileName(interface.desktopFileName);
+            QGuiApplication::setWindowIcon(
+                QIcon::fromTheme(interface.desktopFileName, QIcon(bundledIconPath)));
         }
 
         const std::shared_ptr<ApplicationDelegate> delegate =
@@ -73,7 +148,7 @@ int applicationMain(int argc, char** argv) {
                                  QCoreApplication::quit();
                              }
                          });
-        QTimer::singleShot(0, delegate.get(), [&delegate, &application] {
+        QTimer::singleShot(0, delegate.get(), [&delegate, &application, &paths] {
             // A failure must not unwind through the event loop, which cannot carry it.
             try {
                 delegate->applicationDidFinishLaunching(
@@ -81,7 +156,10 @@ int applicationMain(int argc, char** argv) {
             } catch (const std::exception& failure) {
                 reportStartupFailure(failure.what());
                 QCoreApplication::exit(startupFailed);
+                return;
             }
+            // Only now: whatever opens them may need what launching set up.
+            requestOpening(paths);
         });
         return QCoreApplication::exec();
     } catch (const std::exception& failure) {

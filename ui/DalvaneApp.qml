@@ -3,7 +3,7 @@ import QtQuick.Controls.Material
 import Dalvane
 
 // The application root: its title, one light Material look whatever the system's appearance, US
-// English, the main screen, and the notifications drawn over it.
+// English, the main screen, where movies can be dropped, and the notifications drawn over it.
 Page {
     id: app
 
@@ -24,6 +24,9 @@ Page {
     }
 
     MainView {
+        anchors.fill: parent
+    }
+    DropZone {
         anchors.fill: parent
     }
     NotificationOverlay {

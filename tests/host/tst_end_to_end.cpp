@@ -95,12 +95,12 @@ QImage waitForScreen(const XSession& session, const std::function<bool(const QIm
 class RunningProgram {
 public:
     RunningProgram(const XSession& session, const QString& program, const QString& folder,
-                   const QProcessEnvironment& extra = {}) {
+                   const QStringList& arguments = {}, const QProcessEnvironment& extra = {}) {
         QProcessEnvironment environment = session.environment();
         environment.insert(extra);
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(folder);
-        m_process.start(program, {});
+        m_process.start(program, arguments);
         m_process.waitForStarted(startMs);
     }
     ~RunningProgram() {
@@ -176,6 +176,23 @@ bool pickMovies(const XSession& session, XSession::WindowId mainWindow, const QR
     return true;
 }
 
+// The rows the main screen shows: white cards for movies that can change, grey ones for the rest.
+int rows(const QImage& shot, const QRect& frame) {
+    return dalvane::testing::bandsOfColour(shot, frame, whiteCard) +
+           dalvane::testing::bandsOfColour(shot, frame, greyCard);
+}
+
+// The icon a window manager shows for `window`, as the program set it: xprop prints the
+// _NET_WM_ICON cardinals, width and height first.
+QString windowIconProperty(const XSession& session, XSession::WindowId window) {
+    QProcess xprop;
+    xprop.setProcessEnvironment(session.environment());
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_ICON")});
+    xprop.waitForFinished(startMs);
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+
 } // namespace
 
 class EndToEndTest : public QObject {
@@ -211,7 +228,8 @@ private slots:
         }
         QProcessEnvironment scaled;
         scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), QDir::tempPath(), scaled);
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), QDir::tempPath(), {},
+                               scaled);
 
         const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
         QVERIFY2(window.has_value(), qPrintable(program.report()));
@@ -224,6 +242,104 @@ private slots:
                                 .arg(geometry.height())));
         QVERIFY(geometry.width() >= 2 * m_interface.windowMinSize.width());
         QVERIFY(geometry.height() >= 2 * m_interface.windowMinSize.height());
+        QVERIFY(session.closeWindow(*window));
+        QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
+    }
+
+    // Help, version and a wrong option are answered on the terminal, without a window: help and
+    // version even without any display to open one on.
+    void commandLineIsAnsweredWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errors");
+
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help"), QStringLiteral("a.mov")}
+                                << "xcb" << 0
+                                << "Usage: dalvane [OPTION]... [FILE|FOLDER]...\n"
+                                   "Set the creation date of movies to their recording date.\n"
+                                << "";
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << "xcb" << 0
+                                   << "dalvane " DALVANE_VERSION "\n"
+                                   << "";
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("a.mov"), QStringLiteral("--bogus")} << "offscreen" << 2
+            << ""
+            << "dalvane: unknown option '--bogus'\n"
+               "Usage: dalvane [OPTION]... [FILE|FOLDER]...\n"
+               "Try 'dalvane --help' for more information.\n";
+    }
+
+    void commandLineIsAnsweredWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
+        // A runtime folder of its own, so that Qt has nothing to say about a missing one.
+        const QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(DALVANE_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(startMs));
+
+        const QString written = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString complaints = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == status, qPrintable(complaints));
+        QVERIFY2(output.isEmpty() ? written.isEmpty() : written.startsWith(output),
+                 qPrintable(written));
+        QCOMPARE(complaints, errors);
+    }
+
+    // `dalvane FILE FOLDER`: the file and the folder's own movies are rows, as if picked; what is
+    // not a movie, hidden or in a subfolder is left out, and a path that does not exist is named
+    // on standard error. The window has the application's icon.
+    void commandLineFilesAndFoldersBecomeRows() {
+        const XSession session;
+        if (!session.skipReason().isEmpty()) {
+            QSKIP(qPrintable(session.skipReason()));
+        }
+        const QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir top(folder.path());
+        QVERIFY(top.mkpath(QStringLiteral("card/deeper")));
+        for (const auto& [source, name] : std::initializer_list<std::pair<QString, QString>>{
+                 {QStringLiteral("creationdate_colon.mov"), QStringLiteral("clip.mov")},
+                 {QStringLiteral("creationdate_nocolon.mov"), QStringLiteral("card/one.MOV")},
+                 {QStringLiteral("creationdate_negative.mov"), QStringLiteral("card/two.mov")},
+                 {QStringLiteral("no_metadata.mov"), QStringLiteral("card/notes.txt")},
+                 {QStringLiteral("no_metadata.mov"), QStringLiteral("card/._one.mov")},
+                 {QStringLiteral("no_metadata.mov"), QStringLiteral("card/deeper/three.mov")}}) {
+            QVERIFY(
+                QFile::copy(QStringLiteral(DALVANE_FIXTURES_DIR "/") + source, top.filePath(name)));
+        }
+        RunningProgram program(
+            session, QStringLiteral(DALVANE_PROGRAM), folder.path(),
+            {QStringLiteral("clip.mov"), QStringLiteral("card"), QStringLiteral("missing.mov")});
+        const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
+        QVERIFY2(window.has_value(), qPrintable(program.report()));
+        const QRect frame = session.geometry(*window);
+
+        const QImage shot =
+            waitForScreen(session, [&](const QImage& screen) { return rows(screen, frame) == 3; });
+        QVERIFY(QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR)));
+        QVERIFY(shot.copy(frame).save(
+            QStringLiteral(DALVANE_SCREENSHOT_DIR "/window_rows_from_command_line.png")));
+        QVERIFY2(rows(shot, frame) == 3, qPrintable(program.report()));
+        QVERIFY2(program.standardError().contains(
+                     "dalvane: cannot open 'missing.mov': no such file or folder\n"),
+                 qPrintable(program.report()));
+        const QString icon = windowIconProperty(session, *window);
+        QVERIFY2(icon.contains(u'='), qPrintable(icon));
+
         QVERIFY(session.closeWindow(*window));
         QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
     }

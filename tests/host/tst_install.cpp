@@ -39,15 +39,19 @@ ToolRun run(const QString& program, const QStringList& arguments) {
                                                   QString::fromLocal8Bit(process.readAll())};
 }
 
-QString desktopEntry(const QString& file, const QString& key) {
+// The value of `key` in the first group of the key file that has it, or only in `group`.
+QString desktopEntry(const QString& file, const QString& key, const QString& group = {}) {
     QFile entry(file);
     if (!entry.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return {};
     }
     const QByteArray prefix = key.toUtf8() + '=';
+    QString current;
     while (!entry.atEnd()) {
         const QByteArray line = entry.readLine().trimmed();
-        if (line.startsWith(prefix)) {
+        if (line.startsWith('[') && line.endsWith(']')) {
+            current = QString::fromUtf8(line.mid(1, line.size() - 2));
+        } else if (line.startsWith(prefix) && (group.isEmpty() || group == current)) {
             return QString::fromUtf8(line.mid(prefix.size()));
         }
     }
@@ -84,6 +88,14 @@ private slots:
                                      QStringLiteral(".svg");
         QTest::newRow("metainfo") << data + QStringLiteral("metainfo/") + appId +
                                          QStringLiteral(".metainfo.xml");
+        QTest::newRow("licence") << data + QStringLiteral("doc/dalvane/copyright");
+        QTest::newRow("Dolphin service menu") << data + QStringLiteral("kio/servicemenus/") +
+                                                     appId + QStringLiteral(".servicemenu.desktop");
+        QTest::newRow("Nemo action")
+            << data + QStringLiteral("nemo/actions/") + appId + QStringLiteral(".nemo_action");
+        QTest::newRow("Nautilus script")
+            << data +
+                   QStringLiteral("dalvane/nautilus-scripts/Set creation date from recording date");
     }
 
     void installsThePackagesFiles() {
@@ -100,10 +112,77 @@ private slots:
         const ToolRun validation = run(QStringLiteral("desktop-file-validate"), {entry});
         QVERIFY2(validation.status == 0, qPrintable(validation.output));
 
-        QVERIFY(QFileInfo(installed(QStringLiteral(DALVANE_INSTALL_BINDIR "/") +
-                                    desktopEntry(entry, QStringLiteral("Exec"))))
+        // The program, handed the files a file manager opens with it.
+        const QStringList exec = desktopEntry(entry, QStringLiteral("Exec")).split(u' ');
+        QCOMPARE(exec.mid(1), QStringList{QStringLiteral("%F")});
+        QVERIFY(QFileInfo(installed(QStringLiteral(DALVANE_INSTALL_BINDIR "/") + exec.first()))
                     .isExecutable());
+        QCOMPARE(desktopEntry(entry, QStringLiteral("MimeType")),
+                 QStringLiteral("video/quicktime;video/mp4;video/x-m4v;video/3gpp;"));
         QCOMPARE(desktopEntry(entry, QStringLiteral("Icon")), appId);
+    }
+
+    // The context menu entries of Dolphin and Nemo open the chosen movies in the installed program,
+    // for the same types as the desktop entry.
+    void fileManagerActionsOpenMoviesInDalvane_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("typesKey");
+        QTest::addColumn<QString>("typesGroup");
+
+        const QString data = QStringLiteral(DALVANE_INSTALL_DATADIR "/");
+        QTest::newRow("Dolphin") << data + QStringLiteral("kio/servicemenus/") + appId +
+                                        QStringLiteral(".servicemenu.desktop")
+                                 << "Desktop Action setCreationDate"
+                                 << "MimeType"
+                                 << "Desktop Entry";
+        QTest::newRow("Nemo") << data + QStringLiteral("nemo/actions/") + appId +
+                                     QStringLiteral(".nemo_action")
+                              << "Nemo Action"
+                              << "Mimetypes"
+                              << "Nemo Action";
+    }
+
+    void fileManagerActionsOpenMoviesInDalvane() {
+        QFETCH(QString, file);
+        QFETCH(QString, group);
+        QFETCH(QString, typesKey);
+        QFETCH(QString, typesGroup);
+        const QString action = installed(file);
+        const QString entry = installed(QStringLiteral(DALVANE_INSTALL_DATADIR "/applications/") +
+                                        appId + QStringLiteral(".desktop"));
+
+        QCOMPARE(desktopEntry(action, QStringLiteral("Name"), group),
+                 QStringLiteral("Set creation date from recording date"));
+        QCOMPARE(desktopEntry(action, QStringLiteral("Exec"), group),
+                 desktopEntry(entry, QStringLiteral("Exec")));
+        QCOMPARE(desktopEntry(action, typesKey, typesGroup),
+                 desktopEntry(entry, QStringLiteral("MimeType")));
+    }
+
+    // Nautilus runs a script in the shown folder with the chosen files as arguments; the script
+    // hands them on to the program, even those whose names look like options.
+    void nautilusScriptHandsTheFilesToDalvane() {
+        const QTemporaryDir tools;
+        QVERIFY(tools.isValid());
+        QFile recorder(tools.filePath(QStringLiteral("dalvane")));
+        QVERIFY(recorder.open(QIODevice::WriteOnly));
+        recorder.write("#!/bin/sh\nprintf '%s\\n' \"$@\"\n");
+        recorder.close();
+        QVERIFY(recorder.setPermissions(recorder.permissions() | QFileDevice::ExeOwner));
+
+        QProcess script;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"),
+                           tools.path() + u':' + environment.value(QStringLiteral("PATH")));
+        script.setProcessEnvironment(environment);
+        script.start(installed(QStringLiteral(DALVANE_INSTALL_DATADIR
+                                              "/dalvane/nautilus-scripts/"
+                                              "Set creation date from recording date")),
+                     {QStringLiteral("a clip.mov"), QStringLiteral("--help")});
+        QVERIFY(script.waitForFinished(toolMs));
+        QCOMPARE(script.exitCode(), 0);
+        QCOMPARE(script.readAllStandardOutput(), QByteArray("--\na clip.mov\n--help\n"));
     }
 
     void metainfoIsValidAndLaunchesTheDesktopEntry() {

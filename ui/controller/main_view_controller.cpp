@@ -3,11 +3,12 @@
 #include "core/change_plan.h"
 #include "core/file_record.h"
 #include "core/metadata_service.h"
-#include "core/movie_types.h"
 #include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
+#include "ui/controller/movie_files.h"
+#include "ui/controller/open_requests.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -41,6 +42,7 @@ MainViewController::MainViewController(QObject* parent)
         settings().value(movieHeaderFallbackSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
+    new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
 }
 
 MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEngine* jsEngine) {
@@ -85,7 +87,7 @@ void MainViewController::setMovieHeaderFallback(bool on) {
 QCoro::Task<> MainViewController::selectFiles() {
     open_file_dialog::OpenFilesRequest request;
     request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}},
-                      {QStringLiteral("Movies"), core::movieExtensions()}};
+                      {QStringLiteral("Movies"), MovieFiles::extensions()}};
     request.allowMultiple = true;
     request.allowFolders = false;
     auto dialog = open_file_dialog::OpenFileDialog::openFiles(request);
@@ -105,6 +107,20 @@ void MainViewController::addFiles(QStringList paths) {
     }
     for (const QString& path : std::as_const(paths)) {
         storeWhenRead(path, Reading::Added);
+    }
+}
+
+void MainViewController::addDropped(const QList<QUrl>& urls) {
+    const QStringList movies = MovieFiles::among(urls);
+    if (!movies.isEmpty()) {
+        addFiles(movies);
+    }
+}
+
+void MainViewController::addOpened(const QStringList& paths) {
+    const QStringList movies = MovieFiles::among(paths);
+    if (!movies.isEmpty()) {
+        addFiles(movies);
     }
 }
 

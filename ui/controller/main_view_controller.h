@@ -4,8 +4,10 @@
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +21,8 @@ class MetadataService;
 namespace dalvane::ui {
 
 // Holds the user's selection of movies, path -> file record in pick order, and carries out what the
-// user can do with it: add movies through the open-file dialog, remove one, and set the creation
+// user can do with it: add movies through the open-file dialog, by dropping them on the window or
+// by opening them with the application, remove one, and set the creation
 // date of every changeable movie to its recording date in one batch. The only writer of the
 // selection.
 //
@@ -70,6 +73,11 @@ public:
     QCoro::Task<> selectFiles();
     // Starts reading every kept path and returns at once; records are stored as reads complete.
     Q_INVOKABLE void addFiles(QStringList paths);
+    // Adds the movies among files and folders given otherwise than through the dialog (dropped on
+    // the window, or what the application was asked to open) as if they had been picked; see
+    // MovieFiles::among() for what is kept.
+    Q_INVOKABLE void addDropped(const QList<QUrl>& urls);
+    void addOpened(const QStringList& paths);
     Q_INVOKABLE void removeFile(const QString& path);
     // The batch: plans every changeable movie first, then changes and re-reads them one by one,
     // and stores each with what happened to it. Does nothing while another batch runs.

@@ -36,6 +36,11 @@ Item {
                 shown: parent.visualFocus
             }
         }
+        EmptyHint {
+            Layout.fillWidth: true
+            visible: view.controller.files.count === 0
+            maxFiles: view.controller.maxFiles
+        }
         SelectionSummary {
             objectName: "selectionSummary"
             Layout.fillWidth: true

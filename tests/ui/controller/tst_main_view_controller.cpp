@@ -13,6 +13,7 @@
 #include "tests/support/scripted_file_dialog.h"
 #include "ui/controller/main_view_controller.h"
 
+#include <QFileOpenEvent>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -135,6 +136,19 @@ private slots:
         QCOMPARE(m_notices, limitShown ? limit : QList<Notice>());
         const int kept = std::min<int>(static_cast<int>(picked.size()), std::max(0, 10 - selected));
         QCOMPARE(changes.count(), kept); // every kept path was read again and stored
+    }
+
+    // Files the application is asked to open together (the command line) are one batch: a folder
+    // gives its movies, a movie met twice counts once, and the limit counts the whole batch.
+    void openRequestsAddTheirMoviesAsOneBatch() {
+        QCoreApplication::postEvent(QCoreApplication::instance(),
+                                    new QFileOpenEvent(m_movies.path()));
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(m_local[0]));
+        QTRY_COMPARE(m_notices.size(), 1);
+        settle();
+
+        QCOMPARE(m_controller->files()->keys(), m_local.mid(0, 10));
+        QCOMPARE(m_notices, QList<Notice>({{"Limit", "You can select up to 10 files only."}}));
     }
 
     void newPathsTakeTheirPlacesAsTheirReadsComplete() {

@@ -122,10 +122,20 @@ private slots:
         QCOMPARE(change->property("font").value<QFont>().capitalization(), QFont::MixedCase);
 
         QVERIFY(!summary->isVisible());
-        // The hidden summary takes no room: the list follows the button at the column's spacing.
-        const qreal gap = list->mapToScene(QPointF(0, 0)).y() -
-                          select->mapToScene(QPointF(0, select->height())).y();
-        QCOMPARE(gap, select->parentItem()->property("spacing").toReal());
+        // Under the button, a hint for newcomers: how movies get in and which disks take a date.
+        QQuickItem* hint = m_app->item(QStringLiteral("emptyHint"));
+        QVERIFY(hint != nullptr && hint->isVisible());
+        QVERIFY2(text(hint).startsWith(u"Pick or drop up to 10 movies") &&
+                     text(hint).contains(u"NTFS") && text(hint).contains(u"SMB"),
+                 qPrintable(text(hint)));
+        const qreal spacing = select->parentItem()->property("spacing").toReal();
+        QCOMPARE(hint->mapToScene(QPointF(0, 0)).y() -
+                     select->mapToScene(QPointF(0, select->height())).y(),
+                 spacing);
+        // The hidden summary takes no room: the list follows the hint at the column's spacing.
+        QCOMPARE(list->mapToScene(QPointF(0, 0)).y() -
+                     hint->mapToScene(QPointF(0, hint->height())).y(),
+                 spacing);
         QCOMPARE(m_app->rowCount(), 0);
 
         QVERIFY(change->isVisible());
@@ -149,6 +159,7 @@ private slots:
         QCOMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
                  QStringLiteral("Selected Files: 3"));
         QVERIFY(m_app->item(QStringLiteral("selectionSummary"))->isVisible());
+        QVERIFY(!m_app->item(QStringLiteral("emptyHint"))->isVisible());
         QQuickItem* change = m_app->item(QStringLiteral("changeButton"));
         QVERIFY(change->isEnabled());
 

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// What an empty window tells a newcomer: how movies get in, and which disks of this computer can
+// take a creation date at all.
+Label {
+    required property int maxFiles
+
+    readonly property string disks: Qt.platform.os === "osx"
+                                    ? "Creation dates can be set on Mac disks (APFS, HFS+)."
+                                    : "Creation dates can be set on NTFS disks (through ntfs-3g) and on "
+                                      + "SMB shares; on other Linux disks they can only be read."
+
+    objectName: "emptyHint"
+    text: "Pick or drop up to " + maxFiles + " movies, or folders of movies.\n" + disks
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.WordWrap
+    color: Material.hintTextColor
+}
