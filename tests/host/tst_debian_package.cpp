@@ -1,5 +1,6 @@
 #include "tests/host/screen_reading.h"
 #include "tests/host/x_session.h"
+#include "tests/support/fixtures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -267,8 +268,7 @@ private slots:
         for (const char* name : {"creationdate_colon.mov", "creationdate_negative.mov"}) {
             paths.append(QDir(movies.path()).filePath(QString::fromLatin1(name)));
             QVERIFY(
-                QFile::copy(QStringLiteral(DALVANE_FIXTURES_DIR "/") + QString::fromLatin1(name),
-                            paths.last()));
+                QFile::copy(dalvane::testing::fixture(QString::fromLatin1(name)), paths.last()));
         }
         QProcess program;
         program.setProcessEnvironment(session.environment());

@@ -318,8 +318,7 @@ private slots:
                  {QStringLiteral("no_metadata.mov"), QStringLiteral("card/notes.txt")},
                  {QStringLiteral("no_metadata.mov"), QStringLiteral("card/._one.mov")},
                  {QStringLiteral("no_metadata.mov"), QStringLiteral("card/deeper/three.mov")}}) {
-            QVERIFY(
-                QFile::copy(QStringLiteral(DALVANE_FIXTURES_DIR "/") + source, top.filePath(name)));
+            QVERIFY(QFile::copy(dalvane::testing::fixture(source), top.filePath(name)));
         }
         RunningProgram program(
             session, QStringLiteral(DALVANE_PROGRAM), folder.path(),

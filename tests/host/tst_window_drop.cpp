@@ -2,6 +2,7 @@
 #include "host/app_delegate.h"
 #include "host/main_window.h"
 #include "kit/notification.h"
+#include "tests/support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 using dalvane::host::AppDelegate;
 using dalvane::host::MainWindow;
 using dalvane::kit::StyleMaskFlag;
+using dalvane::testing::fixture;
 
 namespace {
 
@@ -28,10 +30,6 @@ const QRect frame(120, 80, 900, 640);
 const dalvane::kit::Notification launching{dalvane::kit::applicationDidFinishLaunchingNotification,
                                            nullptr};
 const QColor blue(0x21, 0x96, 0xF3);
-
-QString fixture(const QString& name) {
-    return QStringLiteral(DALVANE_FIXTURES_DIR "/") + name;
-}
 
 QQuickItem* find(QQuickItem* parent, const QString& objectName) {
     if (parent == nullptr) {
@@ -80,7 +78,7 @@ private slots:
         MainWindow window(frame,
                           StyleMaskFlag::Titled | StyleMaskFlag::Closable |
                               StyleMaskFlag::Miniaturizable | StyleMaskFlag::Resizable,
-                          dalvane::kit::Backing::Buffered, true);
+                          true);
         window.awakeFromNib();
         const auto delegate = std::make_shared<AppDelegate>();
         delegate->setMainWindow(&window);
