@@ -41,6 +41,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         options.command = Command::Inspect;
     } else if (command == u"fix") {
         options.command = Command::Fix;
+    } else if (command == u"undo") {
+        options.command = Command::Undo;
     } else {
         return UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     }
@@ -58,6 +60,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             options.json = true;
         } else if (argument == u"--dry-run" && options.command == Command::Fix) {
             options.dryRun = true;
+        } else if (argument == u"--list" && options.command == Command::Undo) {
+            options.list = true;
+        } else if (options.command == Command::Undo) {
+            return UsageError{
+                QStringLiteral("%1 does not take the option '%2'").arg(command, argument)};
         } else if (argument == u"--ext" || argument.startsWith(u"--ext=")) {
             QString value;
             if (argument == u"--ext") {
@@ -76,6 +83,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
                 QStringLiteral("%1 does not take the option '%2'").arg(command, argument)};
         }
     }
+    if (options.command == Command::Undo) {
+        if (options.paths.size() > 1 || (options.list && !options.paths.isEmpty())) {
+            return UsageError{QStringLiteral("undo takes one batch id, or --list alone")};
+        }
+        options.batchId = options.paths.value(0);
+        options.paths.clear();
+        return options;
+    }
     if (options.paths.isEmpty()) {
         return UsageError{QStringLiteral("%1 needs at least one movie or folder").arg(command)};
     }
@@ -84,7 +99,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 
 QString usageLine() {
     return QStringLiteral("Usage: dalvane-cli inspect [--json] [--ext EXT]... PATH...\n"
-                          "       dalvane-cli fix [--dry-run] [--ext EXT]... PATH...\n");
+                          "       dalvane-cli fix [--dry-run] [--ext EXT]... PATH...\n"
+                          "       dalvane-cli undo [--list | BATCH_ID]\n");
 }
 
 QString helpText() {
@@ -95,6 +111,8 @@ creation date to the recording date. Nothing but the creation date is ever writt
   inspect      one row per movie: status, creation date, recording date with its offset, file
   fix          sets the creation date of every movie that can change to its recording date,
                one movie after another, and shows each movie as read again afterwards
+  undo         puts back the creation dates that the last fix (or the window's last change)
+               replaced; with BATCH_ID that batch's, with --list the batches one per line
 
 PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov in any
 letter case (hidden files and folders are passed over). A movie named directly is always read.
@@ -102,8 +120,13 @@ letter case (hidden files and folders are passed over). A movie named directly i
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "isCreatedSame" and "canChangeCreationDate"
   --dry-run    fix: show what would change and change nothing
+  --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    also search folders for files ending in .EXT (repeat it, or list: mp4,m4v)
   -h, --help   this text
+
+Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
+(~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is
+still the one changed (same device, inode and size) and still has the date that was written.
 
 Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
 Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage.

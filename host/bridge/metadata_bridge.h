@@ -8,7 +8,8 @@
 namespace dalvane::host {
 
 // The host's end of the metadata channel: reads a movie's container metadata and the
-// file's creation date, and sets the creation date. Stateless: every call opens the file anew.
+// file's creation date, and sets the creation date. Every call opens the file anew. Every
+// creation date replaced is first recorded in the journal, by batch, and a batch can be undone.
 // Runs on the engine's platform thread and answers every call before it returns.
 class MetadataBridge {
 public:
@@ -19,7 +20,10 @@ public:
 private:
     static void getMovAllMetadata(const QString& filePath, const engine::MethodResult& result);
     static void changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
-                                       const engine::MethodResult& result);
+                                       const QString& batchId, const engine::MethodResult& result);
+    static void listBatches(const engine::MethodResult& result);
+    // An empty `batchId` undoes the newest batch that changed something and is not undone.
+    static void undoBatch(const QString& batchId, const engine::MethodResult& result);
 };
 
 } // namespace dalvane::host

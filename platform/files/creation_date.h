@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/creation_time.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -20,5 +22,9 @@ std::optional<QDateTime> readCreationDate(const QString& path);
 // file system now reports `instant`. Anything else, including a file system that accepted the value
 // but did not keep it, is a FileError.
 std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant);
+
+// The same two to the file system's own precision, for putting back exactly the date a file had.
+std::optional<CreationTime> readCreationTime(const QString& path);
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time);
 
 } // namespace dalvane::files

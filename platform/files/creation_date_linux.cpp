@@ -122,4 +122,46 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     return std::nullopt;
 }
 
+std::optional<CreationTime> readCreationTime(const QString& path) {
+    if (!isUsablePath(path)) {
+        return std::nullopt;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct statx info {};
+    if (statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
+        return std::nullopt;
+    }
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                            static_cast<qint32>(info.stx_btime.tv_nsec)};
+    }
+    if (const auto ticks = readFileTimeAttribute(native, ntfsCreationTime)) {
+        return creationTimeFromFileTime(*ticks);
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time) {
+    if (!isUsablePath(path)) {
+        return systemFailure(ENOENT);
+    }
+    const auto ticks = fileTimeFromCreationTime(time);
+    if (!ticks) {
+        return unrepresentableDateFailure();
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const Target target = creationTimeAttribute(native);
+    if (target.failure) {
+        return target.failure;
+    }
+    const quint64 value = *ticks;
+    if (setxattr(native.constData(), target.attribute, &value, sizeof value, 0) != 0) {
+        return systemFailure(errno);
+    }
+    if (readCreationTime(path) != time) {
+        return notKeptFailure();
+    }
+    return std::nullopt;
+}
+
 } // namespace dalvane::files
