@@ -1,8 +1,10 @@
 #include "ui/controller/main_view_controller.h"
 
+#include "core/batch.h"
 #include "core/change_plan.h"
 #include "core/file_record.h"
 #include "core/metadata_service.h"
+#include "core/protocol.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
@@ -113,10 +115,13 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
     }
 
     const QPointer<MainViewController> self(this);
+    const QString batchId = core::newBatchId();
+    bool changedAny = false;
     for (const auto& [path, newDate] : plan) {
         try {
-            auto change = m_metadataService.changeFileCreationDate(path, newDate);
+            auto change = m_metadataService.changeFileCreationDate(path, newDate, batchId);
             co_await change;
+            changedAny = true;
             auto reread = m_metadataService.extractMetadata(path);
             const core::FileRecord record = co_await reread;
             if (!self) {
@@ -127,6 +132,61 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
             notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
                                                 .arg(path, QString::fromUtf8(error.what())));
         }
+    }
+    if (changedAny && self) {
+        setLastBatchId(batchId);
+    }
+}
+
+QCoro::Task<> MainViewController::undoLastBatch() {
+    const QString batchId = m_lastBatchId;
+    if (batchId.isEmpty()) {
+        co_return;
+    }
+    // Gone at once, so that a second press cannot undo the batch before it.
+    setLastBatchId(QString());
+    const QPointer<MainViewController> self(this);
+    core::UndoReport report;
+    try {
+        auto undo = m_metadataService.undoBatch(batchId);
+        report = co_await undo;
+    } catch (const std::exception& error) {
+        notify(QStringLiteral("Error"), QString::fromUtf8(error.what()));
+        if (self && m_lastBatchId.isEmpty()) {
+            setLastBatchId(batchId);
+        }
+        co_return;
+    }
+    int restored = 0;
+    for (const core::UndoneFile& file : std::as_const(report.files)) {
+        if (file.result == core::protocol::undo_result::restored) {
+            ++restored;
+        } else if (file.result != core::protocol::undo_result::unchanged) {
+            notify(QStringLiteral("Not Undone"),
+                   QStringLiteral("%1: %2").arg(file.path, file.reason));
+        }
+        if (!self || !m_files->contains(file.path)) {
+            continue;
+        }
+        try {
+            auto reread = m_metadataService.extractMetadata(file.path);
+            const core::FileRecord record = co_await reread;
+            if (self) {
+                m_files->store(file.path, record.toVariantMap());
+            }
+        } catch (const std::exception& error) {
+            qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
+        }
+    }
+    notify(QStringLiteral("Undo"),
+           restored == 1 ? QStringLiteral("Put back 1 creation date.")
+                         : QStringLiteral("Put back %1 creation dates.").arg(restored));
+}
+
+void MainViewController::setLastBatchId(const QString& batchId) {
+    if (m_lastBatchId != batchId) {
+        m_lastBatchId = batchId;
+        emit lastBatchIdChanged();
     }
 }
 
@@ -143,6 +203,10 @@ void MainViewController::launchSelectFiles() {
 
 void MainViewController::launchChangeFileCreationDate() {
     changeFileCreationDate();
+}
+
+void MainViewController::launchUndoLastBatch() {
+    undoLastBatch();
 }
 
 } // namespace dalvane::ui

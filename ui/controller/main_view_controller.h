@@ -34,6 +34,7 @@ class MainViewController : public QObject {
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
     Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
     Q_PROPERTY(bool canChangeCreationDate READ canChangeCreationDate NOTIFY filesChanged)
+    Q_PROPERTY(QString lastBatchId READ lastBatchId NOTIFY lastBatchIdChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -56,21 +57,33 @@ public:
     Q_INVOKABLE void addFiles(QStringList paths);
     Q_INVOKABLE void removeFile(const QString& path);
     // The batch: plans every changeable movie first, then changes and re-reads them one by one.
+    // A batch that changed at least one movie becomes the last batch.
     QCoro::Task<> changeFileCreationDate();
+
+    // The batch that undoLastBatch() takes back: the newest of this session that changed a movie
+    // and is not undone yet. Empty when there is none.
+    const QString& lastBatchId() const { return m_lastBatchId; }
+    // Puts back the creation dates the last batch replaced, re-reads every selected movie it
+    // touched and says what could not be put back.
+    QCoro::Task<> undoLastBatch();
 
     // For the screen's buttons, which start an operation and do not wait for it.
     Q_INVOKABLE void launchSelectFiles();
     Q_INVOKABLE void launchChangeFileCreationDate();
+    Q_INVOKABLE void launchUndoLastBatch();
 
 signals:
     void filesChanged();
+    void lastBatchIdChanged();
 
 private:
     QCoro::Task<> storeWhenRead(QString path);
+    void setLastBatchId(const QString& batchId);
 
     const int m_maxFiles = 10;
     state::ObservableOrderedMap* m_files;
     const core::MetadataService& m_metadataService;
+    QString m_lastBatchId;
 };
 
 } // namespace dalvane::ui

@@ -65,5 +65,8 @@ Item {
             Accessible.name: text
             onClicked: view.controller.launchChangeFileCreationDate()
         }
+        UndoLastChangeButton {
+            Layout.alignment: Qt.AlignHCenter
+        }
     }
 }
