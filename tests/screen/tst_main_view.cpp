@@ -67,6 +67,8 @@ class TestMainView : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_local.isValid());
+        QVERIFY(m_stateHome.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path()));
         for (const auto& [source, name] : std::initializer_list<std::pair<QString, QString>>{
                  {QStringLiteral("creationdate_colon.mov"), QStringLiteral("colon.mov")},
                  {QStringLiteral("creationdate_nocolon.mov"), QStringLiteral("nocolon.mov")},
@@ -410,6 +412,44 @@ private slots:
         QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
     }
 
+    // "Undo Last Change" is there only after a batch changed movies; pressing it puts their dates
+    // back, their rows read again as changeable, and the button goes.
+    void undoButtonTakesTheBatchBack() {
+        const NtfsVolume volume;
+        if (!volume.isMounted()) {
+            QSKIP(qPrintable(volume.skipReason()));
+        }
+        QStringList paths;
+        for (const QString& name : {QStringLiteral("creationdate_colon.mov"),
+                                    QStringLiteral("creationdate_nocolon.mov")}) {
+            paths << volume.mountPoint() + u'/' + name;
+            QVERIFY(QFile::copy(fixture(name), paths.last()));
+        }
+        QList<std::optional<QDateTime>> createdBefore;
+        for (const QString& path : std::as_const(paths)) {
+            createdBefore << dalvane::files::readCreationDate(path);
+        }
+        m_app->pick(paths);
+        QTRY_VERIFY(m_app->showsRows(2));
+        QQuickItem* undo = m_app->item(QStringLiteral("undoButton"));
+        QVERIFY(undo != nullptr);
+        QVERIFY(!undo->isVisible());
+
+        m_app->click(m_app->item(QStringLiteral("changeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(undo->isVisible(), 30000);
+        QCOMPARE(text(undo), QStringLiteral("Undo Last Change"));
+        QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                 QStringLiteral("Can Change Creation Date: 0"));
+
+        m_app->click(undo);
+        QTRY_COMPARE_WITH_TIMEOUT(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                                  QStringLiteral("Can Change Creation Date: 2"), 30000);
+        QVERIFY(!undo->isVisible());
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            QCOMPARE(dalvane::files::readCreationDate(paths[i]), createdBefore[i]);
+        }
+    }
+
     void everyButtonIsReachableWithTabAndNamed() {
         m_app->pick(localPaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
         QTRY_VERIFY(m_app->showsRows(2));
@@ -474,6 +514,7 @@ private:
         return paths;
     }
 
+    QTemporaryDir m_stateHome;
     QTemporaryDir m_local;
     std::unique_ptr<AppHarness> m_app;
 };
