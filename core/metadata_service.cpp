@@ -255,7 +255,7 @@ QCoro::Task<BatchList> MetadataService::listBatches() const {
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    throw ServiceError(QStringLiteral("Failed to undo: ") + failure);
+    throw ServiceError(QStringLiteral("Failed to read the journal: ") + failure);
 }
 
 QCoro::Task<UndoReport> MetadataService::undoBatch(QString batchId) const {

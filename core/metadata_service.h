@@ -36,8 +36,8 @@ public:
     QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate,
                                          QString batchId = {}) const;
 
-    // The batches in the journal, oldest first. Fails with ServiceError "Failed to undo: " + the
-    // channel failure's text.
+    // The batches in the journal, oldest first. Fails with ServiceError "Failed to read the
+    // journal: " + the channel failure's text.
     QCoro::Task<BatchList> listBatches() const;
     // Puts back the creation dates the batch replaced; an empty `batchId` undoes the newest batch
     // not yet undone. Fails with ServiceError "Failed to undo: " + the channel failure's text.

@@ -78,6 +78,7 @@ inline constexpr QLatin1String missingFilePath{"Missing filePath"};
 inline constexpr QLatin1String missingArguments{"Missing arguments"};
 inline constexpr QLatin1String changeFailed{"Failed to change creation date"};
 inline constexpr QLatin1String undoFailed{"Failed to undo"};
+inline constexpr QLatin1String journalUnreadable{"Failed to read the journal"};
 } // namespace error
 
 // The entry that names a movie's recording date: either key qualifies.

@@ -161,7 +161,7 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) {
     const journal::JournalFile journalFile = journal::JournalFile::atDefaultLocation();
     journal::JournalContents contents;
     if (const std::optional<QString> failure = journalFile.read(contents)) {
-        result.error(protocol::error::failedCode, protocol::error::undoFailed, *failure);
+        result.error(protocol::error::failedCode, protocol::error::journalUnreadable, *failure);
         return;
     }
     engine::ValueList batches;

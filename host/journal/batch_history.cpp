@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <ranges>
 
 namespace dalvane::host::journal {
 
@@ -47,10 +48,10 @@ QList<Batch> batchesOf(const QList<Record>& records) {
     // An undo comes after the batch it undid, so walking backwards settles every undo before the
     // batch it names; an undo that was itself undone no longer counts.
     QSet<QString> undoneIds;
-    for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch) {
-        batch->undone = undoneIds.contains(batch->id);
-        if (!batch->undone && !batch->undoOf.isEmpty() && batch->mayHaveChanged()) {
-            undoneIds.insert(batch->undoOf);
+    for (Batch& batch : std::views::reverse(batches)) {
+        batch.undone = undoneIds.contains(batch.id);
+        if (!batch.undone && !batch.undoOf.isEmpty() && batch.mayHaveChanged()) {
+            undoneIds.insert(batch.undoOf);
         }
     }
     return batches;

@@ -36,7 +36,7 @@ std::optional<files::FileError> changeCreationDate(const JournalFile& journal, c
                                 "written, so nothing was changed: %1")
                      .arg(*failure)};
     }
-    const std::optional<files::FileError> failure = files::writeCreationTime(path, newTime);
+    std::optional<files::FileError> failure = files::writeCreationTime(path, newTime);
     // The outcome only completes the picture: a lost outcome leaves an intent that undo still
     // checks against the file, so the change stands either way.
     journal.append(Outcome{intent.id, batchId, QDateTime::currentDateTimeUtc(), !failure,

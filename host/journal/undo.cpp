@@ -4,6 +4,8 @@
 #include "host/journal/journaled_change.h"
 #include "platform/files/creation_date.h"
 
+#include <ranges>
+
 namespace dalvane::host::journal {
 
 namespace {
@@ -83,8 +85,8 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
     }
     UndoReport report{chosen->id, undoBatchId, {}, contents.warnings};
     // Newest first: a file changed twice in one batch goes back step by step.
-    for (auto change = chosen->changes.crbegin(); change != chosen->changes.crend(); ++change) {
-        report.files.append(undoChange(journal, change->intent, undoBatchId));
+    for (const JournaledChange& change : std::views::reverse(chosen->changes)) {
+        report.files.append(undoChange(journal, change.intent, undoBatchId));
     }
     return report;
 }
