@@ -62,10 +62,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             options.dryRun = true;
         } else if (argument == u"--list" && options.command == Command::Undo) {
             options.list = true;
-        } else if (options.command == Command::Undo) {
-            return UsageError{
-                QStringLiteral("%1 does not take the option '%2'").arg(command, argument)};
-        } else if (argument == u"--ext" || argument.startsWith(u"--ext=")) {
+        } else if ((argument == u"--ext" || argument.startsWith(u"--ext=")) &&
+                   options.command != Command::Undo) {
             QString value;
             if (argument == u"--ext") {
                 if (++i == arguments.size()) {

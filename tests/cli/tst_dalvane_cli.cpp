@@ -738,6 +738,10 @@ void TestDalvaneCli::badUsage_data() {
         << QStringList{"fix", "x.mov", "--ext"} << "--ext needs an extension, such as mp4";
     QTest::newRow("--ext with an empty value")
         << QStringList{"inspect", "--ext=", "x.mov"} << "'' is not a file extension";
+    QTest::newRow("--ext is not for undo")
+        << QStringList{"undo", "--ext", "mp4"} << "undo does not take the option '--ext'";
+    QTest::newRow("undo with two batches")
+        << QStringList{"undo", "a", "b"} << "undo takes one batch id, or --list alone";
     QTest::newRow("--ext with a path")
         << QStringList{"inspect", "--ext", "a/b", "x.mov"} << "'a/b' is not a file extension";
 }
