@@ -41,6 +41,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         options.command = Command::Inspect;
     } else if (command == u"fix") {
         options.command = Command::Fix;
+    } else if (command == u"undo") {
+        options.command = Command::Undo;
     } else {
         return UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     }
@@ -60,9 +62,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             options.json = true;
         } else if (argument == u"--dry-run" && options.command == Command::Fix) {
             options.dryRun = true;
-        } else if (argument == u"--movie-header-fallback") {
+        } else if (argument == u"--movie-header-fallback" && options.command != Command::Undo) {
             options.movieHeaderFallback = true;
-        } else if (argument == u"--ext" || argument.startsWith(u"--ext=")) {
+        } else if (argument == u"--list" && options.command == Command::Undo) {
+            options.list = true;
+        } else if ((argument == u"--ext" || argument.startsWith(u"--ext=")) &&
+                   options.command != Command::Undo) {
             QString value;
             if (argument == u"--ext") {
                 if (++i == arguments.size()) {
@@ -84,6 +89,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
                 QStringLiteral("%1 does not take the option '%2'").arg(command, argument)};
         }
     }
+    if (options.command == Command::Undo) {
+        if (options.paths.size() > 1 || (options.list && !options.paths.isEmpty())) {
+            return UsageError{QStringLiteral("undo takes one batch id, or --list alone")};
+        }
+        options.batchId = options.paths.value(0);
+        options.paths.clear();
+        return options;
+    }
     if (options.paths.isEmpty()) {
         return UsageError{QStringLiteral("%1 needs at least one movie or folder").arg(command)};
     }
@@ -93,7 +106,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 QString usageLine() {
     return QStringLiteral(
         "Usage: dalvane-cli inspect [--json] [--movie-header-fallback] [--ext EXT]... PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--ext EXT]... PATH...\n");
+        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--ext EXT]... PATH...\n"
+        "       dalvane-cli undo [--list | BATCH_ID]\n");
 }
 
 QString helpText() {
@@ -106,6 +120,8 @@ the recording date. Nothing but the creation date is ever written.
                creation date)
   fix          sets the creation date of every movie that can change to its recording date,
                one movie after another, and shows each movie as read again afterwards
+  undo         puts back the creation dates that the last fix (or the window's last change)
+               replaced; with BATCH_ID that batch's, with --list the batches one per line
 
 PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov, .mp4,
 .m4v or .3gp in any letter case (hidden files and folders are passed over). Symbolic links found
@@ -124,12 +140,17 @@ Android phones, GoPro and DJI cameras write none; their movie header holds a cre
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
                "canStoreCreationDate" and "cannotStoreReason"
   --dry-run    fix: show what would change and change nothing
+  --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
   -h, --help   this text
 
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
 creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver),
 would change (fix --dry-run), changed, failed.
+
+Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
+(~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is
+still the one changed (same device, inode and size) and still has the date that was written.
 
 Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
 Control characters in names and values are shown escaped (\n, \t, \x1b) and a long malformed

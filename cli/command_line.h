@@ -8,10 +8,10 @@
 
 namespace dalvane::cli {
 
-enum class Command { Inspect, Fix };
+enum class Command { Inspect, Fix, Undo };
 
-// What the user asked for, checked: a command, at least one path and only the options that command
-// takes.
+// What the user asked for, checked: a command, at least one path (undo: at most one batch id) and
+// only the options that command takes.
 struct Options {
     Command command = Command::Inspect;
     QStringList paths;
@@ -20,6 +20,10 @@ struct Options {
     bool json = false;
     bool dryRun = false;
     bool movieHeaderFallback = false;
+    // undo: list the batches instead of undoing one.
+    bool list = false;
+    // undo: the batch named; empty for the newest one not yet undone.
+    QString batchId;
 };
 
 struct HelpRequest {};

@@ -5,9 +5,12 @@
 #include "cli/movie_access.h"
 #include "cli/movie_finder.h"
 #include "cli/row_writer.h"
+#include "core/batch.h"
 #include "core/change_plan.h"
+#include "core/date_time.h"
 #include "core/metadata_service.h"
 #include "core/protocol.h"
+#include "core/service_errors.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
@@ -56,6 +59,8 @@ public:
 
     QCoro::Task<> inspect(QStringList movies, bool json);
     QCoro::Task<> fix(QStringList movies, bool dryRun);
+    QCoro::Task<> undo(QString batchId);
+    QCoro::Task<> listBatches();
 
     void reportFailure(const QString& path, const QString& reason) {
         m_console.writeError(
@@ -74,7 +79,9 @@ public:
 
 private:
     QCoro::Task<std::optional<core::FileRecord>> read(QString path);
-    QCoro::Task<MovieRow> change(QString path, core::FileRecord fileRecord, QString newDate);
+    QCoro::Task<MovieRow> change(QString path, core::FileRecord fileRecord, QString newDate,
+                                 QString batchId);
+    void reportWarnings(const QStringList& warnings);
     void showProgress(const QString& doing, qsizetype done, qsizetype total);
 
     Console& m_console;
@@ -142,6 +149,8 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     }
 
     const std::unique_ptr<RowWriter> writer = RowWriter::table(m_console);
+    // One batch for the whole run, so that one undo takes it all back.
+    const QString batchId = core::newBatchId();
     qsizetype changed = 0;
     qsizetype refused = 0;
     qsizetype unstorable = 0;
@@ -155,7 +164,7 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
             writer->writeRow({path, fileRecord, MovieStatus::WouldChange, {}});
         } else {
             showProgress(QStringLiteral("changing"), changed + refused, plan.size());
-            auto changing = change(path, fileRecord, *planned);
+            auto changing = change(path, fileRecord, *planned, batchId);
             const MovieRow row = co_await changing;
             writer->writeRow(row);
             ++(row.status == MovieStatus::Changed ? changed : refused);
@@ -175,12 +184,13 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
 
 // A refused change, or a failed read afterwards, leaves the movie as it was read before, with the
 // failure's text, and the batch goes on.
-QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, QString newDate) {
+QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, QString newDate,
+                                     QString batchId) {
     QString failure;
     try {
         // Only the file that was read may be written, not whatever has its name now.
-        auto changing = m_service.changeFileCreationDate(path, newDate,
-                                                         fileRecord.fileIdentity.value_or(QString()));
+        auto changing = m_service.changeFileCreationDate(
+            path, newDate, fileRecord.fileIdentity.value_or(QString()), batchId);
         co_await changing;
         auto rereading = m_service.extractMetadata(path, m_recordingDateOptions);
         const core::FileRecord reread = co_await rereading;
@@ -193,6 +203,75 @@ QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, 
         failure = QString::fromUtf8(error.what());
     }
     co_return MovieRow{path, fileRecord, MovieStatus::Failed, failure};
+}
+
+QCoro::Task<> Runner::listBatches() {
+    QString failure;
+    try {
+        auto listing = m_service.listBatches();
+        const core::BatchList list = co_await listing;
+        reportWarnings(list.warnings);
+        for (const core::BatchSummary& batch : list.batches) {
+            QString state = batch.undone ? QStringLiteral("undone") : QString();
+            if (!batch.undoOf.isEmpty()) {
+                state =
+                    QStringLiteral("undo of %1%2")
+                        .arg(batch.undoOf, batch.undone ? QStringLiteral(", undone") : QString());
+            }
+            if (batch.interruptedCount > 0) {
+                state += QStringLiteral("%1%2 interrupted")
+                             .arg(state.isEmpty() ? QString() : QStringLiteral(", "))
+                             .arg(batch.interruptedCount);
+            }
+            m_console.writeResult(QStringLiteral("%1\t%2\t%3 of %4 changed\t%5")
+                                      .arg(batch.id, core::formatInternetDateTime(batch.startedAt))
+                                      .arg(batch.changedCount)
+                                      .arg(batch.fileCount)
+                                      .arg(state)
+                                      .trimmed());
+        }
+        co_return;
+    } catch (const core::ServiceError& error) {
+        failure = error.message();
+    }
+    reportError(failure);
+}
+
+// One line per file: what was done with it and, when it was left alone, why.
+QCoro::Task<> Runner::undo(QString batchId) {
+    QString failure;
+    try {
+        auto undoing = m_service.undoBatch(batchId);
+        const core::UndoReport report = co_await undoing;
+        reportWarnings(report.warnings);
+        int restored = 0;
+        for (const core::UndoneFile& file : report.files) {
+            if (file.result == core::protocol::undo_result::restored) {
+                ++restored;
+                m_console.writeResult(QStringLiteral("restored\t%1").arg(file.path));
+            } else if (file.result == core::protocol::undo_result::unchanged) {
+                m_console.writeResult(QStringLiteral("unchanged\t%1").arg(file.path));
+            } else {
+                reportFailure(file.path, file.reason);
+            }
+        }
+        m_console.writeError(QStringLiteral("%1: %2 of %3 creation dates of batch %4 put back (as "
+                                            "batch %5)")
+                                 .arg(programName)
+                                 .arg(restored)
+                                 .arg(report.files.size())
+                                 .arg(report.batchId, report.undoBatchId));
+        co_return;
+    } catch (const core::ServiceError& error) {
+        failure = error.message();
+    }
+    reportError(failure);
+}
+
+void Runner::reportWarnings(const QStringList& warnings) {
+    for (const QString& warning : warnings) {
+        m_console.writeError(QStringLiteral("%1: warning: %2").arg(programName, warning));
+    }
 }
 
 void Runner::showProgress(const QString& doing, qsizetype done, qsizetype total) {
@@ -210,6 +289,12 @@ QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movie
         if (options.command == Command::Inspect) {
             auto inspecting = runner.inspect(std::move(movies), options.json);
             co_await inspecting;
+        } else if (options.command == Command::Undo && options.list) {
+            auto listing = runner.listBatches();
+            co_await listing;
+        } else if (options.command == Command::Undo) {
+            auto undoing = runner.undo(options.batchId);
+            co_await undoing;
         } else {
             auto fixing = runner.fix(std::move(movies), options.dryRun);
             co_await fixing;

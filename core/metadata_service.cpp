@@ -124,6 +124,69 @@ bool sameToTheSecond(const QDateTime& a, const QDateTime& b) {
            ta.second() == tb.second();
 }
 
+QStringList textList(const engine::Value* value) {
+    QStringList texts;
+    if (value != nullptr && value->isList()) {
+        for (const engine::Value& item : value->toList()) {
+            if (item.isString()) {
+                texts << item.toString();
+            }
+        }
+    }
+    return texts;
+}
+
+QString textOf(const engine::Value& map, QLatin1String key) {
+    const engine::Value* value = map.find(key);
+    return value != nullptr && value->isString() ? value->toString() : QString();
+}
+
+int countOf(const engine::Value& map, QLatin1String key) {
+    const engine::Value* value = map.find(key);
+    return value != nullptr && value->isInt() ? static_cast<int>(value->toInt()) : 0;
+}
+
+BatchList batchListFromReply(const engine::Value& reply) {
+    BatchList list;
+    const engine::Value* batches = reply.find(protocol::batch::batches);
+    if (batches == nullptr || !batches->isList()) {
+        throw engine::Failure(QStringLiteral("The answer holds no list of batches: ") +
+                              reply.toText());
+    }
+    for (const engine::Value& batch : batches->toList()) {
+        const engine::Value* undone = batch.find(protocol::batch::undone);
+        list.batches.append(BatchSummary{
+            textOf(batch, protocol::batch::batchId),
+            parseDateTime(textOf(batch, protocol::batch::startedAt), DateTimeForm::Internet)
+                .value_or(QDateTime()),
+            countOf(batch, protocol::batch::fileCount),
+            countOf(batch, protocol::batch::changedCount),
+            countOf(batch, protocol::batch::interruptedCount),
+            undone != nullptr && undone->isBool() && undone->toBool(),
+            textOf(batch, protocol::batch::undoOf)});
+    }
+    list.warnings = textList(reply.find(protocol::batch::warnings));
+    return list;
+}
+
+UndoReport undoReportFromReply(const engine::Value& reply) {
+    const engine::Value* files = reply.find(protocol::batch::files);
+    if (files == nullptr || !files->isList()) {
+        throw engine::Failure(QStringLiteral("The answer holds no list of files: ") +
+                              reply.toText());
+    }
+    UndoReport report{textOf(reply, protocol::batch::batchId),
+                      textOf(reply, protocol::batch::undoBatchId),
+                      {},
+                      textList(reply.find(protocol::batch::warnings))};
+    for (const engine::Value& file : files->toList()) {
+        report.files.append(UndoneFile{textOf(file, protocol::batch::filePath),
+                                       textOf(file, protocol::batch::result),
+                                       textOf(file, protocol::batch::reason)});
+    }
+    return report;
+}
+
 } // namespace
 
 MetadataService::MetadataService()
@@ -194,7 +257,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
 }
 
 QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
-                                                      QString expectedIdentity) const {
+                                                      QString expectedIdentity, QString batchId) const {
     QString failure;
     QString reason;
     try {
@@ -203,6 +266,9 @@ QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString 
         if (!expectedIdentity.isEmpty()) {
             argumentMap.emplace_back(QString(protocol::argument::expectedIdentity),
                                      expectedIdentity);
+        }
+        if (!batchId.isEmpty()) {
+            argumentMap.emplace_back(QString(protocol::argument::batchId), batchId);
         }
         const engine::Value arguments(std::move(argumentMap));
         auto call = m_channel.invokeMethod(protocol::method::changeFileCreationDate, arguments);
@@ -217,6 +283,41 @@ QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString 
         reason = failure;
     }
     throw ServiceError(QStringLiteral("Failed to change creation date: ") + failure, reason);
+}
+
+QCoro::Task<BatchList> MetadataService::listBatches() const {
+    QString failure;
+    try {
+        auto call = m_channel.invokeMethod(protocol::method::listBatches, engine::Value());
+        const engine::Value reply = co_await call;
+        co_return batchListFromReply(reply);
+    } catch (const engine::ChannelError& error) {
+        // The host's reason alone: it is written for the user.
+        failure = error.details().isString() ? error.details().toString() : error.text();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    throw ServiceError(QStringLiteral("Failed to read the journal: ") + failure);
+}
+
+QCoro::Task<UndoReport> MetadataService::undoBatch(QString batchId) const {
+    QString failure;
+    try {
+        engine::ValueMap map;
+        if (!batchId.isEmpty()) {
+            map.emplace_back(QString(protocol::argument::batchId), batchId);
+        }
+        const engine::Value arguments(std::move(map));
+        auto call = m_channel.invokeMethod(protocol::method::undoBatch, arguments);
+        const engine::Value reply = co_await call;
+        co_return undoReportFromReply(reply);
+    } catch (const engine::ChannelError& error) {
+        // The host's reason alone: it is written for the user.
+        failure = error.details().isString() ? error.details().toString() : error.text();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    throw ServiceError(QStringLiteral("Failed to undo: ") + failure);
 }
 
 } // namespace dalvane::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/batch.h"
 #include "core/file_record.h"
 #include "core/recording_date.h"
 #include "engine/method_channel.h"
@@ -33,10 +34,18 @@ public:
                                             RecordingDateOptions options = {}) const;
 
     // Fails with ServiceError "Failed to change creation date: " + the channel failure's text.
-    // With the "fileIdentity" of the record read, the host refuses a file that is no longer that
-    // one.
+    // With the file identity of the record read, the host refuses a file that is no longer that
+    // one. Changes sent with one `batchId` are undone together; without one the change is a batch
+    // of its own.
     QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate,
-                                         QString expectedIdentity = {}) const;
+                                         QString expectedIdentity = {}, QString batchId = {}) const;
+
+    // The batches in the journal, oldest first. Fails with ServiceError "Failed to read the
+    // journal: " + the channel failure's text.
+    QCoro::Task<BatchList> listBatches() const;
+    // Puts back the creation dates the batch replaced; an empty `batchId` undoes the newest batch
+    // not yet undone. Fails with ServiceError "Failed to undo: " + the channel failure's text.
+    QCoro::Task<UndoReport> undoBatch(QString batchId) const;
 
 private:
     engine::MethodChannel m_channel;

@@ -11,6 +11,11 @@ inline constexpr QLatin1String channelName{"dalvane/metadata"};
 namespace method {
 inline constexpr QLatin1String getMovAllMetadata{"getMovAllMetadata"};
 inline constexpr QLatin1String changeFileCreationDate{"changeFileCreationDate"};
+// The batches the journal holds, newest last.
+inline constexpr QLatin1String listBatches{"listBatches"};
+// Puts back the creation dates one batch replaced: the one named by "batchId", or without it the
+// newest batch that changed something and is not undone.
+inline constexpr QLatin1String undoBatch{"undoBatch"};
 } // namespace method
 
 // Keys of the argument maps.
@@ -19,6 +24,9 @@ inline constexpr QLatin1String filePath{"filePath"};
 inline constexpr QLatin1String newDate{"newDate"};
 // Optional: the "fileIdentity" a read answered, so that only the file read is written.
 inline constexpr QLatin1String expectedIdentity{"expectedIdentity"};
+// Optional on changeFileCreationDate and undoBatch: the batch a change belongs to, or the one to
+// undo. A change without it is a batch of its own.
+inline constexpr QLatin1String batchId{"batchId"};
 } // namespace argument
 
 // Keys of a movie's metadata, the answer to both methods.
@@ -46,12 +54,44 @@ inline constexpr QLatin1String identifier{"identifier"};
 inline constexpr QLatin1String value{"value"};
 } // namespace entry
 
+// The answer to listBatches: {"batches": [batch...], "warnings": [text...]}, one map per batch.
+// The answer to undoBatch: {"batchId", "undoBatchId", "files": [file...], "warnings"}.
+// Counts are integers and "undone" a boolean.
+namespace batch {
+inline constexpr QLatin1String batches{"batches"};
+inline constexpr QLatin1String warnings{"warnings"};
+inline constexpr QLatin1String batchId{"batchId"};
+inline constexpr QLatin1String startedAt{"startedAt"};
+inline constexpr QLatin1String fileCount{"fileCount"};
+inline constexpr QLatin1String changedCount{"changedCount"};
+inline constexpr QLatin1String interruptedCount{"interruptedCount"};
+inline constexpr QLatin1String undone{"undone"};
+inline constexpr QLatin1String undoOf{"undoOf"};
+inline constexpr QLatin1String undoBatchId{"undoBatchId"};
+inline constexpr QLatin1String files{"files"};
+inline constexpr QLatin1String filePath{"filePath"};
+inline constexpr QLatin1String result{"result"};
+inline constexpr QLatin1String reason{"reason"};
+} // namespace batch
+
+// What undo did with one file.
+namespace undo_result {
+inline constexpr QLatin1String restored{"restored"};
+// It already had the date it had before the batch: the batch never changed it.
+inline constexpr QLatin1String unchanged{"unchanged"};
+// It is no longer the file the batch changed, or its date is not the one the batch wrote.
+inline constexpr QLatin1String refused{"refused"};
+inline constexpr QLatin1String failed{"failed"};
+} // namespace undo_result
+
 namespace error {
 inline constexpr QLatin1String badArgumentsCode{"BAD_ARGS"};
 inline constexpr QLatin1String failedCode{"ERROR"};
 inline constexpr QLatin1String missingFilePath{"Missing filePath"};
 inline constexpr QLatin1String missingArguments{"Missing arguments"};
 inline constexpr QLatin1String changeFailed{"Failed to change creation date"};
+inline constexpr QLatin1String undoFailed{"Failed to undo"};
+inline constexpr QLatin1String journalUnreadable{"Failed to read the journal"};
 } // namespace error
 
 // The entry that names a movie's recording date: either key qualifies.

@@ -1,9 +1,14 @@
 #include "host/bridge/metadata_bridge.h"
 
+#include "core/batch.h"
 #include "core/date_time.h"
 #include "core/protocol.h"
+#include "host/journal/batch_history.h"
+#include "host/journal/journaled_change.h"
+#include "host/journal/undo.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
@@ -78,6 +83,53 @@ QString formatted(const std::optional<QDateTime>& created) {
     return created ? core::formatInternetDateTime(*created) : QString();
 }
 
+// The optional "batchId" argument: empty when absent, nothing when present and not a batch id.
+std::optional<QString> batchIdArgument(const engine::Value& arguments) {
+    const engine::Value* value =
+        arguments.isStringKeyedMap() ? arguments.find(protocol::argument::batchId) : nullptr;
+    if (value == nullptr) {
+        return QString();
+    }
+    if (!value->isString() || !core::isBatchId(value->toString())) {
+        return std::nullopt;
+    }
+    return value->toString();
+}
+
+// Whether the journal has grown too large is looked at as each batch begins, never within one.
+void compactAsBatchBegins(const journal::JournalFile& journalFile, const QString& batchId) {
+    // Touched only on the engine's platform thread, one call at a time.
+    static QString lastBatchId;
+    if (batchId != lastBatchId) {
+        lastBatchId = batchId;
+        // A journal too large to compact still takes records; one that cannot take them stops the
+        // change that follows, with the reason.
+        journalFile.compact();
+    }
+}
+
+engine::ValueList warningList(const QStringList& warnings) {
+    engine::ValueList list;
+    for (const QString& warning : warnings) {
+        list.emplace_back(warning);
+    }
+    return list;
+}
+
+QString resultName(journal::UndoneFile::Result result) {
+    switch (result) {
+    case journal::UndoneFile::Result::Restored:
+        return protocol::undo_result::restored;
+    case journal::UndoneFile::Result::Unchanged:
+        return protocol::undo_result::unchanged;
+    case journal::UndoneFile::Result::Refused:
+        return protocol::undo_result::refused;
+    case journal::UndoneFile::Result::Failed:
+        return protocol::undo_result::failed;
+    }
+    return protocol::undo_result::failed;
+}
+
 } // namespace
 
 void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
@@ -107,11 +159,27 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
             stringArgument(call.arguments, protocol::argument::expectedIdentity);
         const std::optional<files::FileIdentity> expected =
             identityText != nullptr ? files::FileIdentity::fromText(*identityText) : std::nullopt;
-        if (filePath == nullptr || !instant || (identityValue != nullptr && !expected)) {
+        const std::optional<QString> batchId = batchIdArgument(call.arguments);
+        if (filePath == nullptr || !instant || (identityValue != nullptr && !expected) ||
+            !batchId) {
             result.error(protocol::error::badArgumentsCode, protocol::error::missingArguments);
             return;
         }
-        changeFileCreationDate(*filePath, *instant, expected, result);
+        changeFileCreationDate(*filePath, *instant, expected,
+                               batchId->isEmpty() ? core::newBatchId() : *batchId, result);
+        return;
+    }
+    if (call.method == protocol::method::listBatches) {
+        listBatches(result);
+        return;
+    }
+    if (call.method == protocol::method::undoBatch) {
+        const std::optional<QString> batchId = batchIdArgument(call.arguments);
+        if (!batchId || (!call.arguments.isNull() && !call.arguments.isStringKeyedMap())) {
+            result.error(protocol::error::badArgumentsCode, protocol::error::missingArguments);
+            return;
+        }
+        undoBatch(*batchId, result);
         return;
     }
     result.notImplemented();
@@ -145,6 +213,7 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath,
 
 void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
                                             const std::optional<files::FileIdentity>& expected,
+                                            const QString& batchId,
                                             const engine::MethodResult& result) {
     if (newDate > QDateTime::currentDateTimeUtc().addSecs(futureTolerance)) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
@@ -152,13 +221,78 @@ void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDate
                          .arg(core::formatInternetDateTime(newDate)));
         return;
     }
-    if (const std::optional<files::FileError> failure =
-            files::writeCreationDate(filePath, newDate, expected)) {
+    // Only the file that was read may be written: checked before anything is journaled.
+    if (expected) {
+        auto opened = files::RegularFile::open(filePath);
+        if (const auto* failure = std::get_if<files::FileError>(&opened)) {
+            result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                         failure->description);
+            return;
+        }
+        const files::FileIdentity& found = std::get<files::RegularFile>(opened).identity();
+        if (found != *expected) {
+            result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                         files::changedSinceReadFailure(*expected, found).description);
+            return;
+        }
+    }
+    const journal::JournalFile journalFile = journal::JournalFile::atDefaultLocation();
+    compactAsBatchBegins(journalFile, batchId);
+    if (const std::optional<files::FileError> failure = journal::changeCreationDate(
+            journalFile, filePath, files::CreationTime::fromDateTime(newDate), batchId)) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      failure->description);
         return;
     }
     getMovAllMetadata(filePath, result);
+}
+
+void MetadataBridge::listBatches(const engine::MethodResult& result) {
+    const journal::JournalFile journalFile = journal::JournalFile::atDefaultLocation();
+    journal::JournalContents contents;
+    if (const std::optional<QString> failure = journalFile.read(contents)) {
+        result.error(protocol::error::failedCode, protocol::error::journalUnreadable, *failure);
+        return;
+    }
+    engine::ValueList batches;
+    for (const journal::Batch& batch : journal::batchesOf(contents.records)) {
+        engine::ValueMap entry{
+            {QString(protocol::batch::batchId), batch.id},
+            {QString(protocol::batch::startedAt), core::formatInternetDateTime(batch.startedAt)},
+            {QString(protocol::batch::fileCount), static_cast<std::int64_t>(batch.changes.size())},
+            {QString(protocol::batch::changedCount), batch.changedCount()},
+            {QString(protocol::batch::interruptedCount), batch.interruptedCount()},
+            {QString(protocol::batch::undone), batch.undone}};
+        if (!batch.undoOf.isEmpty()) {
+            entry.emplace_back(QString(protocol::batch::undoOf), batch.undoOf);
+        }
+        batches.emplace_back(std::move(entry));
+    }
+    result.success(
+        engine::ValueMap{{QString(protocol::batch::batches), std::move(batches)},
+                         {QString(protocol::batch::warnings), warningList(contents.warnings)}});
+}
+
+void MetadataBridge::undoBatch(const QString& batchId, const engine::MethodResult& result) {
+    const auto outcome =
+        journal::undoBatch(journal::JournalFile::atDefaultLocation(), batchId, core::newBatchId());
+    if (const auto* failure = std::get_if<journal::UndoFailure>(&outcome)) {
+        result.error(protocol::error::failedCode, protocol::error::undoFailed, failure->reason);
+        return;
+    }
+    const auto& report = std::get<journal::UndoReport>(outcome);
+    engine::ValueList files;
+    for (const journal::UndoneFile& file : report.files) {
+        files.emplace_back(
+            engine::ValueMap{{QString(protocol::batch::filePath), file.path},
+                             {QString(protocol::batch::result), resultName(file.result)},
+                             {QString(protocol::batch::reason), file.reason}});
+    }
+    result.success(
+        engine::ValueMap{{QString(protocol::batch::batchId), report.batchId},
+                         {QString(protocol::batch::undoBatchId), report.undoBatchId},
+                         {QString(protocol::batch::files), std::move(files)},
+                         {QString(protocol::batch::warnings), warningList(report.warnings)}});
 }
 
 } // namespace dalvane::host

@@ -9,9 +9,10 @@
 namespace dalvane::host {
 
 // The host's end of the metadata channel: reads a movie's container metadata and the
-// file's creation date, and sets the creation date. Stateless: every call opens the file anew.
-// The read answers with the identity of the file it read ("fileIdentity") and a write given that
-// identity back ("expectedIdentity") refuses a file that is no longer the one read.
+// file's creation date, and sets the creation date. Every call opens the file anew. The read
+// answers with the identity of the file it read ("fileIdentity") and a write given that identity
+// back ("expectedIdentity") refuses a file that is no longer the one read. Every creation date
+// replaced is first recorded in the journal, by batch, and a batch can be undone.
 // Runs on the engine's platform thread and answers every call before it returns.
 class MetadataBridge {
 public:
@@ -23,7 +24,10 @@ private:
     static void getMovAllMetadata(const QString& filePath, const engine::MethodResult& result);
     static void changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
                                        const std::optional<files::FileIdentity>& expected,
-                                       const engine::MethodResult& result);
+                                       const QString& batchId, const engine::MethodResult& result);
+    static void listBatches(const engine::MethodResult& result);
+    // An empty `batchId` undoes the newest batch that changed something and is not undone.
+    static void undoBatch(const QString& batchId, const engine::MethodResult& result);
 };
 
 } // namespace dalvane::host

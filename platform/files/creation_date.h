@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/files/file_identity.h"
+#include "platform/time/creation_time.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
 namespace dalvane::files {
+
+using time::CreationTime;
 
 // Why a write did not happen: the errno value and a sentence a user can read.
 struct FileError {
@@ -30,5 +33,9 @@ std::optional<QDateTime> readCreationDate(const RegularFile& file);
 // rewritten) is refused and nothing is written.
 std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
                                            const std::optional<FileIdentity>& expected = {});
+
+// The same two to the file system's own precision, for putting back exactly the date a file had.
+std::optional<CreationTime> readCreationTime(const QString& path);
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time);
 
 } // namespace dalvane::files

@@ -146,4 +146,60 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     return std::nullopt;
 }
 
+namespace {
+
+// To the tick: statx's birth time, else ntfs-3g's attribute.
+std::optional<CreationTime> creationTimeOf(int descriptor) {
+    struct statx info {};
+    if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
+        return std::nullopt;
+    }
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                            static_cast<qint32>(info.stx_btime.tv_nsec)};
+    }
+    if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
+        return time::creationTimeFromFileTime(*ticks);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CreationTime> readCreationTime(const QString& path) {
+    if (!isUsablePath(path)) {
+        return std::nullopt;
+    }
+    auto opened = RegularFile::open(path);
+    const auto* file = std::get_if<RegularFile>(&opened);
+    return file != nullptr ? creationTimeOf(file->descriptor()) : std::nullopt;
+}
+
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& creationTime) {
+    if (!isUsablePath(path)) {
+        return systemFailure(ENOENT);
+    }
+    const auto ticks = time::fileTimeFromCreationTime(creationTime);
+    if (!ticks) {
+        return unrepresentableDateFailure();
+    }
+    auto opened = RegularFile::open(path);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        return *failure;
+    }
+    const RegularFile& file = std::get<RegularFile>(opened);
+    const Target target = creationTimeAttribute(file.descriptor());
+    if (target.failure) {
+        return target.failure;
+    }
+    const quint64 value = *ticks;
+    if (fsetxattr(file.descriptor(), target.attribute, &value, sizeof value, 0) != 0) {
+        return systemFailure(errno);
+    }
+    if (creationTimeOf(file.descriptor()) != creationTime) {
+        return notKeptFailure();
+    }
+    return std::nullopt;
+}
+
 } // namespace dalvane::files

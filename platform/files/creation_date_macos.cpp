@@ -78,4 +78,36 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     return std::nullopt;
 }
 
+std::optional<CreationTime> readCreationTime(const QString& path) {
+    if (!isUsablePath(path)) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return CreationTime{static_cast<qint64>(info.st_birthtimespec.tv_sec),
+                        static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
+}
+
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time) {
+    if (!isUsablePath(path)) {
+        return systemFailure(ENOENT);
+    }
+    timespec created{};
+    created.tv_sec = static_cast<time_t>(time.seconds);
+    created.tv_nsec = static_cast<long>(time.nanoseconds);
+    attrlist request{};
+    request.bitmapcount = ATTR_BIT_MAP_COUNT;
+    request.commonattr = ATTR_CMN_CRTIME;
+    if (setattrlist(QFile::encodeName(path).constData(), &request, &created, sizeof created, 0) !=
+        0) {
+        return systemFailure(errno);
+    }
+    if (readCreationTime(path) != time) {
+        return notKeptFailure();
+    }
+    return std::nullopt;
+}
+
 } // namespace dalvane::files

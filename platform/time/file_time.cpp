@@ -9,6 +9,9 @@ namespace {
 constexpr qint64 ticksPerMillisecond = 10'000;
 // Milliseconds from 1601-01-01 to 1970-01-01 (369 years, 89 of them leap years).
 constexpr qint64 fileTimeEpochOffsetMs = 11'644'473'600'000;
+constexpr quint64 ticksPerSecond = 10'000'000;
+constexpr qint64 nanosecondsPerTick = 100;
+constexpr qint64 fileTimeEpochOffsetSeconds = fileTimeEpochOffsetMs / 1000;
 
 } // namespace
 
@@ -31,6 +34,22 @@ std::optional<quint64> toFileTime(const QDateTime& instant) {
         return std::nullopt;
     }
     return static_cast<quint64>(sinceUnixEpochMs + fileTimeEpochOffsetMs) * ticksPerMillisecond;
+}
+
+CreationTime creationTimeFromFileTime(quint64 ticks) {
+    return {static_cast<qint64>(ticks / ticksPerSecond) - fileTimeEpochOffsetSeconds,
+            static_cast<qint32>((ticks % ticksPerSecond) * nanosecondsPerTick)};
+}
+
+std::optional<quint64> fileTimeFromCreationTime(const CreationTime& time) {
+    constexpr auto maxSeconds =
+        static_cast<qint64>(std::numeric_limits<quint64>::max() / ticksPerSecond) - 1;
+    if (time.seconds < -fileTimeEpochOffsetSeconds ||
+        time.seconds > maxSeconds - fileTimeEpochOffsetSeconds || time.nanoseconds < 0) {
+        return std::nullopt;
+    }
+    return static_cast<quint64>(time.seconds + fileTimeEpochOffsetSeconds) * ticksPerSecond +
+           static_cast<quint64>(time.nanoseconds / nanosecondsPerTick);
 }
 
 } // namespace dalvane::time

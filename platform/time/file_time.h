@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/time/creation_time.h"
+
 #include <QDateTime>
 #include <QtGlobal>
 #include <optional>
@@ -11,5 +13,9 @@ namespace dalvane::time {
 QDateTime fromFileTime(quint64 ticks);
 // Nothing for an invalid instant or one before 1601 or past the year 60056.
 std::optional<quint64> toFileTime(const QDateTime& instant);
+// The same to the tick; nothing before 1601 or past the year 60056. Nanoseconds below a tick are
+// dropped.
+CreationTime creationTimeFromFileTime(quint64 ticks);
+std::optional<quint64> fileTimeFromCreationTime(const CreationTime& time);
 
 } // namespace dalvane::time

@@ -8,12 +8,15 @@
 #include "tests/support/ntfs_volume.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -264,17 +267,34 @@ private slots:
     void datesTheFileSystemCannotHoldAreNotWritten();
     void limitReachedIsAWarning();
 
+    void undoPutsBackTheExactDatesAndCanBeUndone();
+    void undoLeavesFilesChangedOrReplacedSince();
+    void killedFixCanBeUndone();
+
     void terminalGetsAlignedColumnsAndProgress();
     void badUsage_data();
     void badUsage();
     void help();
 
 private:
+    // A journal of its own for the test that calls it, where every dalvane-cli run will find it.
+    QString freshJournal();
+
     std::unique_ptr<NtfsVolume> m_volume;
+    QTemporaryDir m_stateHome;
+    int m_journals = 0;
 };
+
+QString TestDalvaneCli::freshJournal() {
+    const QString stateHome = m_stateHome.filePath(QString::number(++m_journals));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
+    return stateHome + "/dalvane/journal.jsonl";
+}
 
 void TestDalvaneCli::initTestCase() {
     QVERIFY(QFileInfo::exists(QStringLiteral(DALVANE_CLI_EXECUTABLE)));
+    QVERIFY(m_stateHome.isValid());
+    freshJournal();
     m_volume = std::make_unique<NtfsVolume>();
     if (!m_volume->isMounted()) {
         qInfo("NTFS cases will be skipped: %s", qPrintable(m_volume->skipReason()));
@@ -741,6 +761,172 @@ void TestDalvaneCli::limitReachedIsAWarning() {
                           "not read.\n");
 }
 
+// Every movie fix changed gets back the very creation date it had, to the tick, with content and
+// modification time untouched; the batch is then listed as undone and there is nothing left to
+// undo; and the undo, a batch of its own, can itself be undone.
+void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    if (!NtfsVolume::getfattrSkipReason().isEmpty()) {
+        QSKIP(qPrintable(NtfsVolume::getfattrSkipReason()));
+    }
+    freshJournal();
+    const QStringList movies = copyFixtures(m_volume->mountPoint() + "/undo");
+    QList<QByteArray> createdBefore;
+    QList<FileSnapshot> before;
+    for (const QString& movie : movies) {
+        createdBefore << NtfsVolume::creationTimeBytesByGetfattr(movie);
+        QVERIFY(!createdBefore.constLast().isEmpty());
+        before << FileSnapshot::of(movie);
+    }
+    const Run fix = runCli({"fix", m_volume->mountPoint() + "/undo"});
+    QCOMPARE(fix.exitCode, 0);
+    QList<QByteArray> createdByFix;
+    for (const QString& movie : movies) {
+        createdByFix << NtfsVolume::creationTimeBytesByGetfattr(movie);
+    }
+
+    const Run listed = runCli({"undo", "--list"});
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.err, QString());
+    const QStringList fields = listed.out.trimmed().split(u'\t');
+    QCOMPARE(fields.size(), 3);
+    const QString fixBatch = fields[0];
+    QCOMPARE(fields[2], "8 of 8 changed");
+
+    const Run undo = runCli({"undo"});
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.out.count("restored\t"), 8);
+    QVERIFY2(undo.err.contains("8 of 8 creation dates of batch " + fixBatch + " put back"),
+             qPrintable(undo.err));
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);
+        QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
+    }
+
+    const QStringList batches = runCli({"undo", "--list"}).out.trimmed().split(u'\n');
+    QCOMPARE(batches.size(), 2);
+    QVERIFY2(batches[0].startsWith(fixBatch) && batches[0].endsWith("\tundone"),
+             qPrintable(batches[0]));
+    const QString undoBatch = batches[1].section(u'\t', 0, 0);
+    QVERIFY2(batches[1].endsWith("\tundo of " + fixBatch), qPrintable(batches[1]));
+
+    const Run nothingLeft = runCli({"undo"});
+    QCOMPARE(nothingLeft.exitCode, 1);
+    QVERIFY2(nothingLeft.err.contains("holds no batch to undo"), qPrintable(nothingLeft.err));
+
+    const Run redo = runCli({"undo", undoBatch});
+    QCOMPARE(redo.exitCode, 0);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdByFix[i]);
+    }
+}
+
+// A file is put back only while it is the file that was changed and has the date that was written:
+// one whose date was changed again, one replaced by another file and one edited since are reported
+// on standard error and left as they are; the one untouched since is restored.
+void TestDalvaneCli::undoLeavesFilesChangedOrReplacedSince() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    freshJournal();
+    const QString folder = m_volume->mountPoint() + "/since";
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList names{"untouched", "redated", "replaced", "edited"};
+    QStringList movies;
+    for (const QString& name : names) {
+        movies << folder + u'/' + name + ".mov";
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movies.constLast()));
+    }
+    const auto untouchedBefore = dalvane::files::readCreationTime(movies[0]);
+    QCOMPARE(runCli({"fix", folder}).exitCode, 0);
+
+    const QDateTime elsewhen(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    QVERIFY(!dalvane::files::writeCreationDate(movies[1], elsewhen));
+    // Made beside it first, so that it is a different file, and then moved over it.
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/new.mov"));
+    QCOMPARE(::rename(qPrintable(folder + "/new.mov"), qPrintable(movies[2])), 0);
+    const auto replacedCreated = dalvane::files::readCreationTime(movies[2]);
+    const auto editedCreated = dalvane::files::readCreationTime(movies[3]);
+    {
+        QFile edited(movies[3]);
+        QVERIFY(edited.open(QIODevice::Append));
+        QCOMPARE(edited.write("x"), qint64{1});
+    }
+
+    const Run undo = runCli({"undo"});
+
+    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(undo.out, "restored\t" + movies[0] + u'\n');
+    QCOMPARE(dalvane::files::readCreationTime(movies[0]), untouchedBefore);
+    QVERIFY2(undo.err.contains(movies[1] + ": Its creation date has been changed again since"),
+             qPrintable(undo.err));
+    QVERIFY2(undo.err.contains(movies[2] + ": Another file has this name now"),
+             qPrintable(undo.err));
+    QVERIFY2(undo.err.contains(movies[3] + ": The file has been edited since"),
+             qPrintable(undo.err));
+    QCOMPARE(dalvane::files::readCreationDate(movies[1]), elsewhen);
+    QCOMPARE(dalvane::files::readCreationTime(movies[2]), replacedCreated);
+    QCOMPARE(dalvane::files::readCreationTime(movies[3]), editedCreated);
+}
+
+// dalvane-cli is killed in the middle of a batch of three hundred movies, once the journal shows
+// some changes done. Every movie has its old creation date or its new one, and undo puts back every
+// old one, including a change the program may have written without living to record its outcome.
+void TestDalvaneCli::killedFixCanBeUndone() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString journal = freshJournal();
+    const QString folder = m_volume->mountPoint() + "/killed";
+    QVERIFY(QDir().mkpath(folder));
+    constexpr int movieCount = 300;
+    QStringList movies;
+    QList<std::optional<dalvane::files::CreationTime>> createdBefore;
+    for (int i = 0; i < movieCount; ++i) {
+        movies << QStringLiteral("%1/%2.mov").arg(folder).arg(i, 3, 10, QChar(u'0'));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movies.constLast()));
+        createdBefore << dalvane::files::readCreationTime(movies.constLast());
+        QVERIFY(createdBefore.constLast().has_value());
+    }
+    const auto written = dalvane::files::CreationTime::fromDateTime(*dalvane::core::parseDateTime(
+        u"2024-05-01T09:30:00+09:00", dalvane::core::DateTimeForm::Internet));
+
+    QProcess fix;
+    fix.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"fix", folder});
+    QVERIFY(fix.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    qsizetype outcomes = 0;
+    while (outcomes < 20 && fix.state() == QProcess::Running && waited.elapsed() < runTimeoutMs) {
+        QFile file(journal);
+        if (file.open(QIODevice::ReadOnly)) {
+            outcomes = file.readAll().count("\"record\":\"outcome\"");
+        }
+        QThread::msleep(2);
+    }
+    QCOMPARE(fix.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(fix.processId()), SIGKILL);
+    QVERIFY(fix.waitForFinished());
+
+    int changed = 0;
+    for (int i = 0; i < movieCount; ++i) {
+        const auto now = dalvane::files::readCreationTime(movies[i]);
+        QVERIFY2(now == createdBefore[i] || now == written, qPrintable(movies[i]));
+        changed += now == written ? 1 : 0;
+    }
+    QVERIFY2(changed >= 20 && changed < movieCount, qPrintable(QString::number(changed)));
+
+    const Run undo = runCli({"undo"});
+
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.out.count("restored\t"), changed);
+    for (int i = 0; i < movieCount; ++i) {
+        QCOMPARE(dalvane::files::readCreationTime(movies[i]), createdBefore[i]);
+    }
+}
+
 // On a terminal the rows line up under a header, row by row as they are printed, and a progress
 // line on standard error counts the movies and is wiped before the program ends.
 void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
@@ -797,6 +983,10 @@ void TestDalvaneCli::badUsage_data() {
         << QStringList{"fix", "x.mov", "--ext"} << "--ext needs an extension, such as mp4";
     QTest::newRow("--ext with an empty value")
         << QStringList{"inspect", "--ext=", "x.mov"} << "'' is not a file extension";
+    QTest::newRow("--ext is not for undo")
+        << QStringList{"undo", "--ext", "mp4"} << "undo does not take the option '--ext'";
+    QTest::newRow("undo with two batches")
+        << QStringList{"undo", "a", "b"} << "undo takes one batch id, or --list alone";
     QTest::newRow("--ext with a path")
         << QStringList{"inspect", "--ext", "a/b", "x.mov"} << "'a/b' is not a file extension";
 }
@@ -815,7 +1005,8 @@ void TestDalvaneCli::badUsage() {
     QCOMPARE(lines.value(0), "dalvane-cli: " + problem);
     QVERIFY2(lines.value(1).startsWith("Usage: dalvane-cli inspect"), qPrintable(run.err));
     QVERIFY2(lines.value(2).contains("dalvane-cli fix"), qPrintable(run.err));
-    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.value(3).contains("dalvane-cli undo"), qPrintable(run.err));
+    QCOMPARE(lines.size(), 4);
 }
 
 void TestDalvaneCli::help() {

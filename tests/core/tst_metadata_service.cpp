@@ -413,6 +413,48 @@ private slots:
         QVERIFY(m_log->lines().isEmpty());
     }
 
+    void changeAndUndoSendTheirBatch() {
+        setAnswer(answer({}, "2024-05-01T00:30:00Z"));
+        runTask(m_service->changeFileCreationDate("/a.mov", "2024-05-01T09:30:00+09:00", {}, "b1"));
+        setAnswer(Value(ValueMap{
+            {"batchId", "b1"},
+            {"undoBatchId", "u1"},
+            {"files",
+             ValueList{ValueMap{{"filePath", "/a.mov"}, {"result", "refused"}, {"reason", "r"}}}},
+            {"warnings", ValueList{"w"}}}));
+        const core::UndoReport report = runTask(m_service->undoBatch("b1"));
+        {
+            const QMutexLocker lock(&m_mutex);
+            QCOMPARE(m_calls.size(), 2);
+            QCOMPARE(m_calls[0].arguments, Value(ValueMap{{"filePath", "/a.mov"},
+                                                          {"newDate", "2024-05-01T09:30:00+09:00"},
+                                                          {"batchId", "b1"}}));
+            QCOMPARE(m_calls[1].method, QStringLiteral("undoBatch"));
+            QCOMPARE(m_calls[1].arguments, Value(ValueMap{{"batchId", "b1"}}));
+        }
+        QCOMPARE(report.batchId, "b1");
+        QCOMPARE(report.undoBatchId, "u1");
+        QCOMPARE(report.files.size(), 1);
+        QCOMPARE(report.files[0].path, "/a.mov");
+        QCOMPARE(report.files[0].result, "refused");
+        QCOMPARE(report.files[0].reason, "r");
+        QCOMPARE(report.warnings, QStringList{"w"});
+    }
+
+    // The host's reason is written for the user and is the whole message.
+    void refusedUndoFailsWithTheHostsReason() {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_errorCode = QStringLiteral("ERROR");
+        }
+        try {
+            runTask(m_service->undoBatch(QString()));
+            QFAIL("a refused undo must fail");
+        } catch (const core::ServiceError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Failed to undo: No such file or directory"));
+        }
+    }
+
 private:
     void checkRecord(const Value& reply, core::RecordingDateOptions options,
                      const QVariantMap& expected, const QStringList& absent) {

@@ -108,6 +108,21 @@ std::optional<QDateTime> NtfsVolume::creationTimeByGetfattr(const QString& path)
     return fileTimeEpoch.addMSecs(static_cast<qint64>(ticks / 10'000));
 }
 
+QByteArray NtfsVolume::creationTimeBytesByGetfattr(const QString& path) {
+    if (!getfattrSkipReason().isEmpty()) {
+        return {};
+    }
+    QProcess process;
+    process.start(findTool(QStringLiteral("getfattr")),
+                  {QStringLiteral("--only-values"), QStringLiteral("-n"),
+                   QStringLiteral("system.ntfs_crtime_be"), QStringLiteral("--"), path});
+    if (!process.waitForFinished(toolTimeoutMs) || process.exitCode() != 0) {
+        return {};
+    }
+    const QByteArray value = process.readAllStandardOutput();
+    return value.size() == sizeof(quint64) ? value : QByteArray();
+}
+
 QString NtfsVolume::getfattrSkipReason() {
     if (findTool(QStringLiteral("getfattr")).isEmpty()) {
         return QStringLiteral("getfattr is not installed (Debian package attr)");

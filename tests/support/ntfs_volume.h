@@ -35,6 +35,9 @@ public:
     // The NTFS creation time of a file on a mounted volume as the attr package's getfattr reports
     // it, for checking this project's own reading and writing against a tool that is not ours.
     static std::optional<QDateTime> creationTimeByGetfattr(const QString& path);
+    // The attribute's eight bytes exactly as getfattr reads them (empty when it cannot), for
+    // checking that a date put back is the very one the file had, to the 100 ns tick.
+    static QByteArray creationTimeBytesByGetfattr(const QString& path);
     // Empty when getfattr can be run; otherwise why it cannot.
     static QString getfattrSkipReason();
 

@@ -1,8 +1,10 @@
 #include "ui/controller/main_view_controller.h"
 
+#include "core/batch.h"
 #include "core/change_plan.h"
 #include "core/file_record.h"
 #include "core/metadata_service.h"
+#include "core/protocol.h"
 #include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
@@ -159,14 +161,16 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
     }
 
     const QPointer<MainViewController> self(this);
+    const QString batchId = core::newBatchId();
+    bool changedAny = false;
     const int total = static_cast<int>(plan.size());
     setBatchProgress(0, total);
     for (int done = 0; done < total; ++done) {
         const core::PlannedChange& change = plan.at(done);
         // The user took the movie out of the selection after the batch began.
         if (m_files->contains(change.path)) {
-            auto changing = changeOne(change);
-            co_await changing;
+            auto changing = changeOne(change, batchId);
+            changedAny = co_await changing || changedAny;
         }
         if (!self) {
             co_return;
@@ -174,24 +178,29 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         setBatchProgress(done + 1, total);
     }
     setBatchProgress(0, 0);
+    if (changedAny) {
+        setLastBatchId(batchId);
+    }
 }
 
 // Changes one movie and stores it, read again, with what happened; a failure keeps the record as
 // it was, still changeable, and says why.
-QCoro::Task<> MainViewController::changeOne(core::PlannedChange planned) {
+QCoro::Task<bool> MainViewController::changeOne(core::PlannedChange planned, QString batchId) {
     const QPointer<MainViewController> self(this);
     const QString path = planned.path;
+    bool changed = false;
     QString failure;
     QString reason;
     try {
         // Only the file that was read may be written, not whatever has its name now.
         auto change = m_metadataService.changeFileCreationDate(planned.path, planned.newDate,
-                                                               planned.expectedIdentity);
+                                                               planned.expectedIdentity, batchId);
         co_await change;
+        changed = true;
         auto reread = m_metadataService.extractMetadata(path, m_recordingDateOptions);
         core::FileRecord record = co_await reread;
         if (!self || !m_files->contains(path)) {
-            co_return;
+            co_return changed;
         }
         // The host reads every write back, so this is a file system that changed its mind since.
         record.changeResult = record.isCreatedSame ? core::FileRecord::ChangeResult::Changed
@@ -201,7 +210,7 @@ QCoro::Task<> MainViewController::changeOne(core::PlannedChange planned) {
                 QStringLiteral("The creation date still differs after the change.");
         }
         m_files->store(path, record.toVariantMap());
-        co_return;
+        co_return changed;
     } catch (const core::ServiceError& error) {
         failure = error.text();
         reason = error.reason();
@@ -210,11 +219,12 @@ QCoro::Task<> MainViewController::changeOne(core::PlannedChange planned) {
         reason = failure;
     }
     if (!self) {
-        co_return;
+        co_return changed;
     }
     notify(QStringLiteral("Error"),
            QStringLiteral("Failed to change date for %1: %2").arg(path, failure));
     storeFailure(path, reason);
+    co_return changed;
 }
 
 void MainViewController::storeFailure(const QString& path, const QString& reason) {
@@ -233,6 +243,58 @@ void MainViewController::setBatchProgress(int done, int total) {
     emit batchChanged();
 }
 
+QCoro::Task<> MainViewController::undoLastBatch() {
+    const QString batchId = m_lastBatchId;
+    if (batchId.isEmpty()) {
+        co_return;
+    }
+    // Gone at once, so that a second press cannot undo the batch before it.
+    setLastBatchId(QString());
+    const QPointer<MainViewController> self(this);
+    core::UndoReport report;
+    try {
+        auto undo = m_metadataService.undoBatch(batchId);
+        report = co_await undo;
+    } catch (const std::exception& error) {
+        notify(QStringLiteral("Error"), QString::fromUtf8(error.what()));
+        if (self && m_lastBatchId.isEmpty()) {
+            setLastBatchId(batchId);
+        }
+        co_return;
+    }
+    int restored = 0;
+    for (const core::UndoneFile& file : std::as_const(report.files)) {
+        if (file.result == core::protocol::undo_result::restored) {
+            ++restored;
+        } else if (file.result != core::protocol::undo_result::unchanged) {
+            notify(QStringLiteral("Not Undone"),
+                   QStringLiteral("%1: %2").arg(file.path, file.reason));
+        }
+        if (!self || !m_files->contains(file.path)) {
+            continue;
+        }
+        try {
+            auto reread = m_metadataService.extractMetadata(file.path, m_recordingDateOptions);
+            const core::FileRecord record = co_await reread;
+            if (self) {
+                m_files->store(file.path, record.toVariantMap());
+            }
+        } catch (const std::exception& error) {
+            qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
+        }
+    }
+    notify(QStringLiteral("Undo"),
+           restored == 1 ? QStringLiteral("Put back 1 creation date.")
+                         : QStringLiteral("Put back %1 creation dates.").arg(restored));
+}
+
+void MainViewController::setLastBatchId(const QString& batchId) {
+    if (m_lastBatchId != batchId) {
+        m_lastBatchId = batchId;
+        emit lastBatchIdChanged();
+    }
+}
+
 void MainViewController::launchSelectFiles() {
     [](MainViewController* controller) -> QCoro::Task<> {
         try {
@@ -246,6 +308,10 @@ void MainViewController::launchSelectFiles() {
 
 void MainViewController::launchChangeFileCreationDate() {
     changeFileCreationDate();
+}
+
+void MainViewController::launchUndoLastBatch() {
+    undoLastBatch();
 }
 
 } // namespace dalvane::ui

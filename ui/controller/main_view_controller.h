@@ -44,6 +44,7 @@ class MainViewController : public QObject {
     Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
     Q_PROPERTY(bool movieHeaderFallback READ movieHeaderFallback WRITE setMovieHeaderFallback NOTIFY
                    movieHeaderFallbackChanged)
+    Q_PROPERTY(QString lastBatchId READ lastBatchId NOTIFY lastBatchIdChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -81,23 +82,34 @@ public:
     Q_INVOKABLE void removeFile(const QString& path);
     // The batch: plans every changeable movie first, then changes and re-reads them one by one,
     // and stores each with what happened to it. Does nothing while another batch runs.
+    // A batch that changed at least one movie becomes the last batch.
     QCoro::Task<> changeFileCreationDate();
+
+    // The batch that undoLastBatch() takes back: the newest of this session that changed a movie
+    // and is not undone yet. Empty when there is none.
+    const QString& lastBatchId() const { return m_lastBatchId; }
+    // Puts back the creation dates the last batch replaced, re-reads every selected movie it
+    // touched and says what could not be put back.
+    QCoro::Task<> undoLastBatch();
 
     // For the screen's buttons, which start an operation and do not wait for it.
     Q_INVOKABLE void launchSelectFiles();
     Q_INVOKABLE void launchChangeFileCreationDate();
+    Q_INVOKABLE void launchUndoLastBatch();
 
 signals:
     void filesChanged();
     void batchChanged();
     void movieHeaderFallbackChanged();
+    void lastBatchIdChanged();
 
 private:
     enum class Reading { Added, Again };
     QCoro::Task<> storeWhenRead(QString path, Reading reading);
-    QCoro::Task<> changeOne(core::PlannedChange planned);
+    QCoro::Task<bool> changeOne(core::PlannedChange planned, QString batchId);
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);
+    void setLastBatchId(const QString& batchId);
 
     const int m_maxFiles = 10;
     state::ObservableOrderedMap* m_files;
@@ -105,6 +117,7 @@ private:
     int m_batchDone = 0;
     int m_batchTotal = 0;
     core::RecordingDateOptions m_recordingDateOptions;
+    QString m_lastBatchId;
 };
 
 } // namespace dalvane::ui

@@ -92,5 +92,8 @@ Item {
                 shown: parent.visualFocus
             }
         }
+        UndoLastChangeButton {
+            Layout.alignment: Qt.AlignHCenter
+        }
     }
 }

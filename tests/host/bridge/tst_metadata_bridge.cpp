@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/failure.h"
 #include "host/bridge/metadata_bridge.h"
+#include "host/journal/journal_file.h"
 #include "platform/files/creation_date.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
@@ -37,6 +38,8 @@ private slots:
         m_channel = std::make_unique<engine::MethodChannel>(core::protocol::channelName,
                                                             m_engine->messenger());
         m_volume = std::make_unique<NtfsVolume>();
+        QVERIFY(m_stateHome.isValid());
+        freshJournal();
     }
 
     void readsTheMoviesMetadataAndCreationDate() {
@@ -162,6 +165,22 @@ private slots:
         QTest::newRow("change: newDate is a number")
             << change << Value(ValueMap{{"filePath", path}, {"newDate", 1714523400}})
             << "Missing arguments";
+        QTest::newRow("change: batchId is a number")
+            << change
+            << Value(ValueMap{
+                   {"filePath", path}, {"newDate", "2024-05-01T09:30:00+09:00"}, {"batchId", 7}})
+            << "Missing arguments";
+        QTest::newRow("change: batchId with a slash")
+            << change
+            << Value(ValueMap{{"filePath", path},
+                              {"newDate", "2024-05-01T09:30:00+09:00"},
+                              {"batchId", "../b"}})
+            << "Missing arguments";
+        QTest::newRow("undo: batchId is empty")
+            << QStringLiteral("undoBatch") << Value(ValueMap{{"batchId", ""}})
+            << "Missing arguments";
+        QTest::newRow("undo: not a map")
+            << QStringLiteral("undoBatch") << Value(ValueList{"b"}) << "Missing arguments";
     }
     void badArguments() {
         QFETCH(QString, method);
@@ -389,14 +408,164 @@ private slots:
         }
     }
 
+    // A batch of several movies, then undo: every movie has again the very creation date it had,
+    // to the 100 ns tick, and nothing else of it changed; the batch is listed as undone.
+    void undoPutsBackTheExactDates() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        if (!NtfsVolume::getfattrSkipReason().isEmpty()) {
+            QSKIP(qPrintable(NtfsVolume::getfattrSkipReason()));
+        }
+        freshJournal();
+        const QStringList movies{copyToVolume("creationdate_colon.mov"),
+                                 copyToVolume("creationdate_nocolon.mov"),
+                                 copyToVolume("phone_layout.mov")};
+        QList<QByteArray> createdBefore;
+        QList<FileSnapshot> before;
+        for (const QString& movie : movies) {
+            createdBefore << NtfsVolume::creationTimeBytesByGetfattr(movie);
+            before << FileSnapshot::of(movie);
+        }
+        for (const QString& movie : movies) {
+            change(movie, "2024-05-01T09:30:00+09:00", "batch-1");
+        }
+
+        const Value reply = runTask(m_channel->invokeMethod("undoBatch", ValueMap{}));
+
+        QCOMPARE(reply.find(u"batchId")->toString(), "batch-1");
+        const ValueList& files = reply.find(u"files")->toList();
+        QCOMPARE(files.size(), movies.size());
+        for (const Value& file : files) {
+            QCOMPARE(file.find(u"result")->toString(), "restored");
+        }
+        for (qsizetype i = 0; i < movies.size(); ++i) {
+            QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);
+            QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
+        }
+        const ValueList batches = listBatches().find(u"batches")->toList();
+        QCOMPARE(batches.size(), 2u);
+        QCOMPARE(*batches[0].find(u"batchId"), Value("batch-1"));
+        QCOMPARE(*batches[0].find(u"changedCount"), Value(3));
+        QCOMPARE(*batches[0].find(u"undone"), Value(true));
+        QCOMPARE(*batches[1].find(u"undoOf"), Value("batch-1"));
+        QCOMPARE(*batches[1].find(u"undone"), Value(false));
+    }
+
+    // Where the journal cannot be written the change stops before the file is touched, and the
+    // error says that the journal is the reason and where it is.
+    void unwritableJournalStopsTheChange() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        NtfsVolume stateVolume(NtfsVolume::Access::ReadOnly);
+        if (!stateVolume.isMounted()) {
+            QSKIP(qPrintable(stateVolume.skipReason()));
+        }
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateVolume.mountPoint()));
+        const QString movie = copyToVolume("creationdate_colon.mov");
+        const auto createdBefore = files::readCreationTime(movie);
+        const FileSnapshot before = FileSnapshot::of(movie);
+        try {
+            change(movie, "2024-05-01T09:30:00+09:00");
+            QFAIL("the change must be refused");
+        } catch (const engine::ChannelError& error) {
+            QCOMPARE(error.code(), QStringLiteral("ERROR"));
+            QCOMPARE(error.message(), QStringLiteral("Failed to change creation date"));
+            const QString details = error.details().toText();
+            QVERIFY2(details.contains("journal") && details.contains("nothing was changed") &&
+                         details.contains(stateVolume.mountPoint() + "/dalvane"),
+                     qPrintable(details));
+        }
+        freshJournal();
+        QCOMPARE(files::readCreationTime(movie), createdBefore);
+        QCOMPARE(FileSnapshot::of(movie), before);
+    }
+
+    // A line cut short by a crash and a line edited by hand are skipped with a warning each, the
+    // next record still lands on a line of its own, and a change whose outcome was never written
+    // (the program died right after the write) is undone like any other.
+    void damagedJournalAndInterruptedChange() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString journal = freshJournal();
+        const QString interrupted = copyToVolume("creationdate_colon.mov");
+        const auto createdBefore = files::readCreationTime(interrupted);
+        change(interrupted, "2024-05-01T09:30:00+09:00", "crashed");
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        QVERIFY(lines[0].contains("\"intent\"") && lines[1].contains("\"outcome\""));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"record\": \"intent\", \"batch\": 12}\n" + lines[0] + "\n" +
+                   lines[1].left(lines[1].size() / 2));
+        file.close();
+
+        const QString later = copyToVolume("creationdate_nocolon.mov");
+        change(later, "2023-11-20T18:05:42+0100", "later");
+
+        const Value listed = listBatches();
+        QCOMPARE(listed.find(u"warnings")->toList().size(), 2u);
+        const ValueList batches = listed.find(u"batches")->toList();
+        QCOMPARE(batches.size(), 2u);
+        QCOMPARE(*batches[0].find(u"interruptedCount"), Value(1));
+        QCOMPARE(*batches[1].find(u"changedCount"), Value(1));
+
+        const Value undone =
+            runTask(m_channel->invokeMethod("undoBatch", ValueMap{{"batchId", "crashed"}}));
+        QCOMPARE(*undone.find(u"files")->toList()[0].find(u"result"), Value("restored"));
+        QCOMPARE(files::readCreationTime(interrupted), createdBefore);
+    }
+
+    // Past its size limit the journal keeps its newest whole batches and stays readable.
+    void compactingKeepsTheNewestBatches() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("journal.jsonl");
+        const host::journal::JournalFile journal(path, 2000, 1000);
+        for (int batch = 0; batch < 20; ++batch) {
+            host::journal::Intent intent;
+            intent.id = QString::number(batch);
+            intent.batchId = QStringLiteral("batch-%1").arg(batch);
+            intent.at = QDateTime::currentDateTimeUtc();
+            intent.path = QStringLiteral("/movies/%1.mov").arg(batch);
+            QVERIFY(!journal.append(intent));
+        }
+        QVERIFY(QFileInfo(path).size() > 2000);
+
+        QVERIFY(!journal.compact());
+
+        host::journal::JournalContents contents;
+        QVERIFY(!journal.read(contents));
+        QVERIFY(contents.warnings.isEmpty());
+        QVERIFY(QFileInfo(path).size() <= 1000);
+        QVERIFY(contents.records.size() >= 2);
+        QCOMPARE(host::journal::batchIdOf(contents.records.constLast()), "batch-19");
+        QCOMPARE(host::journal::batchIdOf(contents.records.constFirst()),
+                 QStringLiteral("batch-%1").arg(20 - contents.records.size()));
+    }
+
 private:
+    // A journal of its own for the test that calls it; its path.
+    QString freshJournal() {
+        const QString stateHome = m_stateHome.filePath(QString::number(++m_journals));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
+        return stateHome + "/dalvane/journal.jsonl";
+    }
+
+    Value listBatches() { return runTask(m_channel->invokeMethod("listBatches", Value())); }
+
     Value read(const QString& path) {
         return runTask(m_channel->invokeMethod("getMovAllMetadata", ValueMap{{"filePath", path}}));
     }
 
-    Value change(const QString& path, const QString& newDate) {
-        return runTask(m_channel->invokeMethod("changeFileCreationDate",
-                                               ValueMap{{"filePath", path}, {"newDate", newDate}}));
+    Value change(const QString& path, const QString& newDate, const QString& batchId = {}) {
+        ValueMap arguments{{"filePath", path}, {"newDate", newDate}};
+        if (!batchId.isEmpty()) {
+            arguments.emplace_back("batchId", batchId);
+        }
+        return runTask(m_channel->invokeMethod("changeFileCreationDate", arguments));
     }
 
     // Callers check m_volume->isMounted() first and skip without it.
@@ -412,6 +581,8 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::MethodChannel> m_channel;
     std::unique_ptr<NtfsVolume> m_volume;
+    QTemporaryDir m_stateHome;
+    int m_journals = 0;
     int m_copies = 0;
 };
 

@@ -69,6 +69,9 @@ private slots:
     void fileTimeConversion_data();
     void fileTimeConversion();
     void fileTimeOutOfRange();
+    void exactCreationTime_data();
+    void exactCreationTime();
+    void exactCreationTimeText();
 
     void read_data();
     void read();
@@ -163,6 +166,50 @@ void CreationDateTest::fileTimeOutOfRange() {
     QCOMPARE(dalvane::time::toFileTime(QDateTime()), std::nullopt);
     QCOMPARE(dalvane::time::toFileTime(
                  QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2, Qt::UTC)),
+             std::nullopt);
+}
+
+void CreationDateTest::exactCreationTime_data() {
+    QTest::addColumn<quint64>("ticks");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<int>("nanoseconds");
+
+    QTest::newRow("FILETIME epoch") << Q_UINT64_C(0) << qint64{-11'644'473'600} << 0;
+    QTest::newRow("one tick before 1970")
+        << Q_UINT64_C(116444735999999999) << qint64{-1} << 999'999'900;
+    QTest::newRow("one tick past a millisecond")
+        << Q_UINT64_C(0x01da9b5eb367b401) << qint64{1'714'523'400} << 100;
+}
+
+// Every 100 ns tick survives the way to and from the exact form, and a date written that way on
+// NTFS is read back to the tick.
+void CreationDateTest::exactCreationTime() {
+    QFETCH(quint64, ticks);
+    QFETCH(qint64, seconds);
+    QFETCH(int, nanoseconds);
+    const dalvane::files::CreationTime time{seconds, nanoseconds};
+
+    QCOMPARE(dalvane::files::creationTimeFromFileTime(ticks), time);
+    QCOMPARE(dalvane::files::fileTimeFromCreationTime(time), std::optional<quint64>(ticks));
+
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString path = makeFile(m_volume->mountPoint(), "exact");
+    QVERIFY(!path.isEmpty());
+    const auto failure = dalvane::files::writeCreationTime(path, time);
+    QVERIFY2(!failure, qPrintable(failure.value_or(dalvane::files::FileError{}).description));
+    QCOMPARE(dalvane::files::readCreationTime(path), std::optional(time));
+}
+
+void CreationDateTest::exactCreationTimeText() {
+    const dalvane::files::CreationTime time{-5, 999'999'900};
+    QCOMPARE(time.toText(), "-5.999999900");
+    QCOMPARE(dalvane::files::CreationTime::fromText(time.toText()), std::optional(time));
+    for (const char* text : {"", "12", "12.5", "1.0000000000", "x.000000000", "1e3.000000000"}) {
+        QCOMPARE(dalvane::files::CreationTime::fromText(QString::fromLatin1(text)), std::nullopt);
+    }
+    QCOMPARE(dalvane::files::fileTimeFromCreationTime({-11'644'473'601, 999'999'900}),
              std::nullopt);
 }
 

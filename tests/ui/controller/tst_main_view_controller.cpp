@@ -13,6 +13,7 @@
 #include "tests/support/scripted_file_dialog.h"
 #include "ui/controller/main_view_controller.h"
 
+#include <QFile>
 #include <QFileOpenEvent>
 #include <QSettings>
 #include <QSignalSpy>
@@ -40,6 +41,8 @@ private slots:
         // The switch's setting goes to a test location, never to the user's.
         QStandardPaths::setTestModeEnabled(true);
         QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
+        QVERIFY(m_stateHome.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path()));
         m_volume = std::make_unique<NtfsVolume>();
         QVERIFY(m_movies.isValid());
         // Twelve distinct movies on the local disk for picking.
@@ -308,6 +311,40 @@ private slots:
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
         QCOMPARE(m_notices.size(), 1);
         QVERIFY(m_notices.first().second.contains("BAD_ARGS"));
+        QCOMPARE(m_controller->lastBatchId(), QString());
+    }
+
+    // After a batch that changed movies, undo puts their creation dates back, re-reads their rows
+    // (changeable again) and says so; the refused movie, which the batch never changed, is left as
+    // it is; and there is then nothing left to undo.
+    void undoLastBatchPutsBackTheDatesAndReadsTheRowsAgain() {
+        requireVolume();
+        const QString first = copyToVolume("creationdate_colon.mov", "undo-first.mov");
+        const QString refused = m_local[10];
+        const QString third = copyToVolume("creationdate_negative.mov", "undo-third.mov");
+        select({first, refused, third});
+        const QVariantMap firstBefore = m_controller->files()->value(first);
+        const QVariantMap thirdBefore = m_controller->files()->value(third);
+        QCOMPARE(m_controller->lastBatchId(), QString());
+        const QSignalSpy lastBatchChanged(m_controller.get(),
+                                          &ui::MainViewController::lastBatchIdChanged);
+        runTask(m_controller->changeFileCreationDate());
+        QVERIFY(!m_controller->lastBatchId().isEmpty());
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+        m_notices.clear();
+
+        runTask(m_controller->undoLastBatch());
+
+        QCOMPARE(m_controller->lastBatchId(), QString());
+        QCOMPARE(lastBatchChanged.count(), 2);
+        QCOMPARE(m_controller->files()->keys(), (QStringList{first, refused, third}));
+        QCOMPARE(m_controller->files()->value(first), firstBefore);
+        QCOMPARE(m_controller->files()->value(third), thirdBefore);
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 3);
+        QCOMPARE(m_notices, (QList<Notice>{{"Undo", "Put back 2 creation dates."}}));
+
+        runTask(m_controller->undoLastBatch());
+        QCOMPARE(m_notices.size(), 1);
     }
 
     // The switch reads the listed movies again at once, a movie removed meanwhile stays removed,
@@ -400,6 +437,7 @@ private:
     }
 
     std::unique_ptr<NtfsVolume> m_volume;
+    QTemporaryDir m_stateHome;
     QTemporaryDir m_movies{QDir::currentPath() + "/controller-XXXXXX"};
     QStringList m_local;
     std::unique_ptr<engine::Engine> m_engine;

@@ -82,6 +82,8 @@ private slots:
     // The movies live on an NTFS volume: only there can a movie's creation date change, which is
     // what most rows here are about.
     void initTestCase() {
+        QVERIFY(m_stateHome.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path()));
         // The movie header switch is remembered: keep the user's setting out of the tests.
         QStandardPaths::setTestModeEnabled(true);
         QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
@@ -585,6 +587,44 @@ private slots:
         QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
     }
 
+    // "Undo Last Change" is there only after a batch changed movies; pressing it puts their dates
+    // back, their rows read again as changeable, and the button goes.
+    void undoButtonTakesTheBatchBack() {
+        const NtfsVolume volume;
+        if (!volume.isMounted()) {
+            QSKIP(qPrintable(volume.skipReason()));
+        }
+        QStringList paths;
+        for (const QString& name : {QStringLiteral("creationdate_colon.mov"),
+                                    QStringLiteral("creationdate_nocolon.mov")}) {
+            paths << volume.mountPoint() + u'/' + name;
+            QVERIFY(QFile::copy(fixture(name), paths.last()));
+        }
+        QList<std::optional<QDateTime>> createdBefore;
+        for (const QString& path : std::as_const(paths)) {
+            createdBefore << dalvane::files::readCreationDate(path);
+        }
+        m_app->pick(paths);
+        QTRY_VERIFY(m_app->showsRows(2));
+        QQuickItem* undo = m_app->item(QStringLiteral("undoButton"));
+        QVERIFY(undo != nullptr);
+        QVERIFY(!undo->isVisible());
+
+        m_app->click(m_app->item(QStringLiteral("changeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(undo->isVisible(), 30000);
+        QCOMPARE(text(undo), QStringLiteral("Undo Last Change"));
+        QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                 QStringLiteral("Can Change Creation Date: 0"));
+
+        m_app->click(undo);
+        QTRY_COMPARE_WITH_TIMEOUT(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                                  QStringLiteral("Can Change Creation Date: 2"), 30000);
+        QVERIFY(!undo->isVisible());
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            QCOMPARE(dalvane::files::readCreationDate(paths[i]), createdBefore[i]);
+        }
+    }
+
     void everyButtonIsReachableWithTabAndNamed() {
         DALVANE_REQUIRE_MOVIES();
         m_app->pick(moviePaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
@@ -672,6 +712,7 @@ private:
         return paths;
     }
 
+    QTemporaryDir m_stateHome;
     std::unique_ptr<NtfsVolume> m_volume;
     std::unique_ptr<AppHarness> m_app;
 };

@@ -1,0 +1,192 @@
+#include "host/journal/journal_record.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sys/stat.h>
+
+namespace dalvane::host::journal {
+
+namespace {
+
+// Every number that may not fit a JSON double (device, inode, times to the nanosecond) is text.
+const QString kindKey = QStringLiteral("record");
+const QString intentKind = QStringLiteral("intent");
+const QString outcomeKind = QStringLiteral("outcome");
+const QString idKey = QStringLiteral("id");
+const QString batchKey = QStringLiteral("batch");
+const QString undoOfKey = QStringLiteral("undoOf");
+const QString atKey = QStringLiteral("at");
+const QString pathKey = QStringLiteral("path");
+const QString deviceKey = QStringLiteral("device");
+const QString inodeKey = QStringLiteral("inode");
+const QString sizeKey = QStringLiteral("size");
+const QString modifiedKey = QStringLiteral("modified");
+const QString beforeKey = QStringLiteral("before");
+const QString afterKey = QStringLiteral("after");
+const QString writtenKey = QStringLiteral("written");
+const QString readBackKey = QStringLiteral("readBack");
+const QString failureKey = QStringLiteral("failure");
+
+QJsonValue timeValue(const std::optional<files::CreationTime>& time) {
+    return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
+}
+
+QString atText(const QDateTime& at) {
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// A strict reader: any key missing or of the wrong type makes the whole record unreadable.
+class Fields {
+public:
+    explicit Fields(QJsonObject object)
+        : m_object(std::move(object)) {}
+
+    bool ok() const { return m_ok; }
+
+    QString text(const QString& key) {
+        const QJsonValue value = m_object.value(key);
+        m_ok = m_ok && value.isString();
+        return value.toString();
+    }
+
+    QString optionalText(const QString& key) {
+        const QJsonValue value = m_object.value(key);
+        m_ok = m_ok && (value.isUndefined() || value.isString());
+        return value.toString();
+    }
+
+    quint64 unsignedNumber(const QString& key) {
+        bool parsed = false;
+        const quint64 number = text(key).toULongLong(&parsed);
+        m_ok = m_ok && parsed;
+        return number;
+    }
+
+    qint64 size(const QString& key) {
+        const QJsonValue value = m_object.value(key);
+        m_ok = m_ok && value.isDouble() && value.toInteger(-1) >= 0;
+        return value.toInteger();
+    }
+
+    bool boolean(const QString& key) {
+        const QJsonValue value = m_object.value(key);
+        m_ok = m_ok && value.isBool();
+        return value.toBool();
+    }
+
+    QDateTime at() {
+        const QDateTime at = QDateTime::fromString(text(atKey), Qt::ISODateWithMs);
+        m_ok = m_ok && at.isValid();
+        return at.toUTC();
+    }
+
+    files::CreationTime time(const QString& key) {
+        const std::optional<files::CreationTime> time = files::CreationTime::fromText(text(key));
+        m_ok = m_ok && time.has_value();
+        return time.value_or(files::CreationTime{});
+    }
+
+    // Present and null for "none".
+    std::optional<files::CreationTime> timeOrNull(const QString& key) {
+        if (m_object.value(key).isNull()) {
+            return std::nullopt;
+        }
+        return time(key);
+    }
+
+private:
+    QJsonObject m_object;
+    bool m_ok = true;
+};
+
+} // namespace
+
+std::optional<FileState> FileState::of(const QString& path) {
+    struct stat info {};
+    if (path.contains(QChar(u'\0')) || stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+#ifdef __APPLE__
+    const timespec& modified = info.st_mtimespec;
+#else
+    const timespec& modified = info.st_mtim;
+#endif
+    return FileState{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
+                     static_cast<qint64>(info.st_size),
+                     files::CreationTime{static_cast<qint64>(modified.tv_sec),
+                                         static_cast<qint32>(modified.tv_nsec)}};
+}
+
+QByteArray toLine(const Record& record) {
+    QJsonObject object;
+    if (const auto* intent = std::get_if<Intent>(&record)) {
+        object = {{kindKey, intentKind},
+                  {idKey, intent->id},
+                  {batchKey, intent->batchId},
+                  {atKey, atText(intent->at)},
+                  {pathKey, intent->path},
+                  {deviceKey, QString::number(intent->file.device)},
+                  {inodeKey, QString::number(intent->file.inode)},
+                  {sizeKey, intent->file.size},
+                  {modifiedKey, intent->file.modified.toText()},
+                  {beforeKey, timeValue(intent->before)},
+                  {afterKey, intent->after.toText()}};
+        if (!intent->undoOf.isEmpty()) {
+            object.insert(undoOfKey, intent->undoOf);
+        }
+    } else {
+        const auto& outcome = std::get<Outcome>(record);
+        object = {{kindKey, outcomeKind},        {idKey, outcome.id},
+                  {batchKey, outcome.batchId},   {atKey, atText(outcome.at)},
+                  {writtenKey, outcome.written}, {readBackKey, timeValue(outcome.readBack)}};
+        if (!outcome.failure.isEmpty()) {
+            object.insert(failureKey, outcome.failure);
+        }
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<Record> fromLine(const QByteArray& line) {
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
+    Fields fields(document.object());
+    const QString kind = fields.text(kindKey);
+    if (kind == intentKind) {
+        Intent intent;
+        intent.id = fields.text(idKey);
+        intent.batchId = fields.text(batchKey);
+        intent.undoOf = fields.optionalText(undoOfKey);
+        intent.at = fields.at();
+        intent.path = fields.text(pathKey);
+        intent.file.device = fields.unsignedNumber(deviceKey);
+        intent.file.inode = fields.unsignedNumber(inodeKey);
+        intent.file.size = fields.size(sizeKey);
+        intent.file.modified = fields.time(modifiedKey);
+        intent.before = fields.timeOrNull(beforeKey);
+        intent.after = fields.time(afterKey);
+        if (fields.ok() && !intent.id.isEmpty() && !intent.batchId.isEmpty()) {
+            return intent;
+        }
+    } else if (kind == outcomeKind) {
+        Outcome outcome;
+        outcome.id = fields.text(idKey);
+        outcome.batchId = fields.text(batchKey);
+        outcome.at = fields.at();
+        outcome.written = fields.boolean(writtenKey);
+        outcome.readBack = fields.timeOrNull(readBackKey);
+        outcome.failure = fields.optionalText(failureKey);
+        if (fields.ok() && !outcome.id.isEmpty()) {
+            return outcome;
+        }
+    }
+    return std::nullopt;
+}
+
+const QString& batchIdOf(const Record& record) {
+    return std::visit([](const auto& kind) -> const QString& { return kind.batchId; }, record);
+}
+
+} // namespace dalvane::host::journal

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "host/journal/journal_file.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+namespace dalvane::host::journal {
+
+struct UndoneFile {
+    enum class Result { Restored, Unchanged, Refused, Failed };
+    QString path;
+    Result result = Result::Refused;
+    QString reason;
+};
+
+struct UndoReport {
+    QString batchId;
+    QString undoBatchId;
+    QList<UndoneFile> files;
+    QStringList warnings;
+};
+
+// Why nothing could be undone: no such batch, nothing to undo, or an unreadable journal.
+struct UndoFailure {
+    QString reason;
+};
+
+// Puts back the creation dates that the batch `batchId` (or, when it is empty, the newest ordinary
+// batch that changed something and is not undone) replaced, newest change first, as the batch
+// `undoBatchId`, journaled like any other. A file is restored only while it is still the file that
+// was changed (same device, inode and size) and still has the date the batch wrote; every other
+// file is reported and left alone.
+std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, const QString& batchId,
+                                                const QString& undoBatchId);
+
+} // namespace dalvane::host::journal
