@@ -98,9 +98,9 @@ public:
             {FileRecord::recordingSourceKey, text(row.record.recordingSource)},
             {FileRecord::isCreatedSameKey, row.record.isCreatedSame},
             {FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate},
-            {FileRecord::canStoreCreationDateKey,
-             row.record.canStoreCreationDate ? QJsonValue(*row.record.canStoreCreationDate)
-                                             : QJsonValue(QJsonValue::Null)},
+            {FileRecord::canStoreCreationDateKey, row.record.canStoreCreationDate
+                                                      ? QJsonValue(*row.record.canStoreCreationDate)
+                                                      : QJsonValue(QJsonValue::Null)},
             {FileRecord::cannotStoreReasonKey, text(row.record.cannotStoreReason)},
         };
         m_console.writeResult(

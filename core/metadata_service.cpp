@@ -257,7 +257,8 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
 }
 
 QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
-                                                      QString expectedIdentity, QString batchId) const {
+                                                      QString expectedIdentity,
+                                                      QString batchId) const {
     QString failure;
     QString reason;
     try {

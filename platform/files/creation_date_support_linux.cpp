@@ -1,5 +1,4 @@
 #include "platform/files/creation_date_support.h"
-
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
 

@@ -154,10 +154,14 @@ QList<Row> tableRows(const QString& out) {
 }
 
 QList<Row> jsonRows(const QString& out) {
-    static const QStringList keys{"canChangeCreationDate", "canStoreCreationDate",
-                                  "cannotStoreReason",     "createdStr",
-                                  "isCreatedSame",         "path",
-                                  "recordingDateStr",      "recordingSource",
+    static const QStringList keys{"canChangeCreationDate",
+                                  "canStoreCreationDate",
+                                  "cannotStoreReason",
+                                  "createdStr",
+                                  "isCreatedSame",
+                                  "path",
+                                  "recordingDateStr",
+                                  "recordingSource",
                                   "timezone"};
     QList<Row> rows;
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -689,7 +693,7 @@ void TestDalvaneCli::controlCharactersAreEscaped() {
     QCOMPARE(run.exitCode, 1);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines[0].section(u'\t', 3), dir.path() + u'/' + shown);
+    QCOMPARE(lines[0].section(u'\t', 4, 4), dir.path() + u'/' + shown);
     QCOMPARE(run.err,
              "dalvane-cli: " + dir.path() + "/missing " + shown + ": No such file or directory\n");
 }

@@ -78,4 +78,8 @@ int bandsOfColour(const QImage& screenshot, const QRect& window, QRgb colour, in
     return bands;
 }
 
+QRect cardEdge(const QRect& window) {
+    return {window.left() + 18, window.top(), 8, window.height()};
+}
+
 } // namespace dalvane::testing

@@ -278,9 +278,10 @@ private slots:
         const auto window = session.waitForWindow(QStringLiteral("Dalvane"), startMs);
         QVERIFY2(window.has_value(), program.readAll().constData());
         const QRect frame = session.geometry(*window);
-        const auto rows = [&frame](const QImage& shot) {
-            return dalvane::testing::bandsOfColour(shot, frame, qRgb(0xFF, 0xFF, 0xFF)) +
-                   dalvane::testing::bandsOfColour(shot, frame, qRgb(0xE0, 0xE0, 0xE0));
+        const QRect cards = dalvane::testing::cardEdge(frame);
+        const auto rows = [&cards](const QImage& shot) {
+            return dalvane::testing::bandsOfColour(shot, cards, qRgb(0xFF, 0xFF, 0xFF)) +
+                   dalvane::testing::bandsOfColour(shot, cards, qRgb(0xE0, 0xE0, 0xE0));
         };
         const QDeadlineTimer deadline(screenMs);
         QImage shot = session.screenshot();

@@ -32,12 +32,6 @@ constexpr int collectMs = 200;
 constexpr QRgb whiteCard = qRgb(0xFF, 0xFF, 0xFF);
 constexpr QRgb greyCard = qRgb(0xE0, 0xE0, 0xE0);
 
-// Cards are counted down a strip of their left padding, where nothing but the card is drawn (the
-// list's margin and the card's offset put it 16 pixels in): their text lines cannot split them.
-QRect cardEdgeOf(const QRect& frame) {
-    return {frame.left() + 18, frame.top(), 8, frame.height()};
-}
-
 struct Movie {
     QString name;
     // The recording date the movie's metadata holds, as an instant.
@@ -178,8 +172,9 @@ bool pickMovies(const XSession& session, XSession::WindowId mainWindow, const QR
 
 // The rows the main screen shows: white cards for movies that can change, grey ones for the rest.
 int rows(const QImage& shot, const QRect& frame) {
-    return dalvane::testing::bandsOfColour(shot, frame, whiteCard) +
-           dalvane::testing::bandsOfColour(shot, frame, greyCard);
+    const QRect cards = dalvane::testing::cardEdge(frame);
+    return dalvane::testing::bandsOfColour(shot, cards, whiteCard) +
+           dalvane::testing::bandsOfColour(shot, cards, greyCard);
 }
 
 // The icon a window manager shows for `window`, as the program set it: xprop prints the
@@ -371,7 +366,7 @@ private slots:
         QVERIFY2(pickMovies(session, *window, frame), qPrintable(program.report()));
 
         // Three white rows: every file can change. The change button is the second blue one.
-        const QRect cardEdge = cardEdgeOf(frame);
+        const QRect cardEdge = dalvane::testing::cardEdge(frame);
         QImage shot = waitForScreen(session, [&](const QImage& screen) {
             return dalvane::testing::bandsOfColour(screen, cardEdge, whiteCard) == 3 &&
                    dalvane::testing::raisedButtons(screen, frame).size() == 2;
@@ -414,7 +409,7 @@ private slots:
 
         QVERIFY2(pickMovies(session, *window, frame), qPrintable(program.report()));
 
-        const QRect cardEdge = cardEdgeOf(frame);
+        const QRect cardEdge = dalvane::testing::cardEdge(frame);
         const QImage shot = waitForScreen(session, [&](const QImage& screen) {
             return dalvane::testing::bandsOfColour(screen, cardEdge, greyCard) == 3;
         });
