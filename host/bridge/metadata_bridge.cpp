@@ -239,7 +239,7 @@ void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDate
     const journal::JournalFile journalFile = journal::JournalFile::atDefaultLocation();
     compactAsBatchBegins(journalFile, batchId);
     if (const std::optional<files::FileError> failure = journal::changeCreationDate(
-            journalFile, filePath, files::CreationTime::fromDateTime(newDate), batchId)) {
+            journalFile, filePath, time::CreationTime::fromDateTime(newDate), batchId)) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      failure->description);
         return;

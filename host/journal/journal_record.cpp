@@ -28,7 +28,7 @@ const QString writtenKey = QStringLiteral("written");
 const QString readBackKey = QStringLiteral("readBack");
 const QString failureKey = QStringLiteral("failure");
 
-QJsonValue timeValue(const std::optional<files::CreationTime>& time) {
+QJsonValue timeValue(const std::optional<time::CreationTime>& time) {
     return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
 }
 
@@ -81,14 +81,14 @@ public:
         return at.toUTC();
     }
 
-    files::CreationTime time(const QString& key) {
-        const std::optional<files::CreationTime> time = files::CreationTime::fromText(text(key));
+    time::CreationTime time(const QString& key) {
+        const std::optional<time::CreationTime> time = time::CreationTime::fromText(text(key));
         m_ok = m_ok && time.has_value();
-        return time.value_or(files::CreationTime{});
+        return time.value_or(time::CreationTime{});
     }
 
     // Present and null for "none".
-    std::optional<files::CreationTime> timeOrNull(const QString& key) {
+    std::optional<time::CreationTime> timeOrNull(const QString& key) {
         if (m_object.value(key).isNull()) {
             return std::nullopt;
         }
@@ -114,7 +114,7 @@ std::optional<FileState> FileState::of(const QString& path) {
 #endif
     return FileState{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
                      static_cast<qint64>(info.st_size),
-                     files::CreationTime{static_cast<qint64>(modified.tv_sec),
+                     time::CreationTime{static_cast<qint64>(modified.tv_sec),
                                          static_cast<qint32>(modified.tv_nsec)}};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/creation_time.h"
+#include "platform/time/creation_time.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,7 +16,7 @@ struct FileState {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
-    files::CreationTime modified;
+    time::CreationTime modified;
 
     // The state of the file the path names now (a symbolic link is followed, like the write does);
     // nothing, with errno set, when it cannot be reached.
@@ -38,8 +38,8 @@ struct Intent {
     QString path;
     FileState file;
     // Nothing when the file had no creation date that could be read.
-    std::optional<files::CreationTime> before;
-    files::CreationTime after;
+    std::optional<time::CreationTime> before;
+    time::CreationTime after;
 };
 
 // Written after the write and its read-back.
@@ -49,7 +49,7 @@ struct Outcome {
     QDateTime at;
     bool written = false;
     // The creation date read back; nothing when it could not be read.
-    std::optional<files::CreationTime> readBack;
+    std::optional<time::CreationTime> readBack;
     // Why the write failed; empty when it did not.
     QString failure;
 };

@@ -16,7 +16,7 @@ QString newRecordId() {
 } // namespace
 
 std::optional<files::FileError> changeCreationDate(const JournalFile& journal, const QString& path,
-                                                   const files::CreationTime& newTime,
+                                                   const time::CreationTime& newTime,
                                                    const QString& batchId, const QString& undoOf) {
     const std::optional<FileState> state = FileState::of(path);
     if (!state) {

@@ -13,7 +13,7 @@ namespace dalvane::host::journal {
 // and its read-back. A journal that cannot be written stops the change before anything is written.
 // `undoOf` names the batch a change undoes.
 std::optional<files::FileError> changeCreationDate(const JournalFile& journal, const QString& path,
-                                                   const files::CreationTime& newTime,
+                                                   const time::CreationTime& newTime,
                                                    const QString& batchId,
                                                    const QString& undoOf = {});
 

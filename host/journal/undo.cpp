@@ -12,7 +12,7 @@ namespace {
 
 using Result = UndoneFile::Result;
 
-QString dateText(const files::CreationTime& time) {
+QString dateText(const time::CreationTime& time) {
     return time.toDateTime().toString(Qt::ISODateWithMs);
 }
 
@@ -34,7 +34,7 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
                     .arg(intent.file.size)
                     .arg(now->size)};
     }
-    const std::optional<files::CreationTime> current = files::readCreationTime(intent.path);
+    const std::optional<time::CreationTime> current = files::readCreationTime(intent.path);
     if (current != intent.after) {
         if (current && current == intent.before) {
             return {intent.path, Result::Unchanged,

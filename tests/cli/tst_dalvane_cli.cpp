@@ -887,14 +887,14 @@ void TestDalvaneCli::killedFixCanBeUndone() {
     QVERIFY(QDir().mkpath(folder));
     constexpr int movieCount = 300;
     QStringList movies;
-    QList<std::optional<dalvane::files::CreationTime>> createdBefore;
+    QList<std::optional<dalvane::time::CreationTime>> createdBefore;
     for (int i = 0; i < movieCount; ++i) {
         movies << QStringLiteral("%1/%2.mov").arg(folder).arg(i, 3, 10, QChar(u'0'));
         QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movies.constLast()));
         createdBefore << dalvane::files::readCreationTime(movies.constLast());
         QVERIFY(createdBefore.constLast().has_value());
     }
-    const auto written = dalvane::files::CreationTime::fromDateTime(*dalvane::core::parseDateTime(
+    const auto written = dalvane::time::CreationTime::fromDateTime(*dalvane::core::parseDateTime(
         u"2024-05-01T09:30:00+09:00", dalvane::core::DateTimeForm::Internet));
 
     QProcess fix;

@@ -187,10 +187,10 @@ void CreationDateTest::exactCreationTime() {
     QFETCH(quint64, ticks);
     QFETCH(qint64, seconds);
     QFETCH(int, nanoseconds);
-    const dalvane::files::CreationTime time{seconds, nanoseconds};
+    const dalvane::time::CreationTime time{seconds, nanoseconds};
 
-    QCOMPARE(dalvane::files::creationTimeFromFileTime(ticks), time);
-    QCOMPARE(dalvane::files::fileTimeFromCreationTime(time), std::optional<quint64>(ticks));
+    QCOMPARE(dalvane::time::creationTimeFromFileTime(ticks), time);
+    QCOMPARE(dalvane::time::fileTimeFromCreationTime(time), std::optional<quint64>(ticks));
 
     if (!m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
@@ -203,13 +203,13 @@ void CreationDateTest::exactCreationTime() {
 }
 
 void CreationDateTest::exactCreationTimeText() {
-    const dalvane::files::CreationTime time{-5, 999'999'900};
+    const dalvane::time::CreationTime time{-5, 999'999'900};
     QCOMPARE(time.toText(), "-5.999999900");
-    QCOMPARE(dalvane::files::CreationTime::fromText(time.toText()), std::optional(time));
+    QCOMPARE(dalvane::time::CreationTime::fromText(time.toText()), std::optional(time));
     for (const char* text : {"", "12", "12.5", "1.0000000000", "x.000000000", "1e3.000000000"}) {
-        QCOMPARE(dalvane::files::CreationTime::fromText(QString::fromLatin1(text)), std::nullopt);
+        QCOMPARE(dalvane::time::CreationTime::fromText(QString::fromLatin1(text)), std::nullopt);
     }
-    QCOMPARE(dalvane::files::fileTimeFromCreationTime({-11'644'473'601, 999'999'900}),
+    QCOMPARE(dalvane::time::fileTimeFromCreationTime({-11'644'473'601, 999'999'900}),
              std::nullopt);
 }
 
