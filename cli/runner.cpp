@@ -33,10 +33,9 @@ constexpr qsizetype readsInFlight = 16;
 
 constexpr QLatin1String programName{"dalvane-cli"};
 
-// A read that has been sent and not yet taken, or the reason it was never sent.
+// A read that has been sent and not yet taken.
 struct PendingRead {
     QString path;
-    std::optional<QString> unreadable;
     QCoro::Task<core::FileRecord> extract;
 };
 
@@ -89,7 +88,6 @@ private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
 
     QCoro::Task<> readInOrder(QStringList movies, ReadRecord use);
-    PendingRead startRead(const QString& path);
     QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending);
     QCoro::Task<MovieRow> change(QString path, core::FileRecord fileRecord, QString newDate);
     void showProgress(const QString& doing, qsizetype done, qsizetype total);
@@ -109,7 +107,7 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
     qsizetype sent = 0;
     for (qsizetype taken = 0; taken < movies.size() && !interruptionRequested(); ++taken) {
         for (; sent < movies.size() && sent - taken < readsInFlight; ++sent) {
-            inFlight.push_back(startRead(movies.at(sent)));
+            inFlight.push_back({movies.at(sent), m_service.extractMetadata(movies.at(sent))});
         }
         showProgress(QStringLiteral("reading"), taken, movies.size());
         PendingRead next = std::move(inFlight.front());
@@ -122,9 +120,6 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
         }
     }
     for (PendingRead& dropped : inFlight) {
-        if (dropped.unreadable) {
-            continue;
-        }
         try {
             co_await dropped.extract;
         } catch (const std::exception&) {
@@ -133,24 +128,20 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
     }
 }
 
-PendingRead Runner::startRead(const QString& path) {
-    std::optional<QString> unreadable = unreadableReason(path);
-    if (unreadable) {
-        return {path, std::move(unreadable), QCoro::Task<core::FileRecord>()};
-    }
-    return {path, std::nullopt, m_service.extractMetadata(path)};
-}
-
 // A movie that cannot be read has no row: the reason goes to standard error.
 QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pending) {
     const QString& path = pending.path;
-    if (pending.unreadable) {
-        reportFailure(path, *pending.unreadable);
-        co_return std::nullopt;
-    }
     QString failure;
     try {
         core::FileRecord fileRecord = co_await pending.extract;
+        // The channel answers a movie it cannot read like one without metadata. The file is looked
+        // at again only then, to tell the two apart: a movie with a recording date is opened once.
+        if (!fileRecord.fileIdentity || !fileRecord.recordingDate.isValid()) {
+            if (const std::optional<QString> reason = unreadableReason(path)) {
+                reportFailure(path, *reason);
+                co_return std::nullopt;
+            }
+        }
         // A limit reached may hide the recording date: say so rather than let it pass for a movie
         // without one. A warning, not a failure.
         for (const QString& limit : std::as_const(fileRecord.limits)) {
