@@ -18,7 +18,7 @@ constexpr qint64 largeSizeFieldSize = 8;
 constexpr qint64 uuidUserTypeSize = 16;
 // Covers a small movie whole, or the start of a moov box up to its first large track, in one read;
 // small enough that the media data read along with a header costs nothing that matters.
-constexpr qint64 blockSize = 16 * 1024;
+constexpr qint64 blockSize = qint64{16} * 1024;
 
 } // namespace
 
