@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t blockSize = 16 * 1024;
+constexpr std::size_t blockSize = std::size_t{16} * 1024;
 
 std::uint32_t bigEndian32(const unsigned char* bytes) {
     return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
@@ -139,7 +139,9 @@ int main(int argc, char* argv[]) {
     std::sort(names.begin(), names.end());
 
     for (const std::string& name : names) {
-        const std::string path = folder + '/' + name;
+        std::string path = folder;
+        path += '/';
+        path += name;
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
