@@ -155,7 +155,8 @@ still the one changed (same device, inode and size) and still has the date that 
 Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
 Control characters in names and values are shown escaped (\n, \t, \x1b) and a long malformed
 value is cut. A movie whose metadata reached a safety limit gets a warning on standard error.
-Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage.
+Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage, 130
+after Ctrl-C, which stops between movies (a change being written is finished first).
 )");
 }
 

@@ -10,7 +10,8 @@ namespace dalvane::cli {
 //
 // The metadata channel answers an unreadable movie with an empty result, which is right for the
 // application, where the dialog only offers files that exist. Here paths come from the command line
-// and from folders, so they are checked first to tell the user what went wrong.
+// and from folders, so a movie answered without a recording date is checked to tell the user what
+// went wrong.
 std::optional<QString> unreadableReason(const QString& path);
 
 } // namespace dalvane::cli

@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/interruption.h"
 #include "cli/movie_access.h"
 #include "cli/movie_finder.h"
 #include "cli/row_writer.h"
@@ -17,7 +18,9 @@
 
 #include <QEventLoop>
 #include <QHash>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace dalvane::cli {
@@ -27,7 +30,17 @@ namespace {
 // Below this many movies the work is over before a progress line would be read.
 constexpr qsizetype progressThreshold = 5;
 
+// Reads sent ahead of the one whose row is printed next: enough to keep the platform thread busy
+// while this thread prints, few enough that a long list of movies is not held in memory at once.
+constexpr qsizetype readsInFlight = 16;
+
 constexpr QLatin1String programName{"dalvane-cli"};
+
+// A read that has been sent and not yet taken.
+struct PendingRead {
+    QString path;
+    QCoro::Task<core::FileRecord> extract;
+};
 
 MovieRow rowOf(const QString& path, const core::FileRecord& fileRecord) {
     switch (fileRecord.verdict()) {
@@ -78,7 +91,10 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    QCoro::Task<std::optional<core::FileRecord>> read(QString path);
+    using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
+
+    QCoro::Task<> readInOrder(QStringList movies, ReadRecord use);
+    QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending);
     QCoro::Task<MovieRow> change(QString path, core::FileRecord fileRecord, QString newDate,
                                  QString batchId);
     void reportWarnings(const QStringList& warnings);
@@ -91,16 +107,51 @@ private:
     bool m_failed = false;
 };
 
-// A movie that cannot be read has no row: the reason goes to standard error.
-QCoro::Task<std::optional<core::FileRecord>> Runner::read(QString path) {
-    if (const std::optional<QString> reason = unreadableReason(path)) {
-        reportFailure(path, *reason);
-        co_return std::nullopt;
+// Reads are sent ahead and taken in the movies' order, and everything a read has to say (its row,
+// a failure, a warning) is said when it is taken, so the output is that of one read after another.
+// The channel answers in call order, so taking them in order waits only for the platform thread.
+// On Ctrl-C no further read is sent or taken; those still in flight are awaited and dropped.
+QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
+    std::deque<PendingRead> inFlight;
+    qsizetype sent = 0;
+    for (qsizetype taken = 0; taken < movies.size() && !interruptionRequested(); ++taken) {
+        for (; sent < movies.size() && sent - taken < readsInFlight; ++sent) {
+            inFlight.push_back({movies.at(sent), m_service.extractMetadata(
+                                                     movies.at(sent), m_recordingDateOptions)});
+        }
+        showProgress(QStringLiteral("reading"), taken, movies.size());
+        PendingRead next = std::move(inFlight.front());
+        inFlight.pop_front();
+        const QString path = next.path;
+        auto finishing = finishRead(std::move(next));
+        const std::optional<core::FileRecord> fileRecord = co_await finishing;
+        if (fileRecord && !interruptionRequested()) {
+            use(path, *fileRecord);
+        }
     }
+    for (PendingRead& dropped : inFlight) {
+        try {
+            co_await dropped.extract;
+        } catch (const std::exception&) {
+            // Nobody asked for this movie any more, whatever its read found.
+        }
+    }
+}
+
+// A movie that cannot be read has no row: the reason goes to standard error.
+QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pending) {
+    const QString& path = pending.path;
     QString failure;
     try {
-        auto extract = m_service.extractMetadata(path, m_recordingDateOptions);
-        core::FileRecord fileRecord = co_await extract;
+        core::FileRecord fileRecord = co_await pending.extract;
+        // The channel answers a movie it cannot read like one without metadata. The file is looked
+        // at again only then, to tell the two apart: a movie with a recording date is opened once.
+        if (!fileRecord.fileIdentity || !fileRecord.recordingDate.isValid()) {
+            if (const std::optional<QString> reason = unreadableReason(path)) {
+                reportFailure(path, *reason);
+                co_return std::nullopt;
+            }
+        }
         // A limit reached may hide the recording date: say so rather than let it pass for a movie
         // without one. A warning, not a failure.
         for (const QString& limit : std::as_const(fileRecord.limits)) {
@@ -118,15 +169,11 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::read(QString path) {
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
         json ? RowWriter::jsonLines(m_console) : RowWriter::table(m_console);
-    for (qsizetype i = 0; i < movies.size(); ++i) {
-        showProgress(QStringLiteral("reading"), i, movies.size());
-        const QString& path = movies.at(i);
-        auto reading = read(path);
-        const std::optional<core::FileRecord> fileRecord = co_await reading;
-        if (fileRecord) {
-            writer->writeRow(rowOf(path, *fileRecord));
-        }
-    }
+    auto reading = readInOrder(std::move(movies),
+                               [&writer](const QString& path, const core::FileRecord& record) {
+                                   writer->writeRow(rowOf(path, record));
+                               });
+    co_await reading;
     m_console.clearProgress();
 }
 
@@ -134,13 +181,14 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
 // then the movies are changed one after another, each read again before the next one is touched.
 QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     QList<std::pair<QString, core::FileRecord>> records;
-    for (qsizetype i = 0; i < movies.size(); ++i) {
-        showProgress(QStringLiteral("reading"), i, movies.size());
-        auto reading = read(movies.at(i));
-        const std::optional<core::FileRecord> fileRecord = co_await reading;
-        if (fileRecord) {
-            records.append({movies.at(i), *fileRecord});
-        }
+    auto reading = readInOrder(std::move(movies),
+                               [&records](const QString& path, const core::FileRecord& record) {
+                                   records.append({path, record});
+                               });
+    co_await reading;
+    if (interruptionRequested()) {
+        m_console.clearProgress();
+        co_return;
     }
     const QList<core::PlannedChange> plan = core::planChanges(records);
     QHash<QString, QString> newDates;
@@ -155,6 +203,9 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     qsizetype refused = 0;
     qsizetype unstorable = 0;
     for (const auto& [path, fileRecord] : std::as_const(records)) {
+        if (interruptionRequested()) {
+            break;
+        }
         const auto planned = newDates.constFind(path);
         if (planned == newDates.constEnd()) {
             const MovieRow row = rowOf(path, fileRecord);
@@ -173,7 +224,7 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     m_console.clearProgress();
     // A movie whose volume cannot store the date was asked for and not done, like a refused one.
     const qsizetype notChanged = refused + (dryRun ? 0 : unstorable);
-    if (notChanged > 0) {
+    if (notChanged > 0 && !interruptionRequested()) {
         m_failed = true;
         m_console.writeError(QStringLiteral("%1: %2 of %3 movies could not be changed")
                                  .arg(programName)
@@ -322,6 +373,7 @@ int run(const QStringList& arguments, Console& console) {
     }
     const auto& options = std::get<Options>(parsed);
 
+    catchInterruption();
     Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback});
     const FoundMovies found = MovieFinder(options.extensions).find(options.paths);
     for (const FolderProblem& problem : found.problems) {
@@ -332,6 +384,9 @@ int run(const QStringList& arguments, Console& console) {
     const QCoro::Task<> work = runToEnd(runner, options, found.movies, loop, done);
     if (!done) {
         loop.exec();
+    }
+    if (interruptionRequested()) {
+        return interruptedExitCode;
     }
     return runner.failed() ? 1 : 0;
 }

@@ -12,7 +12,6 @@
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
-#include <QFile>
 #include <variant>
 
 namespace dalvane::host {
@@ -198,13 +197,8 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath,
         result.success(std::move(reply));
         return;
     }
-    QFile device;
-    // Unbuffered: QFile would otherwise read ahead 16 KB at every seek.
     const media::MovieMetadata movie =
-        device.open(file->descriptor(), QIODevice::ReadOnly | QIODevice::Unbuffered,
-                    QFileDevice::DontCloseHandle)
-            ? media::readMovieMetadata(device)
-            : media::MovieMetadata{};
+        media::readMovieMetadata(file->descriptor(), file->identity().size);
     engine::ValueMap reply = movieReply(movie, formatted(files::readCreationDate(*file)));
     addSupport(reply, filePath);
     reply.emplace_back(QString(protocol::reply::fileIdentity), file->identity().toText());

@@ -34,13 +34,13 @@ CreationDateSupport creationDateSupport(const QString& path) {
         return unsupported(systemFailure(ENOENT).description);
     }
     const QByteArray native = QFile::encodeName(path);
+    // One call: statfs() reports the mount's flags too (statvfs() would call it again for them).
     struct statfs fileSystem {};
-    struct statvfs mount {};
-    if (statfs(native.constData(), &fileSystem) != 0 || statvfs(native.constData(), &mount) != 0) {
+    if (statfs(native.constData(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
     const auto type = static_cast<unsigned long>(fileSystem.f_type);
-    const bool readOnly = (mount.f_flag & ST_RDONLY) != 0;
+    const bool readOnly = (fileSystem.f_flags & ST_RDONLY) != 0;
     if (type == ntfs3Magic || type == legacyNtfsMagic) {
         return unsupported(QStringLiteral(
             "This NTFS disk is mounted with the kernel's NTFS driver, which cannot set creation "

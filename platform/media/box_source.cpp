@@ -2,8 +2,12 @@
 
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace dalvane::media {
 
@@ -12,14 +16,27 @@ namespace {
 constexpr qint64 compactHeaderSize = 8;
 constexpr qint64 largeSizeFieldSize = 8;
 constexpr qint64 uuidUserTypeSize = 16;
+// Covers a small movie whole, or the start of a moov box up to its first large track, in one read;
+// small enough that the media data read along with a header costs nothing that matters.
+constexpr qint64 blockSize = qint64{16} * 1024;
 
 } // namespace
 
 BoxSource::BoxSource(QIODevice& device, ReadLimits limits)
-    : m_device(device)
+    : m_device(&device)
     , m_limits(limits)
     , m_size(device.size()) {
     if (!device.isOpen() || !device.isReadable() || device.isSequential() || m_size < 0) {
+        m_size = 0;
+        fault();
+    }
+}
+
+BoxSource::BoxSource(int descriptor, qint64 size, ReadLimits limits)
+    : m_descriptor(descriptor)
+    , m_limits(limits)
+    , m_size(size) {
+    if (descriptor < 0 || size < 0) {
         m_size = 0;
         fault();
     }
@@ -103,20 +120,43 @@ std::optional<QByteArray> BoxSource::bytes(qint64 offset, qint64 length) {
     return result;
 }
 
+// Callers ask only for bytes inside the file's size, so a block that comes back short means the
+// file has shrunk or a read failed.
 bool BoxSource::readInto(qint64 offset, char* target, qint64 length) {
-    if (!m_device.seek(offset)) {
-        fault();
+    if (offset < m_blockBegin || offset + length > m_blockBegin + m_block.size()) {
+        if (!fillBlock(offset, std::min(std::max(length, blockSize), m_size - offset))) {
+            m_block.clear();
+            fault();
+            return false;
+        }
+    }
+    std::memcpy(target, m_block.constData() + (offset - m_blockBegin), size_t(length));
+    m_bytesRead += length;
+    return true;
+}
+
+bool BoxSource::fillBlock(qint64 offset, qint64 length) {
+    m_block.resize(length);
+    m_blockBegin = offset;
+    if (m_device != nullptr && !m_device->seek(offset)) {
         return false;
     }
     qint64 done = 0;
     while (done < length) {
-        const qint64 got = m_device.read(target + done, length - done);
+        qint64 got = 0;
+        if (m_device != nullptr) {
+            got = m_device->read(m_block.data() + done, length - done);
+        } else {
+            got =
+                ::pread(m_descriptor, m_block.data() + done, size_t(length - done), offset + done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+        }
         if (got <= 0) {
-            fault();
             return false;
         }
         done += got;
-        m_bytesRead += got;
     }
     return true;
 }

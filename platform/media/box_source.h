@@ -40,11 +40,19 @@ struct ReadLimits {
 // The movie seen as boxes, reading only what is asked for. Once a box is malformed, a read
 // fails or a limit is reached, it is faulted: every later read fails, so each parser stops
 // where it is and keeps what it has.
+//
+// The file is read a block at a time: one read usually covers the top-level headers of a small
+// movie, or a moov box's headers and metadata, where a read per header would cost a system call
+// each.
 class BoxSource {
 public:
     explicit BoxSource(QIODevice& device, ReadLimits limits = {});
+    // Reads with pread, leaving the descriptor's offset alone; `size` is the file's size.
+    BoxSource(int descriptor, qint64 size, ReadLimits limits = {});
 
     qint64 size() const { return m_size; }
+    // Bytes the parsers took: box headers and metadata boxes, never media data (the block read
+    // around them is not counted).
     qint64 bytesRead() const { return m_bytesRead; }
     bool faulted() const { return m_faulted; }
     // A box was cut at the end of the file: the file is shorter than its boxes say.
@@ -61,10 +69,15 @@ public:
 
 private:
     bool readInto(qint64 offset, char* target, qint64 length);
+    bool fillBlock(qint64 offset, qint64 length);
     void fault() { m_faulted = true; }
 
-    QIODevice& m_device;
+    // One of the two is set.
+    QIODevice* m_device = nullptr;
+    int m_descriptor = -1;
     ReadLimits m_limits;
+    QByteArray m_block;
+    qint64 m_blockBegin = 0;
     qint64 m_size = 0;
     qint64 m_bytesRead = 0;
     qint64 m_keptBytes = 0;

@@ -60,6 +60,30 @@ std::vector<QString> limitsReached(const BoxSource& source, const FormatItems& i
     return reached;
 }
 
+MovieMetadata readFrom(BoxSource& source) {
+    MovieMetadata result;
+    FormatItems items;
+    // A top-level box may run past the end of a truncated file; what is there is read.
+    BoxChildren topLevel(source, 0, source.size(), Overrun::CutAtParentEnd);
+    while (const auto box = topLevel.next()) {
+        if (box->type == fourCc("moov")) {
+            readMovie(source, *box, items, result.movieHeaderCreationTime);
+            break;
+        }
+    }
+    result.formats = items.takeFormats();
+    result.bytesRead = source.bytesRead();
+    result.stoppedEarly = source.faulted() || source.truncated() || items.itemsDropped();
+    result.limitsReached = limitsReached(source, items);
+    return result;
+}
+
+MovieMetadata failedRead() {
+    MovieMetadata result;
+    result.stoppedEarly = true;
+    return result;
+}
+
 } // namespace
 
 MovieMetadata readMovieMetadata(const QString& path) noexcept {
@@ -75,44 +99,33 @@ MovieMetadata readMovieMetadata(const QString& path) noexcept {
             return {};
         }
         struct stat info {};
-        QFile file;
-        if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-            !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                       QFileDevice::AutoCloseHandle)) {
-            ::close(descriptor);
-            return {};
+        MovieMetadata result;
+        if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+            result = readMovieMetadata(descriptor, info.st_size);
         }
-        // Unbuffered: QFile would otherwise read ahead 16 KB at every seek.
-        return readMovieMetadata(file);
+        ::close(descriptor);
+        return result;
     } catch (...) {
         return {};
     }
 }
 
+MovieMetadata readMovieMetadata(int descriptor, qint64 size) noexcept {
+    try {
+        BoxSource source(descriptor, size);
+        return readFrom(source);
+    } catch (...) {
+        return failedRead();
+    }
+}
+
 MovieMetadata readMovieMetadata(QIODevice& device) noexcept {
-    MovieMetadata result;
     try {
         BoxSource source(device);
-        FormatItems items;
-        // A top-level box may run past the end of a truncated file; what is there is read.
-        BoxChildren topLevel(source, 0, source.size(), Overrun::CutAtParentEnd);
-        while (const auto box = topLevel.next()) {
-            if (box->type == fourCc("moov")) {
-                readMovie(source, *box, items, result.movieHeaderCreationTime);
-                break;
-            }
-        }
-        result.formats = items.takeFormats();
-        result.bytesRead = source.bytesRead();
-        result.stoppedEarly = source.faulted() || source.truncated() || items.itemsDropped();
-        result.limitsReached = limitsReached(source, items);
+        return readFrom(source);
     } catch (...) {
-        result.formats.clear();
-        result.limitsReached.clear();
-        result.movieHeaderCreationTime.reset();
-        result.stoppedEarly = true;
+        return failedRead();
     }
-    return result;
 }
 
 } // namespace dalvane::media

@@ -66,6 +66,9 @@ struct MovieMetadata {
 // A path that is missing, unreadable or not a regular file yields no formats. The file is opened
 // without blocking and checked to be a regular file before anything is read.
 MovieMetadata readMovieMetadata(const QString& path) noexcept;
+// Reads the regular file open on `descriptor`, whose size is `size`, with pread: the descriptor's
+// offset is left alone and it stays open.
+MovieMetadata readMovieMetadata(int descriptor, qint64 size) noexcept;
 // Reads from offset 0 of a random-access device opened for reading and leaves its position
 // anywhere; a sequential or closed device yields no formats.
 MovieMetadata readMovieMetadata(QIODevice& device) noexcept;

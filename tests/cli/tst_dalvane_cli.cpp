@@ -19,7 +19,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using dalvane::testing::FileSnapshot;
@@ -257,6 +260,9 @@ private slots:
     void folderSearch();
     void missingAndUnreadableMovies_data();
     void missingAndUnreadableMovies();
+    void manyMoviesKeepTheirOrder_data();
+    void manyMoviesKeepTheirOrder();
+    void interruptionStopsBetweenRows();
 
     void dryRunChangesNothing();
     void fixChangesExactlyTheMoviesThatCanChange();
@@ -430,6 +436,99 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
                                   "dalvane-cli: " + loop + ": Too many levels of symbolic links",
                                   "dalvane-cli: " + pipe + ": Not a regular file"}));
     QCOMPARE(pathsOf(json ? jsonRows(run.out) : tableRows(run.out)), (QStringList{first, last}));
+}
+
+void TestDalvaneCli::manyMoviesKeepTheirOrder_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"} << true;
+    QTest::newRow("inspect") << QStringList{"inspect"} << false;
+    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << false;
+}
+
+// Many reads are in flight at once, and still every row comes in folder order with its own movie's
+// dates, and the failures among them are reported in that order too.
+void TestDalvaneCli::manyMoviesKeepTheirOrder() {
+    QFETCH(QStringList, command);
+    QFETCH(bool, json);
+    const QTemporaryDir dir;
+    QStringList movies;
+    QStringList failures;
+    for (int folder = 0; folder < 30; ++folder) {
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(folder, 2, 10, QChar(u'0')));
+        movies << copyFixtures(path);
+        if (folder % 7 == 3) {
+            const QString pipe = path + "/pipe.mov";
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+            failures << "dalvane-cli: " + pipe + ": Not a regular file";
+        }
+    }
+
+    const Run run = runCli(command + QStringList{dir.path()});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.split(u'\n', Qt::SkipEmptyParts), failures);
+    const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    for (const Row& row : rows) {
+        QCOMPARE(row.recorded, expectedRecorded(row.path));
+    }
+}
+
+// Ctrl-C stops the program between rows: it exits with 130, and what it printed is whole rows of
+// the movies in order, fewer than all. The program is held at a full pipe until the signal is sent,
+// so the signal always comes in the middle of the work.
+void TestDalvaneCli::interruptionStopsBetweenRows() {
+    const QTemporaryDir dir;
+    QStringList movies;
+    for (int folder = 0; folder < 100; ++folder) {
+        movies << copyFixtures(dir.filePath(QStringLiteral("f%1").arg(folder, 2, 10, QChar(u'0'))));
+    }
+    int pipeEnds[2] = {-1, -1};
+    QCOMPARE(::pipe(pipeEnds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    char* const arguments[] = {const_cast<char*>(executable.constData()),
+                               const_cast<char*>("inspect"), const_cast<char*>("--json"),
+                               const_cast<char*>(folder.constData()), nullptr};
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, executable.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    QCOMPARE(spawned, 0);
+
+    // A thousand rows are several times what a pipe holds: once it is half full, the program
+    // cannot finish before the pipe is read.
+    const int halfPipe = ::fcntl(pipeEnds[0], F_GETPIPE_SZ) / 2;
+    int buffered = 0;
+    int status = 0;
+    while (buffered < halfPipe && ::waitpid(child, &status, WNOHANG) == 0) {
+        ::ioctl(pipeEnds[0], FIONREAD, &buffered);
+        QTest::qSleep(10);
+    }
+    QVERIFY2(buffered >= halfPipe, "the program ended before it was interrupted");
+    QCOMPARE(::kill(child, SIGINT), 0);
+    QByteArray out;
+    char buffer[65536];
+    ssize_t size = 0;
+    while ((size = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        out.append(buffer, size);
+    }
+    ::close(pipeEnds[0]);
+    QCOMPARE(::waitpid(child, &status, 0), child);
+
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 130);
+    QVERIFY(out.endsWith('\n'));
+    const QStringList printed = pathsOf(jsonRows(QString::fromUtf8(out)));
+    QVERIFY(!printed.isEmpty());
+    QVERIFY2(printed.size() < movies.size(), qPrintable(QString::number(printed.size())));
+    QCOMPARE(printed, movies.mid(0, printed.size()));
 }
 
 // Run over the NTFS volume, where a write would go through and leave a trace (a changed creation

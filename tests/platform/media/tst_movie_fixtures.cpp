@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dalvane::media;
 using namespace dalvane::media::testing;
@@ -34,6 +36,7 @@ private slots:
     void yieldsNothingForPathsThatAreNoMovie();
     void truncatedFixtureYieldsWholeItemsOnly_data();
     void truncatedFixtureYieldsWholeItemsOnly();
+    void descriptorIsReadInPlace();
 };
 
 void MovieFixturesTest::readsFixture_data() {
@@ -182,6 +185,29 @@ void MovieFixturesTest::truncatedFixtureYieldsWholeItemsOnly() {
         QVERIFY2(part.stoppedEarly || part.formats.empty(), where);
         QVERIFY2(part.bytesRead <= size, where);
     }
+}
+
+// The bridge reads through the descriptor it also writes the creation date through: the read must
+// not move its offset, and a file shorter than the size given (it shrank after the size was taken)
+// is noticed, not read past.
+void MovieFixturesTest::descriptorIsReadInPlace() {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("movie.mov");
+    QVERIFY(QFile::copy(fixture("moov_last.mov"), path));
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(descriptor >= 0);
+    const qint64 size = QFileInfo(path).size();
+    QCOMPARE(::lseek(descriptor, 5, SEEK_SET), 5);
+
+    const MovieMetadata whole = readMovieMetadata(descriptor, size);
+    QVERIFY(QFile::resize(path, size / 2));
+    const MovieMetadata shrunk = readMovieMetadata(descriptor, size);
+
+    QCOMPARE(::lseek(descriptor, 0, SEEK_CUR), 5);
+    ::close(descriptor);
+    QCOMPARE(lines(whole), lines(readMovieMetadata(fixture("moov_last.mov"))));
+    QVERIFY(!whole.formats.empty() && !whole.stoppedEarly);
+    QVERIFY(shrunk.formats.empty() && shrunk.stoppedEarly);
 }
 
 QTEST_GUILESS_MAIN(MovieFixturesTest)

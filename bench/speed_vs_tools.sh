@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Per-movie cost of reading a folder's recording dates: `dalvane-cli inspect --json FOLDER` against
+# one exiftool process over the folder (its batch mode), one mediainfo process over the folder, and
+# bench_floor, the physical reference (open, statx and a few preads per movie). Two folders of
+# generated movies: small ones (2 s, moov first) and one-minute ones with moov last. Each command is
+# timed by hyperfine, warm (page cache filled by a warm-up run) and cold (page cache dropped before
+# every run, which needs root; skipped otherwise); the figures are medians.
+#
+# Usage: bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS]
+#   BUILD  a build folder with cli/dalvane-cli and bench/floor/bench_floor (default: build/release)
+#   SMALL  how many small movies (default: 2000)
+#   LONG   how many one-minute movies (default: 200)
+#   RUNS   timed runs per command (default: 5; exiftool gets at most 3, it is slow)
+# Needs ffmpeg, exiftool, mediainfo and hyperfine. Everything it makes goes into a temporary folder
+# that is removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${1:-build/release}")
+small=${2:-2000}
+long=${3:-200}
+runs=${4:-5}
+cli="$build/cli/dalvane-cli"
+floor="$build/bench/floor/bench_floor"
+for tool in "$cli" "$floor" ffmpeg exiftool mediainfo hyperfine; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+cold=yes
+if [ "$(id -u)" != 0 ] || [ ! -w /proc/sys/vm/drop_caches ]; then
+    echo "not root: cold-cache runs skipped" >&2
+    cold=no
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/src" "$work/small" "$work/long" "$work/empty"
+
+encode() {
+    ffmpeg -hide_banner -loglevel error -nostdin -y "$@"
+}
+echo "Generating $small small and $long one-minute movies in $work ..." >&2
+encode -f lavfi -i "testsrc2=s=160x120:r=30:d=2" -c:v mpeg4 -q:v 31 -fflags +bitexact \
+    -map_metadata -1 -movflags +faststart+use_metadata_tags \
+    -metadata "com.apple.quicktime.creationdate=2023-04-05T06:07:08+09:00" "$work/src/small.mov"
+encode -f lavfi -i "testsrc2=s=160x120:r=30:d=60" -c:v mpeg4 -q:v 31 -fflags +bitexact \
+    -map_metadata -1 -movflags use_metadata_tags \
+    -metadata "com.apple.quicktime.creationdate=2021-06-01T10:00:00+02:00" "$work/src/long.mov"
+for i in $(seq -w 1 "$small"); do cp "$work/src/small.mov" "$work/small/small_$i.mov"; done
+for i in $(seq -w 1 "$long"); do cp "$work/src/long.mov" "$work/long/long_$i.mov"; done
+
+# Every tool must see every movie, or the times compare different work.
+check() { # folder count
+    local read_by_cli read_by_exiftool read_by_floor read_by_mediainfo
+    read_by_cli=$("$cli" inspect --json "$1" | grep -c '"recordingDateStr":"20' || true)
+    read_by_exiftool=$(exiftool -json -QuickTime:CreationDate "$1" 2>/dev/null |
+        grep -c '"CreationDate"' || true)
+    read_by_floor=$("$floor" "$1" | grep -c $'\t1$' || true)
+    read_by_mediainfo=$(mediainfo --Output=JSON "$1" | grep -o '"@ref"' | wc -l)
+    if [ "$read_by_cli" != "$2" ] || [ "$read_by_exiftool" != "$2" ] ||
+        [ "$read_by_floor" != "$2" ] || [ "$read_by_mediainfo" != "$2" ]; then
+        echo "movies read in $1: dalvane-cli $read_by_cli, exiftool $read_by_exiftool," \
+            "floor $read_by_floor, mediainfo $read_by_mediainfo, of $2" >&2
+        exit 1
+    fi
+}
+check "$work/small" "$small"
+check "$work/long" "$long"
+
+# The median seconds of one command, warm or cold.
+median() { # warm|cold runs command...
+    local mode=$1 count=$2
+    shift 2
+    local setup=(--warmup 1)
+    if [ "$mode" = cold ]; then
+        setup=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
+    fi
+    hyperfine --style none --runs "$count" "${setup[@]}" \
+        --export-json "$work/timing.json" "$*" >/dev/null 2>&1
+    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' \
+        "$work/timing.json"
+}
+
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
+    "$(uname -sr), movies on $(stat -f -c %T "$work")"
+echo "Tools: exiftool $(exiftool -ver), $(mediainfo --version | tail -1), $(hyperfine --version)"
+# What every dalvane-cli figure below includes once: starting the engine and its thread, and ending.
+startup=$(median warm "$runs" "$cli" inspect --json "$work/empty")
+awk -v s="$startup" 'BEGIN { printf "dalvane-cli on an empty folder (start-up and exit): %.3f s\n", s }'
+echo
+printf '%-8s %-6s %-40s %12s %12s %10s\n' folder cache command "median s" "µs/movie" "× floor"
+modes=(warm)
+[ "$cold" = yes ] && modes+=(cold)
+for folder in small long; do
+    count=$([ "$folder" = small ] && echo "$small" || echo "$long")
+    for mode in "${modes[@]}"; do
+        floor_s=$(median "$mode" "$runs" "$floor" "$work/$folder")
+        exif_runs=$((runs < 3 ? runs : 3))
+        awk -v f="$folder" -v m="$mode" -v s="$floor_s" -v n="$count" \
+            'BEGIN { printf "%-8s %-6s %-40s %12.3f %12.1f %10.1f\n", f, m, "bench_floor FOLDER",
+                     s, s / n * 1e6, 1 }'
+        for entry in "dalvane-cli inspect --json FOLDER|$runs|$cli inspect --json $work/$folder" \
+            "exiftool -json -QuickTime:CreationDate|$exif_runs|exiftool -json -QuickTime:CreationDate $work/$folder" \
+            "mediainfo --Output=JSON FOLDER|$runs|mediainfo --Output=JSON $work/$folder"; do
+            IFS='|' read -r label count_runs command <<<"$entry"
+            # shellcheck disable=SC2086
+            seconds=$(median "$mode" "$count_runs" $command)
+            awk -v f="$folder" -v m="$mode" -v l="$label" -v s="$seconds" -v n="$count" \
+                -v base="$floor_s" \
+                'BEGIN { printf "%-8s %-6s %-40s %12.3f %12.1f %10.1f\n", f, m, l, s,
+                         s / n * 1e6, s / base }'
+        done
+    done
+done
