@@ -896,12 +896,16 @@ void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
     const QStringList fields = listed.out.trimmed().split(u'\t');
     QCOMPARE(fields.size(), 3);
     const QString fixBatch = fields[0];
-    QCOMPARE(fields[2], "8 of 8 changed");
+    const auto recorded = static_cast<int>(
+        std::count_if(std::begin(fixtureMovies), std::end(fixtureMovies),
+                      [](const FixtureMovie& movie) { return movie.recorded != nullptr; }));
+    QCOMPARE(fields[2], QStringLiteral("%1 of %1 changed").arg(recorded));
 
     const Run undo = runCli({"undo"});
     QCOMPARE(undo.exitCode, 0);
-    QCOMPARE(undo.out.count("restored\t"), 8);
-    QVERIFY2(undo.err.contains("8 of 8 creation dates of batch " + fixBatch + " put back"),
+    QCOMPARE(undo.out.count("restored\t"), recorded);
+    QVERIFY2(undo.err.contains(QStringLiteral("%1 of %1 creation dates of batch ").arg(recorded) +
+                               fixBatch + " put back"),
              qPrintable(undo.err));
     for (qsizetype i = 0; i < movies.size(); ++i) {
         QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);

@@ -1,6 +1,7 @@
 #include "tests/host/screen_reading.h"
 #include "tests/host/x_session.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -8,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
 
 // `cmake --install` of this build into a fresh prefix: what a person's package would hold, checked
@@ -279,6 +281,13 @@ private slots:
                      qPrintable(library));
         }
         QVERIFY(!mapped.contains(QStringLiteral(DALVANE_BUILD_DIR)));
+        // The first frame may take a moment on a busy machine.
+        const QDeadlineTimer drawn(startMs);
+        while (dalvane::testing::raisedButtons(session.screenshot(), session.geometry(*window))
+                   .isEmpty() &&
+               !drawn.hasExpired()) {
+            QThread::msleep(200);
+        }
         QVERIFY(!dalvane::testing::raisedButtons(session.screenshot(), session.geometry(*window))
                      .isEmpty());
 

@@ -315,12 +315,12 @@ private slots:
     }
 
     // After a batch that changed movies, undo puts their creation dates back, re-reads their rows
-    // (changeable again) and says so; the refused movie, which the batch never changed, is left as
-    // it is; and there is then nothing left to undo.
+    // (changeable again) and says so; the movie on a disk that cannot store a creation date, which
+    // the batch never sent, is left as it is; and there is then nothing left to undo.
     void undoLastBatchPutsBackTheDatesAndReadsTheRowsAgain() {
         requireVolume();
         const QString first = copyToVolume("creationdate_colon.mov", "undo-first.mov");
-        const QString refused = m_local[10];
+        const QString refused = m_local[10]; // on a disk that cannot store creation dates
         const QString third = copyToVolume("creationdate_negative.mov", "undo-third.mov");
         select({first, refused, third});
         const QVariantMap firstBefore = m_controller->files()->value(first);
@@ -330,7 +330,7 @@ private slots:
                                           &ui::MainViewController::lastBatchIdChanged);
         runTask(m_controller->changeFileCreationDate());
         QVERIFY(!m_controller->lastBatchId().isEmpty());
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
         m_notices.clear();
 
         runTask(m_controller->undoLastBatch());
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, refused, third}));
         QCOMPARE(m_controller->files()->value(first), firstBefore);
         QCOMPARE(m_controller->files()->value(third), thirdBefore);
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 3);
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 2);
         QCOMPARE(m_notices, (QList<Notice>{{"Undo", "Put back 2 creation dates."}}));
 
         runTask(m_controller->undoLastBatch());
