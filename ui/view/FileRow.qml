@@ -87,9 +87,13 @@ Pane {
                     spacing: 6
 
                     Label {
+                        id: fileNameText
+
                         objectName: "fileNameText"
+                        // Never wider than the whole name, so that the mark follows it; narrower,
+                        // cut in the middle, when the row has less room.
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.ceil(nameMetrics.advanceWidth) + 1
                         text: row.fileName
                         elide: Text.ElideMiddle
                         font.bold: true
@@ -100,6 +104,12 @@ Pane {
 
                         HoverHandler {
                             id: nameHover
+                        }
+                        TextMetrics {
+                            id: nameMetrics
+
+                            font: fileNameText.font
+                            text: row.fileName
                         }
                     }
                     MaterialIcon {

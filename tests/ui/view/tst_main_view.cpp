@@ -443,7 +443,9 @@ private slots:
         QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_nocolon.mov")), vanishing));
         const QString plain = moviePath(QStringLiteral("plain.mov"));
 
-        m_app->view().resize(1000, 900);
+        // The whole selection built and in view: the offscreen screen is 800 by 600.
+        m_app->view().resize(800, 600);
+        m_app->item(QStringLiteral("fileList"))->setProperty("cacheBuffer", 4000);
         m_app->pick({changing, onLocal, onReadOnly, plain, vanishing});
         QTRY_VERIFY(m_app->showsRows(5));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
