@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -112,12 +113,34 @@ std::optional<QDateTime> readCreationDate(const RegularFile& file) {
     return creationDateOf(info, file.descriptor());
 }
 
-std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
-                                           const std::optional<FileIdentity>& expected) {
+namespace {
+
+// To the tick: statx's birth time, else ntfs-3g's attribute.
+std::optional<CreationTime> creationTimeOf(int descriptor) {
+    struct statx info {};
+    if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
+        return std::nullopt;
+    }
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                            static_cast<qint32>(info.stx_btime.tv_nsec)};
+    }
+    if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
+        return time::creationTimeFromFileTime(*ticks);
+    }
+    return std::nullopt;
+}
+
+// Sets the creation time of the file at `path` to `ticks` through one descriptor, refusing a file
+// that is no longer `expected`, then asks `kept` whether the file now reports what was meant. The
+// read back matters: a share whose server ignores the attribute, or a driver that keeps unknown
+// names as plain attributes, reports success too.
+std::optional<FileError> writeFileTime(const QString& path, std::optional<quint64> ticks,
+                                       const std::optional<FileIdentity>& expected,
+                                       const std::function<bool(const RegularFile&)>& kept) {
     if (!isUsablePath(path)) {
         return systemFailure(ENOENT);
     }
-    const auto ticks = time::toFileTime(instant);
     if (!ticks) {
         return unrepresentableDateFailure();
     }
@@ -137,34 +160,22 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     if (fsetxattr(file.descriptor(), target.attribute, &value, sizeof value, 0) != 0) {
         return systemFailure(errno);
     }
-    // Read back the way every reader does, birth time first: a share whose server ignores the
-    // attribute, or a driver that keeps unknown names as plain attributes, reports success too.
-    const auto stored = readCreationDate(file);
-    if (!stored || stored->toMSecsSinceEpoch() != instant.toMSecsSinceEpoch()) {
+    if (!kept(file)) {
         return notKeptFailure();
     }
     return std::nullopt;
 }
 
-namespace {
-
-// To the tick: statx's birth time, else ntfs-3g's attribute.
-std::optional<CreationTime> creationTimeOf(int descriptor) {
-    struct statx info {};
-    if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
-        return std::nullopt;
-    }
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
-                            static_cast<qint32>(info.stx_btime.tv_nsec)};
-    }
-    if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
-        return time::creationTimeFromFileTime(*ticks);
-    }
-    return std::nullopt;
-}
-
 } // namespace
+
+std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
+                                           const std::optional<FileIdentity>& expected) {
+    return writeFileTime(
+        path, time::toFileTime(instant), expected, [&instant](const RegularFile& file) {
+            const auto stored = readCreationDate(file);
+            return stored && stored->toMSecsSinceEpoch() == instant.toMSecsSinceEpoch();
+        });
+}
 
 std::optional<CreationTime> readCreationTime(const QString& path) {
     if (!isUsablePath(path)) {
@@ -176,30 +187,10 @@ std::optional<CreationTime> readCreationTime(const QString& path) {
 }
 
 std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& creationTime) {
-    if (!isUsablePath(path)) {
-        return systemFailure(ENOENT);
-    }
-    const auto ticks = time::fileTimeFromCreationTime(creationTime);
-    if (!ticks) {
-        return unrepresentableDateFailure();
-    }
-    auto opened = RegularFile::open(path);
-    if (auto* failure = std::get_if<FileError>(&opened)) {
-        return *failure;
-    }
-    const RegularFile& file = std::get<RegularFile>(opened);
-    const Target target = creationTimeAttribute(file.descriptor());
-    if (target.failure) {
-        return target.failure;
-    }
-    const quint64 value = *ticks;
-    if (fsetxattr(file.descriptor(), target.attribute, &value, sizeof value, 0) != 0) {
-        return systemFailure(errno);
-    }
-    if (creationTimeOf(file.descriptor()) != creationTime) {
-        return notKeptFailure();
-    }
-    return std::nullopt;
+    return writeFileTime(path, time::fileTimeFromCreationTime(creationTime), std::nullopt,
+                         [&creationTime](const RegularFile& file) {
+                             return creationTimeOf(file.descriptor()) == creationTime;
+                         });
 }
 
 } // namespace dalvane::files
