@@ -8,7 +8,6 @@
 #include "host/journal/undo.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
-#include "platform/files/file_errors.h"
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
@@ -215,25 +214,12 @@ void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDate
                          .arg(core::formatInternetDateTime(newDate)));
         return;
     }
-    // Only the file that was read may be written: checked before anything is journaled.
-    if (expected) {
-        auto opened = files::RegularFile::open(filePath);
-        if (const auto* failure = std::get_if<files::FileError>(&opened)) {
-            result.error(protocol::error::failedCode, protocol::error::changeFailed,
-                         failure->description);
-            return;
-        }
-        const files::FileIdentity& found = std::get<files::RegularFile>(opened).identity();
-        if (found != *expected) {
-            result.error(protocol::error::failedCode, protocol::error::changeFailed,
-                         files::changedSinceReadFailure(*expected, found).description);
-            return;
-        }
-    }
     const journal::JournalFile journalFile = journal::JournalFile::atDefaultLocation();
     compactAsBatchBegins(journalFile, batchId);
+    // Only the file that was read may be written: checked at the write, on its descriptor.
     if (const std::optional<files::FileError> failure = journal::changeCreationDate(
-            journalFile, filePath, time::CreationTime::fromDateTime(newDate), batchId)) {
+            journalFile, filePath, time::CreationTime::fromDateTime(newDate), batchId, {},
+            expected)) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      failure->description);
         return;

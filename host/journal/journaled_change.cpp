@@ -15,9 +15,10 @@ QString newRecordId() {
 
 } // namespace
 
-std::optional<files::FileError> changeCreationDate(const JournalFile& journal, const QString& path,
-                                                   const time::CreationTime& newTime,
-                                                   const QString& batchId, const QString& undoOf) {
+std::optional<files::FileError>
+changeCreationDate(const JournalFile& journal, const QString& path,
+                   const time::CreationTime& newTime, const QString& batchId, const QString& undoOf,
+                   const std::optional<files::FileIdentity>& expected) {
     const std::optional<FileState> state = FileState::of(path);
     if (!state) {
         return files::systemFailure(errno);
@@ -36,7 +37,7 @@ std::optional<files::FileError> changeCreationDate(const JournalFile& journal, c
                                 "written, so nothing was changed: %1")
                      .arg(*failure)};
     }
-    std::optional<files::FileError> failure = files::writeCreationTime(path, newTime);
+    std::optional<files::FileError> failure = files::writeCreationTime(path, newTime, expected);
     // The outcome only completes the picture: a lost outcome leaves an intent that undo still
     // checks against the file, so the change stands either way.
     journal.append(Outcome{intent.id, batchId, QDateTime::currentDateTimeUtc(), !failure,

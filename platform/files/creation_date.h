@@ -36,6 +36,7 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
 
 // The same two to the file system's own precision, for putting back exactly the date a file had.
 std::optional<CreationTime> readCreationTime(const QString& path);
-std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time);
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time,
+                                           const std::optional<FileIdentity>& expected = {});
 
 } // namespace dalvane::files

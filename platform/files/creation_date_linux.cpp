@@ -186,8 +186,9 @@ std::optional<CreationTime> readCreationTime(const QString& path) {
     return file != nullptr ? creationTimeOf(file->descriptor()) : std::nullopt;
 }
 
-std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& creationTime) {
-    return writeFileTime(path, time::fileTimeFromCreationTime(creationTime), std::nullopt,
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& creationTime,
+                                           const std::optional<FileIdentity>& expected) {
+    return writeFileTime(path, time::fileTimeFromCreationTime(creationTime), expected,
                          [&creationTime](const RegularFile& file) {
                              return creationTimeOf(file.descriptor()) == creationTime;
                          });

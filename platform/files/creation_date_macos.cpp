@@ -90,18 +90,26 @@ std::optional<CreationTime> readCreationTime(const QString& path) {
                         static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
 }
 
-std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time) {
+std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time,
+                                           const std::optional<FileIdentity>& expected) {
     if (!isUsablePath(path)) {
         return systemFailure(ENOENT);
     }
     timespec created{};
     created.tv_sec = static_cast<time_t>(time.seconds);
     created.tv_nsec = static_cast<long>(time.nanoseconds);
+    auto opened = RegularFile::open(path);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        return *failure;
+    }
+    const RegularFile& file = std::get<RegularFile>(opened);
+    if (expected && *expected != file.identity()) {
+        return changedSinceReadFailure(*expected, file.identity());
+    }
     attrlist request{};
     request.bitmapcount = ATTR_BIT_MAP_COUNT;
     request.commonattr = ATTR_CMN_CRTIME;
-    if (setattrlist(QFile::encodeName(path).constData(), &request, &created, sizeof created, 0) !=
-        0) {
+    if (fsetattrlist(file.descriptor(), &request, &created, sizeof created, 0) != 0) {
         return systemFailure(errno);
     }
     if (readCreationTime(path) != time) {
