@@ -64,11 +64,20 @@ Console::Console(std::FILE* out, std::FILE* err)
 void Console::writeResult(const QString& line) {
     clearProgress();
     write(m_out, line);
+    if (m_outputIsTerminal) {
+        std::fflush(m_out);
+    }
 }
 
 void Console::writeError(const QString& line) {
     clearProgress();
+    flush();
     write(m_err, line);
+    std::fflush(m_err);
+}
+
+void Console::flush() {
+    std::fflush(m_out);
 }
 
 void Console::showProgress(const QString& text) {
@@ -95,8 +104,6 @@ void Console::clearProgress() {
 void Console::write(std::FILE* stream, const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    // Rows appear as each movie is done, also when another program reads them through a pipe.
-    std::fflush(stream);
 }
 
 } // namespace dalvane::cli

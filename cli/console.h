@@ -17,6 +17,12 @@ inline constexpr qsizetype maxMessageLength = 300;
 // Standard output for results, standard error for errors and the progress line. The progress line
 // exists only while both streams are a terminal: piped output stays clean for the next program, and
 // a result or an error printed meanwhile first wipes it so that nothing is left half-overwritten.
+//
+// Results written to a terminal appear at once. Written to a pipe or a file they are gathered and
+// handed over in blocks, a system call for many rows, whenever the block is full and whenever the
+// program is about to wait (flush()), so a reader of the pipe still sees each row as soon as the
+// program would pause after it. An error first hands over the results before it, so that the two
+// streams sent to one place keep their order.
 class Console {
 public:
     Console(std::FILE* out, std::FILE* err);
@@ -28,6 +34,8 @@ public:
     // One line each, without its line break.
     void writeResult(const QString& line);
     void writeError(const QString& line);
+    // Hands over the results gathered so far.
+    void flush();
 
     // Replaces the progress line; does nothing when output is not a terminal.
     void showProgress(const QString& text);

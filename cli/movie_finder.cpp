@@ -60,26 +60,31 @@ void MovieFinder::searchFolder(const QString& folder, QStringList& movies,
         problems << FolderProblem{folder, QStringLiteral("cannot search this folder: ") + reason};
         return;
     }
-    QList<QByteArray> names;
+    // The listing tells most entries' kind; only an entry whose kind it leaves open is asked.
+    QList<std::pair<QByteArray, unsigned char>> entries;
     while (const dirent* entry = ::readdir(directory.get())) {
         // Hidden entries stay out: macOS leaves a "._name.mov" companion beside every movie it
         // copies to a NAS or an external drive, and those hold resource forks, not movies.
         if (entry->d_name[0] != '.') {
-            names << QByteArray(entry->d_name);
+            entries.append({QByteArray(entry->d_name), entry->d_type});
         }
     }
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end());
     const int folderDescriptor = ::dirfd(directory.get());
-    for (const QByteArray& name : std::as_const(names)) {
+    for (const auto& [name, kind] : std::as_const(entries)) {
         const QString path = folder + u'/' + QFile::decodeName(name);
-        struct stat info {};
+        mode_t type = DTTOIF(kind);
         // Not following links: a link met in a folder can lead anywhere, to any file or back to a
         // parent folder. Links named on the command line are followed.
-        if (::fstatat(folderDescriptor, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            problems << FolderProblem{path, QString::fromLocal8Bit(std::strerror(errno))};
-            continue;
+        struct stat info {};
+        if (kind == DT_UNKNOWN) {
+            if (::fstatat(folderDescriptor, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                problems << FolderProblem{path, QString::fromLocal8Bit(std::strerror(errno))};
+                continue;
+            }
+            type = info.st_mode & S_IFMT;
         }
-        if (S_ISDIR(info.st_mode)) {
+        if (S_ISDIR(type)) {
             if (QFile::encodeName(path) != native + '/' + name) {
                 problems << FolderProblem{path, unreadableNameReason()};
             } else {
@@ -92,7 +97,7 @@ void MovieFinder::searchFolder(const QString& folder, QStringList& movies,
         }
         if (QFile::encodeName(path) != native + '/' + name) {
             problems << FolderProblem{path, unreadableNameReason()};
-        } else if (S_ISLNK(info.st_mode)) {
+        } else if (S_ISLNK(type)) {
             problems << FolderProblem{path, QStringLiteral("a symbolic link, not followed in a "
                                                            "searched folder; name it directly to "
                                                            "read what it leads to")};

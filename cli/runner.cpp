@@ -3,7 +3,6 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/interruption.h"
-#include "cli/movie_access.h"
 #include "cli/movie_finder.h"
 #include "cli/row_writer.h"
 #include "core/batch.h"
@@ -122,6 +121,10 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
         showProgress(QStringLiteral("reading"), taken, movies.size());
         PendingRead next = std::move(inFlight.front());
         inFlight.pop_front();
+        // Rows gathered so far are handed over before waiting, not after.
+        if (!next.extract.isReady()) {
+            m_console.flush();
+        }
         const QString path = next.path;
         auto finishing = finishRead(std::move(next));
         const std::optional<core::FileRecord> fileRecord = co_await finishing;
@@ -144,13 +147,10 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
     QString failure;
     try {
         core::FileRecord fileRecord = co_await pending.extract;
-        // The channel answers a movie it cannot read like one without metadata. The file is looked
-        // at again only then, to tell the two apart: a movie with a recording date is opened once.
-        if (!fileRecord.fileIdentity || !fileRecord.recordingDate.isValid()) {
-            if (const std::optional<QString> reason = unreadableReason(path)) {
-                reportFailure(path, *reason);
-                co_return std::nullopt;
-            }
+        // The channel answers a movie it cannot read like one without metadata, and says why.
+        if (fileRecord.unreadableReason) {
+            reportFailure(path, *fileRecord.unreadableReason);
+            co_return std::nullopt;
         }
         // A limit reached may hide the recording date: say so rather than let it pass for a movie
         // without one. A warning, not a failure.
@@ -215,6 +215,7 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
             writer->writeRow({path, fileRecord, MovieStatus::WouldChange, {}});
         } else {
             showProgress(QStringLiteral("changing"), changed + refused, plan.size());
+            m_console.flush();
             auto changing = change(path, fileRecord, *planned, batchId);
             const MovieRow row = co_await changing;
             writer->writeRow(row);

@@ -72,6 +72,9 @@ QVariantMap FileRecord::toVariantMap() const {
     if (!limits.isEmpty()) {
         map.insert(limitsKey, limits);
     }
+    if (unreadableReason) {
+        map.insert(unreadableReasonKey, *unreadableReason);
+    }
     if (changeResult != ChangeResult::None) {
         map.insert(changeResultKey,
                    changeResult == ChangeResult::Changed ? changedText : failedText);
@@ -101,6 +104,7 @@ FileRecord FileRecord::fromVariantMap(const QVariantMap& map) {
     record.cannotStoreReason = textOf(map, cannotStoreReasonKey);
     record.fileIdentity = textOf(map, fileIdentityKey);
     record.limits = map.value(limitsKey).toStringList();
+    record.unreadableReason = textOf(map, unreadableReasonKey);
     const QString result = map.value(changeResultKey).toString();
     record.changeResult = result == changedText  ? ChangeResult::Changed
                           : result == failedText ? ChangeResult::Failed

@@ -30,6 +30,7 @@ struct FileRecord {
     static constexpr QLatin1String changeFailureKey{"changeFailure"};
     static constexpr QLatin1String fileIdentityKey{"fileIdentity"};
     static constexpr QLatin1String limitsKey{"limits"};
+    static constexpr QLatin1String unreadableReasonKey{"unreadableReason"};
 
     // What the record says about the movie before anything is changed.
     enum class Verdict {
@@ -74,6 +75,9 @@ struct FileRecord {
     std::optional<QString> fileIdentity;
     // The safety limits the read reached, in words: what the record says may be incomplete.
     QStringList limits;
+    // Why the file could not be read, in a user's words; absent when it was read. The rest of the
+    // record is then that of a movie without metadata.
+    std::optional<QString> unreadableReason;
     ChangeResult changeResult = ChangeResult::None;
     // Why the change failed, in a user's words, for ChangeResult::Failed.
     QString changeFailure;

@@ -95,6 +95,10 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     if (identity != nullptr && identity->isString()) {
         movMetadata.insert(protocol::reply::fileIdentity, identity->toString());
     }
+    const engine::Value* unreadable = reply.find(protocol::reply::unreadableReason);
+    if (unreadable != nullptr && unreadable->isString()) {
+        movMetadata.insert(protocol::reply::unreadableReason, unreadable->toString());
+    }
     const engine::Value* limits = reply.find(protocol::reply::limits);
     if (limits != nullptr && limits->isList()) {
         QStringList texts;
@@ -236,6 +240,9 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         record.fileIdentity = movMetadata.value(protocol::reply::fileIdentity).toString();
     }
     record.limits = movMetadata.value(protocol::reply::limits).toStringList();
+    if (movMetadata.contains(protocol::reply::unreadableReason)) {
+        record.unreadableReason = movMetadata.value(protocol::reply::unreadableReason).toString();
+    }
 
     const std::optional<RecordingDate> recording =
         findRecordingDate(movMetadata.value(protocol::reply::metadata).toList(),

@@ -44,6 +44,10 @@ inline constexpr QLatin1String limits{"limits"};
 // The movie header's creation time as the file holds it, in the internet form in UTC
 // ("YYYY-MM-DDTHH:MM:SSZ"), placeholders included; absent when the movie has no header to read.
 inline constexpr QLatin1String movieHeaderCreationDate{"movieHeaderCreationDate"};
+// Why the file could not be read (a text a user can read: missing, not a regular file, a read the
+// system refused); absent when it was read. The rest of such a reply is that of a movie without
+// metadata.
+inline constexpr QLatin1String unreadableReason{"unreadableReason"};
 } // namespace reply
 
 // Keys of one metadata entry. Only "format" is always present.

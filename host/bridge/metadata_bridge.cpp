@@ -8,6 +8,7 @@
 #include "host/journal/undo.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
@@ -69,8 +70,7 @@ engine::ValueMap movieReply(const media::MovieMetadata& movie, const QString& cr
 }
 
 // Whether the file's volume can store a creation date, found without writing.
-void addSupport(engine::ValueMap& reply, const QString& filePath) {
-    const files::CreationDateSupport support = files::creationDateSupport(filePath);
+void addSupport(engine::ValueMap& reply, const files::CreationDateSupport& support) {
     reply.emplace_back(QString(protocol::reply::canStoreCreationDate), support.supported);
     if (!support.supported) {
         reply.emplace_back(QString(protocol::reply::cannotStoreReason), support.reason);
@@ -190,17 +190,24 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath,
     auto opened = files::RegularFile::open(filePath);
     auto* file = std::get_if<files::RegularFile>(&opened);
     if (file == nullptr) {
-        engine::ValueMap reply = movieReply(media::readMovieMetadata(filePath),
-                                            formatted(files::readCreationDate(filePath)));
-        addSupport(reply, filePath);
+        // Answered like a movie without metadata, with the creation date the path still shows.
+        engine::ValueMap reply =
+            movieReply(media::MovieMetadata{}, formatted(files::readCreationDate(filePath)));
+        addSupport(reply, files::creationDateSupport(filePath));
+        reply.emplace_back(QString(protocol::reply::unreadableReason),
+                           std::get<files::FileError>(opened).description);
         result.success(std::move(reply));
         return;
     }
     const media::MovieMetadata movie =
         media::readMovieMetadata(file->descriptor(), file->identity().size);
     engine::ValueMap reply = movieReply(movie, formatted(files::readCreationDate(*file)));
-    addSupport(reply, filePath);
+    addSupport(reply, files::creationDateSupport(*file));
     reply.emplace_back(QString(protocol::reply::fileIdentity), file->identity().toText());
+    if (movie.readErrorCode != 0) {
+        reply.emplace_back(QString(protocol::reply::unreadableReason),
+                           files::systemFailure(movie.readErrorCode).description);
+    }
     result.success(std::move(reply));
 }
 

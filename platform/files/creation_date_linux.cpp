@@ -65,24 +65,6 @@ Target creationTimeAttribute(int descriptor) {
     return {nullptr, unsupportedFileSystemFailure(type)};
 }
 
-QDateTime birthTime(const struct statx& info) {
-    const qint64 msecs = static_cast<qint64>(info.stx_btime.tv_sec) * 1000 +
-                         static_cast<qint64>(info.stx_btime.tv_nsec / 1'000'000);
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-}
-
-// The birth time when statx() reports one, else ntfs-3g's attribute: ntfs-3g does not pass the
-// birth time through FUSE.
-std::optional<QDateTime> creationDateOf(const struct statx& info, int descriptor) {
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        return birthTime(info);
-    }
-    if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
-        return time::fromFileTime(*ticks);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<QDateTime> readCreationDate(const QString& path) {
@@ -95,7 +77,9 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
         return std::nullopt;
     }
     if ((info.stx_mask & STATX_BTIME) != 0) {
-        return birthTime(info);
+        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                            static_cast<qint32>(info.stx_btime.tv_nsec)}
+            .toDateTime();
     }
     quint64 ticks = 0;
     if (getxattr(native.constData(), ntfsCreationTime, &ticks, sizeof ticks) != sizeof ticks) {
@@ -104,13 +88,16 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
     return time::fromFileTime(ticks);
 }
 
+// The birth time the open reported, else ntfs-3g's attribute: ntfs-3g does not pass the birth time
+// through FUSE.
 std::optional<QDateTime> readCreationDate(const RegularFile& file) {
-    struct statx info {};
-    if (statx(file.descriptor(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) !=
-        0) {
-        return std::nullopt;
+    if (const std::optional<CreationTime>& birthTime = file.birthTimeAtOpen()) {
+        return birthTime->toDateTime();
     }
-    return creationDateOf(info, file.descriptor());
+    if (const auto ticks = readFileTimeAttribute(file.descriptor(), ntfsCreationTime)) {
+        return time::fromFileTime(*ticks);
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -170,11 +157,12 @@ std::optional<FileError> writeFileTime(const QString& path, std::optional<quint6
 
 std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
                                            const std::optional<FileIdentity>& expected) {
-    return writeFileTime(
-        path, time::toFileTime(instant), expected, [&instant](const RegularFile& file) {
-            const auto stored = readCreationDate(file);
-            return stored && stored->toMSecsSinceEpoch() == instant.toMSecsSinceEpoch();
-        });
+    return writeFileTime(path, time::toFileTime(instant), expected,
+                         [&instant](const RegularFile& file) {
+                             const auto stored = creationTimeOf(file.descriptor());
+                             return stored && stored->toDateTime().toMSecsSinceEpoch() ==
+                                                  instant.toMSecsSinceEpoch();
+                         });
 }
 
 std::optional<CreationTime> readCreationTime(const QString& path) {

@@ -33,13 +33,8 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
 }
 
 std::optional<QDateTime> readCreationDate(const RegularFile& file) {
-    struct stat info {};
-    if (fstat(file.descriptor(), &info) != 0) {
-        return std::nullopt;
-    }
-    const qint64 msecs = static_cast<qint64>(info.st_birthtimespec.tv_sec) * 1000 +
-                         static_cast<qint64>(info.st_birthtimespec.tv_nsec / 1'000'000);
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    const std::optional<CreationTime>& birthTime = file.birthTimeAtOpen();
+    return birthTime ? std::optional<QDateTime>(birthTime->toDateTime()) : std::nullopt;
 }
 
 std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
@@ -71,8 +66,14 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     if (fsetattrlist(file.descriptor(), &request, &created, sizeof created, 0) != 0) {
         return systemFailure(errno);
     }
-    const auto stored = readCreationDate(file);
-    if (!stored || stored->toMSecsSinceEpoch() != msecs) {
+    // Asked again: the birth time the open reported is the one before the write.
+    struct stat info {};
+    if (fstat(file.descriptor(), &info) != 0) {
+        return systemFailure(errno);
+    }
+    const CreationTime stored{static_cast<qint64>(info.st_birthtimespec.tv_sec),
+                              static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
+    if (stored.toDateTime().toMSecsSinceEpoch() != msecs) {
         return notKeptFailure();
     }
     return std::nullopt;

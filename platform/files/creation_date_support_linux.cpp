@@ -1,9 +1,11 @@
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
+#include "platform/files/regular_file.h"
 
 #include <QFile>
 #include <cerrno>
+#include <functional>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -22,9 +24,33 @@ CreationDateSupport unsupported(QString reason) {
     return {false, std::move(reason)};
 }
 
-bool answersForNtfsCreationTime(const QByteArray& path) {
-    quint64 probe = 0;
-    return getxattr(path.constData(), "system.ntfs_crtime", &probe, sizeof probe) == sizeof probe;
+constexpr const char* ntfsCreationTime = "system.ntfs_crtime";
+
+// `answersForNtfsCreationTime` asks the file for ntfs-3g's attribute; only a FUSE file is asked.
+CreationDateSupport supportOn(const struct statfs& fileSystem,
+                              const std::function<bool()>& answersForNtfsCreationTime) {
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    const bool readOnly = (fileSystem.f_flags & ST_RDONLY) != 0;
+    if (type == ntfs3Magic || type == legacyNtfsMagic) {
+        return unsupported(QStringLiteral(
+            "This NTFS disk is mounted with the kernel's NTFS driver, which cannot set creation "
+            "dates: mount it with ntfs-3g."));
+    }
+    const bool network = type == CIFS_SUPER_MAGIC || type == SMB2_SUPER_MAGIC;
+    const bool ntfs3g = type == FUSE_SUPER_MAGIC && answersForNtfsCreationTime();
+    if (!network && !ntfs3g) {
+        return unsupported(unsupportedFileSystemFailure(type).description);
+    }
+    if (readOnly) {
+        return unsupported(
+            network ? QStringLiteral("The network share that holds this file is mounted "
+                                     "read-only.")
+                    : QStringLiteral("The NTFS disk that holds this file is mounted read-only "
+                                     "(Windows leaves its disks so after Fast Startup or "
+                                     "hibernation): shut Windows down fully, then mount it "
+                                     "again."));
+    }
+    return {true, {}};
 }
 
 } // namespace
@@ -39,28 +65,21 @@ CreationDateSupport creationDateSupport(const QString& path) {
     if (statfs(native.constData(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
-    const auto type = static_cast<unsigned long>(fileSystem.f_type);
-    const bool readOnly = (fileSystem.f_flags & ST_RDONLY) != 0;
-    if (type == ntfs3Magic || type == legacyNtfsMagic) {
-        return unsupported(QStringLiteral(
-            "This NTFS disk is mounted with the kernel's NTFS driver, which cannot set creation "
-            "dates: mount it with ntfs-3g."));
+    return supportOn(fileSystem, [&native] {
+        quint64 probe = 0;
+        return getxattr(native.constData(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
+    });
+}
+
+CreationDateSupport creationDateSupport(const RegularFile& file) {
+    struct statfs fileSystem {};
+    if (fstatfs(file.descriptor(), &fileSystem) != 0) {
+        return unsupported(systemFailure(errno).description);
     }
-    const bool network = type == CIFS_SUPER_MAGIC || type == SMB2_SUPER_MAGIC;
-    const bool ntfs3g = type == FUSE_SUPER_MAGIC && answersForNtfsCreationTime(native);
-    if (!network && !ntfs3g) {
-        return unsupported(unsupportedFileSystemFailure(type).description);
-    }
-    if (readOnly) {
-        return unsupported(
-            network ? QStringLiteral("The network share that holds this file is mounted "
-                                     "read-only.")
-                    : QStringLiteral("The NTFS disk that holds this file is mounted read-only "
-                                     "(Windows leaves its disks so after Fast Startup or "
-                                     "hibernation): shut Windows down fully, then mount it "
-                                     "again."));
-    }
-    return {true, {}};
+    return supportOn(fileSystem, [&file] {
+        quint64 probe = 0;
+        return fgetxattr(file.descriptor(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
+    });
 }
 
 } // namespace dalvane::files

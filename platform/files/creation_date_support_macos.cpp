@@ -1,5 +1,6 @@
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/regular_file.h"
 
 #include <QFile>
 #include <cerrno>
@@ -7,7 +8,18 @@
 
 namespace dalvane::files {
 
+namespace {
+
 // APFS and HFS+ keep a settable creation date; what stops a change is a read-only volume.
+CreationDateSupport supportOn(const struct statfs& volume) {
+    if ((volume.f_flags & MNT_RDONLY) != 0) {
+        return {false, QStringLiteral("The disk that holds this file is read-only.")};
+    }
+    return {true, {}};
+}
+
+} // namespace
+
 CreationDateSupport creationDateSupport(const QString& path) {
     if (path.contains(QChar(u'\0'))) {
         return {false, systemFailure(ENOENT).description};
@@ -16,10 +28,15 @@ CreationDateSupport creationDateSupport(const QString& path) {
     if (statfs(QFile::encodeName(path).constData(), &volume) != 0) {
         return {false, systemFailure(errno).description};
     }
-    if ((volume.f_flags & MNT_RDONLY) != 0) {
-        return {false, QStringLiteral("The disk that holds this file is read-only.")};
+    return supportOn(volume);
+}
+
+CreationDateSupport creationDateSupport(const RegularFile& file) {
+    struct statfs volume {};
+    if (fstatfs(file.descriptor(), &volume) != 0) {
+        return {false, systemFailure(errno).description};
     }
-    return {true, {}};
+    return supportOn(volume);
 }
 
 } // namespace dalvane::files

@@ -20,7 +20,7 @@ FileError notKeptFailure() {
 }
 
 FileError notRegularFileFailure() {
-    return {EINVAL, QStringLiteral("Not a regular file.")};
+    return {EINVAL, QStringLiteral("Not a regular file")};
 }
 
 FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found) {

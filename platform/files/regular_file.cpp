@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#ifndef __APPLE__
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -19,20 +22,54 @@ namespace {
 
 constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
 
-FileIdentity identityOf(const struct stat& info) {
-#ifdef __APPLE__
-    const timespec& modified = info.st_mtimespec;
-#else
-    const timespec& modified = info.st_mtim;
-#endif
-    return {static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
-            static_cast<qint64>(info.st_size),
-            static_cast<qint64>(modified.tv_sec) * nanosecondsPerSecond + modified.tv_nsec};
-}
-
 struct FreeDeleter {
     void operator()(char* memory) const { std::free(memory); }
 };
+
+// Opens `name` for reading without following a link in its last component and without blocking (a
+// pipe put in the file's place answers at once).
+int openNoFollow(const char* name) {
+    return ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+}
+
+#ifdef __APPLE__
+// What the open descriptor is: a regular file or not, its identity and its birth time.
+std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& identity,
+                                  std::optional<CreationTime>& birthTime) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        return systemFailure(errno);
+    }
+    regular = S_ISREG(info.st_mode);
+    identity = {static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
+                static_cast<qint64>(info.st_size),
+                static_cast<qint64>(info.st_mtimespec.tv_sec) * nanosecondsPerSecond +
+                    info.st_mtimespec.tv_nsec};
+    birthTime = CreationTime{static_cast<qint64>(info.st_birthtimespec.tv_sec),
+                             static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
+    return std::nullopt;
+}
+#else
+// The same from one statx(), which also tells the birth time where the file system keeps one.
+std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& identity,
+                                  std::optional<CreationTime>& birthTime) {
+    struct statx info {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0) {
+        return systemFailure(errno);
+    }
+    regular = S_ISREG(info.stx_mode);
+    identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino,
+                static_cast<qint64>(info.stx_size),
+                static_cast<qint64>(info.stx_mtime.tv_sec) * nanosecondsPerSecond +
+                    info.stx_mtime.tv_nsec};
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        birthTime = CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                                 static_cast<qint32>(info.stx_btime.tv_nsec)};
+    }
+    return std::nullopt;
+}
+#endif
 
 } // namespace
 
@@ -62,36 +99,46 @@ std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
     if (path.contains(QChar(u'\0'))) {
         return systemFailure(ENOENT);
     }
-    const std::unique_ptr<char, FreeDeleter> resolved(
-        ::realpath(QFile::encodeName(path).constData(), nullptr));
-    if (!resolved) {
-        return systemFailure(errno);
+    const QByteArray native = QFile::encodeName(path);
+    int descriptor = openNoFollow(native.constData());
+    // A link named directly is resolved once and its target opened the same way: a link put in
+    // the resolved name's place after realpath() fails with ELOOP. Most paths name no link, and
+    // pay for no resolving.
+    if (descriptor < 0 && errno == ELOOP) {
+        const std::unique_ptr<char, FreeDeleter> resolved(::realpath(native.constData(), nullptr));
+        if (!resolved) {
+            return systemFailure(errno);
+        }
+        descriptor = openNoFollow(resolved.get());
     }
-    // A link put in the resolved name's place after realpath() fails here with ELOOP.
-    const int descriptor = ::open(resolved.get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) {
         return systemFailure(errno);
     }
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0) {
-        const int code = errno;
+    bool regular = false;
+    FileIdentity identity;
+    std::optional<CreationTime> birthTime;
+    if (const std::optional<FileError> failure =
+            describe(descriptor, regular, identity, birthTime)) {
         ::close(descriptor);
-        return systemFailure(code);
+        return *failure;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!regular) {
         ::close(descriptor);
         return notRegularFileFailure();
     }
-    return RegularFile(descriptor, identityOf(info));
+    return RegularFile(descriptor, identity, birthTime);
 }
 
-RegularFile::RegularFile(int descriptor, const FileIdentity& identity)
+RegularFile::RegularFile(int descriptor, const FileIdentity& identity,
+                         const std::optional<CreationTime>& birthTime)
     : m_descriptor(descriptor)
-    , m_identity(identity) {}
+    , m_identity(identity)
+    , m_birthTime(birthTime) {}
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1))
-    , m_identity(other.m_identity) {}
+    , m_identity(other.m_identity)
+    , m_birthTime(other.m_birthTime) {}
 
 RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     if (this != &other) {
@@ -100,6 +147,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
         }
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_identity = other.m_identity;
+        m_birthTime = other.m_birthTime;
     }
     return *this;
 }

@@ -4,6 +4,7 @@
 #include "platform/files/file_identity.h"
 
 #include <QString>
+#include <optional>
 #include <variant>
 
 namespace dalvane::files {
@@ -13,9 +14,9 @@ namespace dalvane::files {
 // whatever happens to its path meanwhile. Closed when the object goes.
 class RegularFile {
 public:
-    // The path is resolved once (a link named directly is followed), and the result is opened
-    // without following a link in its last component, without blocking (a pipe put in the file's
-    // place answers at once) and checked to be a regular file before anything is read.
+    // The path is opened without following a link in its last component, without blocking (a pipe
+    // put in the file's place answers at once) and checked to be a regular file before anything is
+    // read. A link named directly is resolved once and its target opened the same way.
     static std::variant<RegularFile, FileError> open(const QString& path);
 
     RegularFile(RegularFile&& other) noexcept;
@@ -26,12 +27,17 @@ public:
 
     int descriptor() const { return m_descriptor; }
     const FileIdentity& identity() const { return m_identity; }
+    // The birth time the file system reported as the file was opened, where it keeps one: the
+    // creation date as read, without asking again. A check after a write asks again.
+    const std::optional<CreationTime>& birthTimeAtOpen() const { return m_birthTime; }
 
 private:
-    RegularFile(int descriptor, const FileIdentity& identity);
+    RegularFile(int descriptor, const FileIdentity& identity,
+                const std::optional<CreationTime>& birthTime);
 
     int m_descriptor = -1;
     FileIdentity m_identity;
+    std::optional<CreationTime> m_birthTime;
 };
 
 } // namespace dalvane::files

@@ -152,6 +152,9 @@ bool BoxSource::fillBlock(qint64 offset, qint64 length) {
             if (got < 0 && errno == EINTR) {
                 continue;
             }
+            if (got < 0) {
+                m_readErrorCode = errno;
+            }
         }
         if (got <= 0) {
             return false;

@@ -55,6 +55,8 @@ public:
     // around them is not counted).
     qint64 bytesRead() const { return m_bytesRead; }
     bool faulted() const { return m_faulted; }
+    // The system's error code of a read that failed, 0 when none did.
+    int readErrorCode() const { return m_readErrorCode; }
     // A box was cut at the end of the file: the file is shorter than its boxes say.
     bool truncated() const { return m_truncated; }
     // Which safety limit, if any, stopped the read.
@@ -86,6 +88,7 @@ private:
     bool m_truncated = false;
     bool m_boxLimitReached = false;
     bool m_byteLimitReached = false;
+    int m_readErrorCode = 0;
 };
 
 // The boxes in [begin, end), one after another. Fewer than eight bytes left over is padding

@@ -75,6 +75,7 @@ MovieMetadata readFrom(BoxSource& source) {
     result.bytesRead = source.bytesRead();
     result.stoppedEarly = source.faulted() || source.truncated() || items.itemsDropped();
     result.limitsReached = limitsReached(source, items);
+    result.readErrorCode = source.readErrorCode();
     return result;
 }
 

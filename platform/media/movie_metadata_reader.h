@@ -61,6 +61,9 @@ struct MovieMetadata {
     // One sentence for each safety limit the movie reached, so that a movie whose recording date
     // lies past a limit is not taken for one without a recording date.
     std::vector<QString> limitsReached;
+    // The system's error code of a read of the file that failed (a disk or a share that opens
+    // files and then fails their reads), 0 when none did.
+    int readErrorCode = 0;
 };
 
 // A path that is missing, unreadable or not a regular file yields no formats. The file is opened

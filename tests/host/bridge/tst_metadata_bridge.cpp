@@ -11,6 +11,7 @@
 #include "tests/support/ntfs_volume.h"
 #include "tests/support/run_task.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -109,17 +110,22 @@ private slots:
                  (QStringList{"com.apple.quicktime.mdta", "com.apple.quicktime.udta"}));
     }
 
-    void nothingToReadGivesTheEmptyAnswer_data() {
+    // A file that cannot be read is answered like a movie without metadata, and says why.
+    void nothingToReadGivesTheEmptyAnswerAndWhy_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("missing file") << QStringLiteral("/nonexistent/clip.mov");
-        QTest::newRow("empty path passes the checks") << QString();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file")
+            << QStringLiteral("/nonexistent/clip.mov") << "No such file or directory";
+        QTest::newRow("empty path passes the checks") << QString() << "No such file or directory";
+        QTest::newRow("a folder") << QDir::tempPath() << "Not a regular file";
     }
-    void nothingToReadGivesTheEmptyAnswer() {
+    void nothingToReadGivesTheEmptyAnswerAndWhy() {
         QFETCH(QString, path);
-        QCOMPARE(read(path), Value(ValueMap{{"metadata", ValueList{}},
-                                            {"creationDateFs", ""},
-                                            {"canStoreCreationDate", false},
-                                            {"cannotStoreReason", "No such file or directory"}}));
+        QFETCH(QString, reason);
+        const Value reply = read(path);
+        QCOMPARE(*reply.find(u"metadata"), Value(ValueList{}));
+        QVERIFY(reply.find(u"fileIdentity") == nullptr);
+        QCOMPARE(reply.find(u"unreadableReason")->toString(), reason);
     }
 
     void badArguments_data() {

@@ -209,8 +209,7 @@ void CreationDateTest::exactCreationTimeText() {
     for (const char* text : {"", "12", "12.5", "1.0000000000", "x.000000000", "1e3.000000000"}) {
         QCOMPARE(dalvane::time::CreationTime::fromText(QString::fromLatin1(text)), std::nullopt);
     }
-    QCOMPARE(dalvane::time::fileTimeFromCreationTime({-11'644'473'601, 999'999'900}),
-             std::nullopt);
+    QCOMPARE(dalvane::time::fileTimeFromCreationTime({-11'644'473'601, 999'999'900}), std::nullopt);
 }
 
 void CreationDateTest::read_data() {
@@ -389,7 +388,7 @@ void CreationDateTest::writeRefusesAFileThatIsNoLongerTheOneRead_data() {
         << Swap::Rewritten << ESTALE
         << "The file changed since it was read: its size or modification time is no longer "
            "the same.";
-    QTest::newRow("swapped for a named pipe") << Swap::Fifo << EINVAL << "Not a regular file.";
+    QTest::newRow("swapped for a named pipe") << Swap::Fifo << EINVAL << "Not a regular file";
 }
 
 // The identity is taken when the movie is read; whatever took its name since must not get the
@@ -461,11 +460,11 @@ void CreationDateTest::openRefusesWhatIsNotARegularFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("description");
     QTest::newRow("named pipe, without waiting for a writer") << "fifo"
-                                                              << "Not a regular file.";
+                                                              << "Not a regular file";
     QTest::newRow("folder") << "folder"
-                            << "Not a regular file.";
+                            << "Not a regular file";
     QTest::newRow("device") << "device"
-                            << "Not a regular file.";
+                            << "Not a regular file";
     QTest::newRow("link to a missing file") << "dangling"
                                             << "No such file or directory";
 }
