@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include <chrono>
 #include <unistd.h>
 
 namespace dalvane::cli {
@@ -32,6 +33,9 @@ QString escaped(char16_t c) {
     return QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
 }
 
+// Short enough to pass for at once, long enough to gather the rows of hundreds of movies.
+constexpr std::chrono::milliseconds handOverDelay{50};
+
 } // namespace
 
 QString displayText(const QString& text, qsizetype maxLength) {
@@ -59,24 +63,35 @@ Console::Console(std::FILE* out, std::FILE* err)
     : m_out(out)
     , m_err(err)
     , m_outputIsTerminal(isTerminal(out))
-    , m_progressAllowed(m_outputIsTerminal && isTerminal(err)) {}
+    , m_progressAllowed(m_outputIsTerminal && isTerminal(err)) {
+    m_handOver.setSingleShot(true);
+    m_handOver.setInterval(handOverDelay);
+    QObject::connect(&m_handOver, &QTimer::timeout, &m_handOver, [this] { flush(); });
+}
 
 void Console::writeResult(const QString& line) {
+    writeResult(line.toUtf8());
+}
+
+void Console::writeResult(const QByteArray& line) {
     clearProgress();
     write(m_out, line);
     if (m_outputIsTerminal) {
         std::fflush(m_out);
+    } else if (!m_handOver.isActive()) {
+        m_handOver.start();
     }
 }
 
 void Console::writeError(const QString& line) {
     clearProgress();
     flush();
-    write(m_err, line);
+    write(m_err, line.toUtf8());
     std::fflush(m_err);
 }
 
 void Console::flush() {
+    m_handOver.stop();
     std::fflush(m_out);
 }
 
@@ -101,9 +116,9 @@ void Console::clearProgress() {
     m_progressShown = false;
 }
 
-void Console::write(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+void Console::write(std::FILE* stream, const QByteArray& line) {
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
+    std::fputc('\n', stream);
 }
 
 } // namespace dalvane::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 
 namespace dalvane::cli {
@@ -19,10 +20,10 @@ inline constexpr qsizetype maxMessageLength = 300;
 // a result or an error printed meanwhile first wipes it so that nothing is left half-overwritten.
 //
 // Results written to a terminal appear at once. Written to a pipe or a file they are gathered and
-// handed over in blocks, a system call for many rows, whenever the block is full and whenever the
-// program is about to wait (flush()), so a reader of the pipe still sees each row as soon as the
-// program would pause after it. An error first hands over the results before it, so that the two
-// streams sent to one place keep their order.
+// handed over in blocks, a system call for many rows: when the block is full, and at the latest a
+// moment after a row was written, so that the next program still sees each row at once while the
+// movies read go by faster than it could tell. An error first hands over the results before it, so
+// that the two streams sent to one place keep their order.
 class Console {
 public:
     Console(std::FILE* out, std::FILE* err);
@@ -30,25 +31,29 @@ public:
     Console& operator=(const Console&) = delete;
 
     bool outputIsTerminal() const { return m_outputIsTerminal; }
+    bool progressAllowed() const { return m_progressAllowed; }
 
     // One line each, without its line break.
     void writeResult(const QString& line);
+    // The same, already encoded in UTF-8.
+    void writeResult(const QByteArray& line);
     void writeError(const QString& line);
-    // Hands over the results gathered so far.
-    void flush();
 
     // Replaces the progress line; does nothing when output is not a terminal.
     void showProgress(const QString& text);
     void clearProgress();
 
 private:
-    void write(std::FILE* stream, const QString& line);
+    void write(std::FILE* stream, const QByteArray& line);
+    void flush();
 
     std::FILE* m_out;
     std::FILE* m_err;
     bool m_outputIsTerminal;
     bool m_progressAllowed;
     bool m_progressShown = false;
+    // Runs on the caller's event loop: a piped row waits for it at most this long.
+    QTimer m_handOver;
 };
 
 } // namespace dalvane::cli

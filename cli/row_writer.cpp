@@ -1,9 +1,8 @@
 #include "cli/row_writer.h"
 
 #include "cli/console.h"
+#include "cli/json_line.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 namespace dalvane::cli {
@@ -86,25 +85,18 @@ public:
     void writeRow(const MovieRow& row) override {
         // The keys a record holds only with a recording date are written as null without one, so
         // that every line has the same keys.
-        const auto text = [](const std::optional<QString>& value) {
-            return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-        };
         using core::FileRecord;
-        const QJsonObject object{
-            {QStringLiteral("path"), row.path},
-            {FileRecord::createdStrKey, text(row.record.createdStr)},
-            {FileRecord::recordingDateStrKey, text(row.record.recordingDateStr)},
-            {FileRecord::timezoneKey, text(row.record.timezone)},
-            {FileRecord::recordingSourceKey, text(row.record.recordingSource)},
-            {FileRecord::isCreatedSameKey, row.record.isCreatedSame},
-            {FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate},
-            {FileRecord::canStoreCreationDateKey, row.record.canStoreCreationDate
-                                                      ? QJsonValue(*row.record.canStoreCreationDate)
-                                                      : QJsonValue(QJsonValue::Null)},
-            {FileRecord::cannotStoreReasonKey, text(row.record.cannotStoreReason)},
-        };
-        m_console.writeResult(
-            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        JsonLine line;
+        line.add(QLatin1String("path"), row.path);
+        line.add(FileRecord::createdStrKey, row.record.createdStr);
+        line.add(FileRecord::recordingDateStrKey, row.record.recordingDateStr);
+        line.add(FileRecord::timezoneKey, row.record.timezone);
+        line.add(FileRecord::recordingSourceKey, row.record.recordingSource);
+        line.add(FileRecord::isCreatedSameKey, row.record.isCreatedSame);
+        line.add(FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate);
+        line.add(FileRecord::canStoreCreationDateKey, row.record.canStoreCreationDate);
+        line.add(FileRecord::cannotStoreReasonKey, row.record.cannotStoreReason);
+        m_console.writeResult(line.finished());
     }
 
 private:

@@ -121,10 +121,6 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
         showProgress(QStringLiteral("reading"), taken, movies.size());
         PendingRead next = std::move(inFlight.front());
         inFlight.pop_front();
-        // Rows gathered so far are handed over before waiting, not after.
-        if (!next.extract.isReady()) {
-            m_console.flush();
-        }
         const QString path = next.path;
         auto finishing = finishRead(std::move(next));
         const std::optional<core::FileRecord> fileRecord = co_await finishing;
@@ -215,7 +211,6 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
             writer->writeRow({path, fileRecord, MovieStatus::WouldChange, {}});
         } else {
             showProgress(QStringLiteral("changing"), changed + refused, plan.size());
-            m_console.flush();
             auto changing = change(path, fileRecord, *planned, batchId);
             const MovieRow row = co_await changing;
             writer->writeRow(row);
@@ -327,7 +322,7 @@ void Runner::reportWarnings(const QStringList& warnings) {
 }
 
 void Runner::showProgress(const QString& doing, qsizetype done, qsizetype total) {
-    if (total > progressThreshold) {
+    if (total > progressThreshold && m_console.progressAllowed()) {
         m_console.showProgress(
             QStringLiteral("%1: %2 %3 of %4").arg(programName, doing).arg(done + 1).arg(total));
     }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dalvane::cli {
+
+// One flat JSON object on one line, encoded straight into UTF-8. Byte for byte what QJsonDocument
+// writes in its compact form (keys in order, the same escapes), at a small part of its cost: a
+// folder of thousands of movies is one line each.
+class JsonLine {
+public:
+    // Absent texts and flags are written as null.
+    void add(QLatin1String key, const std::optional<QString>& text);
+    void add(QLatin1String key, std::optional<bool> flag);
+
+    // The object, its keys in ascending order as QJsonObject keeps them.
+    QByteArray finished();
+
+private:
+    std::vector<std::pair<QLatin1String, QByteArray>> m_members;
+};
+
+} // namespace dalvane::cli
