@@ -3,6 +3,7 @@
 #include "core/batch.h"
 #include "core/date_time.h"
 #include "core/protocol.h"
+#include "host/bridge/ordered_answers.h"
 #include "host/journal/batch_history.h"
 #include "host/journal/journaled_change.h"
 #include "host/journal/undo.h"
@@ -12,6 +13,8 @@
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
+#include <QThreadPool>
+#include <memory>
 #include <variant>
 
 namespace dalvane::host {
@@ -106,6 +109,61 @@ void compactAsBatchBegins(const journal::JournalFile& journalFile, const QString
     }
 }
 
+// Reads that have to wait for the disk run side by side on these threads: a disk, and more so an
+// SSD or a network share, answers several requests at once faster than one after another. Reads
+// of movies already in memory are not worth a thread's hand-over and stay on the calling thread.
+constexpr int readerThreads = 8;
+
+struct BackgroundReads {
+    BackgroundReads() { readers.setMaxThreadCount(readerThreads); }
+
+    // Declared first, gone last: the readers are waited for before the line goes.
+    OrderedAnswers answers;
+    QThreadPool readers;
+};
+
+BackgroundReads& backgroundReads() {
+    static BackgroundReads reads;
+    return reads;
+}
+
+engine::ValueMap unreadableReply(const QString& filePath, const files::FileError& failure) {
+    // Answered like a movie without metadata, with the creation date the path still shows.
+    engine::ValueMap reply =
+        movieReply(media::MovieMetadata{}, formatted(files::readCreationDate(filePath)));
+    addSupport(reply, files::creationDateSupport(filePath));
+    reply.emplace_back(QString(protocol::reply::unreadableReason), failure.description);
+    return reply;
+}
+
+// The metadata, the creation date and the identity all come from one open descriptor, so the
+// identity is that of the file whose dates the answer shows.
+engine::ValueMap readReply(const media::MovieMetadata& movie, const files::RegularFile& file) {
+    engine::ValueMap reply = movieReply(movie, formatted(files::readCreationDate(file)));
+    addSupport(reply, files::creationDateSupport(file));
+    reply.emplace_back(QString(protocol::reply::fileIdentity), file.identity().toText());
+    if (movie.readErrorCode != 0) {
+        reply.emplace_back(QString(protocol::reply::unreadableReason),
+                           files::systemFailure(movie.readErrorCode).description);
+    }
+    return reply;
+}
+
+// The answer to a read, found without leaving this thread.
+engine::ValueMap readMovie(const QString& filePath) {
+    auto opened = files::RegularFile::open(filePath);
+    if (const auto* failure = std::get_if<files::FileError>(&opened)) {
+        return unreadableReply(filePath, *failure);
+    }
+    const auto& file = std::get<files::RegularFile>(opened);
+    return readReply(media::readMovieMetadata(file.descriptor(), file.identity().size), file);
+}
+
+OrderedAnswers::Answer success(engine::ValueMap reply) {
+    return
+        [reply = std::move(reply)](const engine::MethodResult& result) { result.success(reply); };
+}
+
 engine::ValueList warningList(const QStringList& warnings) {
     engine::ValueList list;
     for (const QString& warning : warnings) {
@@ -132,15 +190,22 @@ QString resultName(journal::UndoneFile::Result result) {
 
 void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
                                       const engine::MethodResult& result) {
+    OrderedAnswers& answers = backgroundReads().answers;
     if (call.method == protocol::method::getMovAllMetadata) {
         const QString* filePath = stringArgument(call.arguments, protocol::argument::filePath);
+        const OrderedAnswers::Place place = answers.queue(result);
         if (filePath == nullptr) {
-            result.error(protocol::error::badArgumentsCode, protocol::error::missingFilePath);
+            answers.answer(place, [](const engine::MethodResult& late) {
+                late.error(protocol::error::badArgumentsCode, protocol::error::missingFilePath);
+            });
             return;
         }
-        getMovAllMetadata(*filePath, result);
+        getMovAllMetadata(*filePath, place);
         return;
     }
+    // Whatever else is asked comes after every read asked before it: a change waits for the reads
+    // of its file to be answered, with the date they found.
+    answers.waitUntilAllAnswered();
     if (call.method == protocol::method::changeFileCreationDate) {
         const QString* filePath = stringArgument(call.arguments, protocol::argument::filePath);
         const QString* newDate = stringArgument(call.arguments, protocol::argument::newDate);
@@ -183,32 +248,25 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
     result.notImplemented();
 }
 
-void MetadataBridge::getMovAllMetadata(const QString& filePath,
-                                       const engine::MethodResult& result) {
-    // The metadata, the creation date and the identity all come from one open descriptor, so the
-    // identity is that of the file whose dates the answer shows.
+void MetadataBridge::getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place) {
+    BackgroundReads& reads = backgroundReads();
     auto opened = files::RegularFile::open(filePath);
-    auto* file = std::get_if<files::RegularFile>(&opened);
-    if (file == nullptr) {
-        // Answered like a movie without metadata, with the creation date the path still shows.
-        engine::ValueMap reply =
-            movieReply(media::MovieMetadata{}, formatted(files::readCreationDate(filePath)));
-        addSupport(reply, files::creationDateSupport(filePath));
-        reply.emplace_back(QString(protocol::reply::unreadableReason),
-                           std::get<files::FileError>(opened).description);
-        result.success(std::move(reply));
+    if (const auto* failure = std::get_if<files::FileError>(&opened)) {
+        reads.answers.answer(place, success(unreadableReply(filePath, *failure)));
         return;
     }
-    const media::MovieMetadata movie =
-        media::readMovieMetadata(file->descriptor(), file->identity().size);
-    engine::ValueMap reply = movieReply(movie, formatted(files::readCreationDate(*file)));
-    addSupport(reply, files::creationDateSupport(*file));
-    reply.emplace_back(QString(protocol::reply::fileIdentity), file->identity().toText());
-    if (movie.readErrorCode != 0) {
-        reply.emplace_back(QString(protocol::reply::unreadableReason),
-                           files::systemFailure(movie.readErrorCode).description);
+    auto file =
+        std::make_shared<files::RegularFile>(std::move(std::get<files::RegularFile>(opened)));
+    if (const std::optional<media::MovieMetadata> movie =
+            media::readCachedMovieMetadata(file->descriptor(), file->identity().size)) {
+        reads.answers.answer(place, success(readReply(*movie, *file)));
+        return;
     }
-    result.success(std::move(reply));
+    reads.readers.start([&answers = reads.answers, place, file] {
+        const media::MovieMetadata movie =
+            media::readMovieMetadata(file->descriptor(), file->identity().size);
+        answers.answer(place, success(readReply(movie, *file)));
+    });
 }
 
 void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
@@ -231,7 +289,7 @@ void MetadataBridge::changeFileCreationDate(const QString& filePath, const QDate
                      failure->description);
         return;
     }
-    getMovAllMetadata(filePath, result);
+    result.success(readMovie(filePath));
 }
 
 void MetadataBridge::listBatches(const engine::MethodResult& result) {

@@ -9,6 +9,7 @@
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/support/page_cache.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@ using namespace dalvane;
 using dalvane::engine::Value;
 using dalvane::engine::ValueList;
 using dalvane::engine::ValueMap;
+using dalvane::testing::evictFromPageCache;
 using dalvane::testing::FileSnapshot;
 using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
@@ -126,6 +128,52 @@ private slots:
         QCOMPARE(*reply.find(u"metadata"), Value(ValueList{}));
         QVERIFY(reply.find(u"fileIdentity") == nullptr);
         QCOMPARE(reply.find(u"unreadableReason")->toString(), reason);
+    }
+
+    // Movies not in memory are read side by side on reader threads, movies in memory at once; the
+    // answers still come in call order, each the one a read in turn would give, and a call of
+    // another kind is answered after every read asked before it.
+    void readsThatWaitForTheDiskAreAnsweredInCallOrder() {
+        const QTemporaryDir dir;
+        const QStringList sources{"creationdate_colon.mov", "moov_last.mov", "header_only.mp4",
+                                  "two_formats.mov"};
+        QStringList paths;
+        for (int i = 0; i < 16; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.mov").arg(i));
+            QVERIFY(QFile::copy(fixture(sources[i % sources.size()]), paths.last()));
+        }
+        // Every other movie waits for the disk.
+        for (int i = 0; i < paths.size(); i += 2) {
+            if (!evictFromPageCache(paths[i])) {
+                QSKIP("the system kept the movies' pages in memory");
+            }
+        }
+        QList<int> arrivals;
+        QList<Value> answers(paths.size() + 1);
+        std::vector<QCoro::Task<>> calls;
+        for (int i = 0; i < paths.size(); ++i) {
+            calls.push_back(answerInto(
+                m_channel->invokeMethod("getMovAllMetadata", ValueMap{{"filePath", paths[i]}}), i,
+                arrivals, answers));
+            if (i == 8) {
+                calls.push_back(answerInto(m_channel->invokeMethod("listBatches", Value()),
+                                           int(paths.size()), arrivals, answers));
+            }
+        }
+        QTRY_COMPARE(arrivals.size(), paths.size() + 1);
+
+        QList<int> callOrder;
+        for (int i = 0; i < paths.size(); ++i) {
+            callOrder << i;
+            if (i == 8) {
+                callOrder << int(paths.size());
+            }
+        }
+        QCOMPARE(arrivals, callOrder);
+        for (int i = 0; i < paths.size(); ++i) {
+            QCOMPARE(answers[i], read(paths[i]));
+        }
+        QVERIFY(answers.last().find(u"batches") != nullptr);
     }
 
     void badArguments_data() {
@@ -558,6 +606,12 @@ private:
         const QString stateHome = m_stateHome.filePath(QString::number(++m_journals));
         qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
         return stateHome + "/dalvane/journal.jsonl";
+    }
+
+    static QCoro::Task<> answerInto(QCoro::Task<Value> call, int index, QList<int>& arrivals,
+                                    QList<Value>& answers) {
+        answers[index] = co_await call;
+        arrivals << index;
     }
 
     Value listBatches() { return runTask(m_channel->invokeMethod("listBatches", Value())); }
