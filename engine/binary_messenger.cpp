@@ -40,13 +40,11 @@ private:
 
 BinaryMessenger::BinaryMessenger(QObject* platformContext, QObject* parent)
     : QObject(parent)
-    , m_platformContext(platformContext) {}
+    , m_platformQueue(TaskQueue::create(platformContext)) {}
 
 void BinaryMessenger::setMessageHandler(const QString& channel, BinaryMessageHandler handler) {
-    QMetaObject::invokeMethod(
-        m_platformContext,
-        [this, channel, handler = std::move(handler)] { m_handlers.insert(channel, handler); },
-        Qt::QueuedConnection);
+    m_platformQueue->post(
+        [this, channel, handler = std::move(handler)] { m_handlers.insert(channel, handler); });
 }
 
 void BinaryMessenger::send(const QString& channel, const QByteArray& message,
@@ -61,12 +59,9 @@ void BinaryMessenger::send(const QString& channel, const QByteArray& message,
         }
     };
     auto reply = std::make_shared<OneShotReply>(std::move(toCaller));
-    QMetaObject::invokeMethod(
-        m_platformContext,
-        [this, channel, message, reply]() {
-            deliver(channel, message, [reply](const QByteArray& r) { (*reply)(r); });
-        },
-        Qt::QueuedConnection);
+    m_platformQueue->post([this, channel, message, reply]() {
+        deliver(channel, message, [reply](const QByteArray& r) { (*reply)(r); });
+    });
 }
 
 void BinaryMessenger::deliver(const QString& channel, const QByteArray& message,

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/task_queue.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace dalvane::engine {
 
@@ -35,9 +38,10 @@ public:
 private:
     void deliver(const QString& channel, const QByteArray& message, const BinaryReply& reply);
 
-    QObject* m_platformContext;
-    // Only touched on the platform thread: setMessageHandler() posts there, so a handler and the
-    // messages sent after it are ordered by the same queue.
+    // Messages and handler changes, run on the platform thread in the order they were made: a
+    // handler and the messages sent after it are ordered by the same queue.
+    std::shared_ptr<TaskQueue> m_platformQueue;
+    // Only touched on the platform thread.
     QHash<QString, BinaryMessageHandler> m_handlers;
 };
 
