@@ -4,7 +4,10 @@
 # bench_floor, the physical reference (open, statx and a few preads per movie). Two folders of
 # generated movies: small ones (2 s, moov first) and one-minute ones with moov last. Each command is
 # timed by hyperfine, warm (page cache filled by a warm-up run) and cold (page cache dropped before
-# every run, which needs root; skipped otherwise); the figures are medians.
+# every run, which needs root; skipped otherwise); the figures are medians. Then the system calls
+# dalvane-cli makes per movie (strace -c, when strace is there) and, when the build has the
+# application and bench/first_frame.sh can run, the window's first frame against a bare Qt Quick
+# window.
 #
 # Usage: bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS]
 #   BUILD  a build folder with cli/dalvane-cli and bench/floor/bench_floor (default: build/release)
@@ -84,10 +87,18 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
     "$(uname -sr), movies on $(stat -f -c %T "$work")"
 echo "Tools: exiftool $(exiftool -ver), $(mediainfo --version | tail -1), $(hyperfine --version)"
 # What every dalvane-cli figure below includes once: starting the engine and its thread, and ending.
-startup=$(median warm "$runs" "$cli" inspect --json "$work/empty")
-awk -v s="$startup" 'BEGIN { printf "dalvane-cli on an empty folder (start-up and exit): %.3f s\n", s }'
+for mode in warm $([ "$cold" = yes ] && echo cold); do
+    for program in "dalvane-cli|$cli inspect --json" "bench_floor|$floor"; do
+        IFS='|' read -r label command <<<"$program"
+        # shellcheck disable=SC2086
+        startup=$(median "$mode" "$runs" $command "$work/empty")
+        awk -v l="$label" -v m="$mode" -v s="$startup" \
+            'BEGIN { printf "%s on an empty folder (start-up and exit), %s: %.3f s\n", l, m, s }'
+    done
+done
 echo
-printf '%-8s %-6s %-40s %12s %12s %10s\n' folder cache command "median s" "µs/movie" "× floor"
+printf '%-8s %-6s %-40s %12s %12s %10s %14s\n' folder cache command "median s" "µs/movie" "× floor" \
+    "× dalvane-cli"
 modes=(warm)
 [ "$cold" = yes ] && modes+=(cold)
 for folder in small long; do
@@ -98,16 +109,41 @@ for folder in small long; do
         awk -v f="$folder" -v m="$mode" -v s="$floor_s" -v n="$count" \
             'BEGIN { printf "%-8s %-6s %-40s %12.3f %12.1f %10.1f\n", f, m, "bench_floor FOLDER",
                      s, s / n * 1e6, 1 }'
+        cli_s=
         for entry in "dalvane-cli inspect --json FOLDER|$runs|$cli inspect --json $work/$folder" \
             "exiftool -json -QuickTime:CreationDate|$exif_runs|exiftool -json -QuickTime:CreationDate $work/$folder" \
             "mediainfo --Output=JSON FOLDER|$runs|mediainfo --Output=JSON $work/$folder"; do
             IFS='|' read -r label count_runs command <<<"$entry"
             # shellcheck disable=SC2086
             seconds=$(median "$mode" "$count_runs" $command)
+            cli_s=${cli_s:-$seconds}
             awk -v f="$folder" -v m="$mode" -v l="$label" -v s="$seconds" -v n="$count" \
-                -v base="$floor_s" \
-                'BEGIN { printf "%-8s %-6s %-40s %12.3f %12.1f %10.1f\n", f, m, l, s,
-                         s / n * 1e6, s / base }'
+                -v base="$floor_s" -v cli="$cli_s" \
+                'BEGIN { printf "%-8s %-6s %-40s %12.3f %12.1f %10.1f %14.1f\n", f, m, l, s,
+                         s / n * 1e6, s / base, s / cli }'
         done
     done
 done
+
+# System calls per movie: the whole process's, less those of a run over an empty folder (start-up
+# and exit), over the movies.
+if command -v strace >/dev/null; then
+    syscalls() { # folder
+        "$cli" inspect --json "$1" >/dev/null
+        strace -f -c -o "$work/strace.txt" "$cli" inspect --json "$1" >/dev/null
+        awk '$NF == "total" { print $4 }' "$work/strace.txt"
+    }
+    echo
+    base=$(syscalls "$work/empty")
+    for folder in small long; do
+        count=$([ "$folder" = small ] && echo "$small" || echo "$long")
+        calls=$(syscalls "$work/$folder")
+        awk -v f="$folder" -v c="$calls" -v b="$base" -v n="$count" \
+            'BEGIN { printf "system calls per movie (%s, warm): %.1f\n", f, (c - b) / n }'
+    done
+fi
+
+if [ -x "$build/host/dalvane" ] && [ -x bench/first_frame.sh ]; then
+    echo
+    bench/first_frame.sh "$build" | tail -1
+fi

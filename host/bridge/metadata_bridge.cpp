@@ -10,6 +10,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/page_cache.h"
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
@@ -257,12 +258,16 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath, OrderedAnswers::
     }
     auto file =
         std::make_shared<files::RegularFile>(std::move(std::get<files::RegularFile>(opened)));
-    if (const std::optional<media::MovieMetadata> movie =
-            media::readCachedMovieMetadata(file->descriptor(), file->identity().size)) {
-        reads.answers.answer(place, success(readReply(*movie, *file)));
+    // A system that cannot tell has its movies read here, one after another, as they always were.
+    if (files::startIsInMemory(file->descriptor(), file->identity().size).value_or(true)) {
+        reads.answers.answer(
+            place,
+            success(readReply(media::readMovieMetadata(file->descriptor(), file->identity().size),
+                              *file)));
         return;
     }
     reads.readers.start([&answers = reads.answers, place, file] {
+        files::adviseScatteredReads(file->descriptor());
         const media::MovieMetadata movie =
             media::readMovieMetadata(file->descriptor(), file->identity().size);
         answers.answer(place, success(readReply(movie, *file)));

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace dalvane::media {
@@ -33,11 +32,10 @@ BoxSource::BoxSource(QIODevice& device, ReadLimits limits)
     }
 }
 
-BoxSource::BoxSource(int descriptor, qint64 size, ReadLimits limits, Waiting waiting)
+BoxSource::BoxSource(int descriptor, qint64 size, ReadLimits limits)
     : m_descriptor(descriptor)
     , m_limits(limits)
-    , m_size(size)
-    , m_waiting(waiting) {
+    , m_size(size) {
     if (descriptor < 0 || size < 0) {
         m_size = 0;
         fault();
@@ -149,14 +147,12 @@ bool BoxSource::fillBlock(qint64 offset, qint64 length) {
         if (m_device != nullptr) {
             got = m_device->read(m_block.data() + done, length - done);
         } else {
-            got = readAt(offset + done, m_block.data() + done, length - done);
+            got =
+                ::pread(m_descriptor, m_block.data() + done, size_t(length - done), offset + done);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got < 0 && m_waiting == Waiting::NotAllowed &&
-                (errno == EAGAIN || errno == EOPNOTSUPP)) {
-                m_wouldWait = true;
-            } else if (got < 0) {
+            if (got < 0) {
                 m_readErrorCode = errno;
             }
         }
@@ -166,18 +162,6 @@ bool BoxSource::fillBlock(qint64 offset, qint64 length) {
         done += got;
     }
     return true;
-}
-
-// Without waiting, only pages already in memory are copied (RWF_NOWAIT); a file system that cannot
-// promise that answers EOPNOTSUPP, and its reads are left to a reader that may wait.
-qint64 BoxSource::readAt(qint64 offset, char* target, qint64 length) const {
-#ifdef RWF_NOWAIT
-    if (m_waiting == Waiting::NotAllowed) {
-        iovec part{target, size_t(length)};
-        return ::preadv2(m_descriptor, &part, 1, offset, RWF_NOWAIT);
-    }
-#endif
-    return ::pread(m_descriptor, target, size_t(length), offset);
 }
 
 BoxChildren::BoxChildren(BoxSource& source, qint64 begin, qint64 end, Overrun overrun)

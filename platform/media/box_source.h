@@ -30,14 +30,6 @@ enum class Overrun {
     Fault,
 };
 
-// Whether a read may wait for the disk.
-enum class Waiting {
-    Allowed,
-    // Only what the system already holds in memory is read; a read that would have to wait for
-    // the disk (or a file system that cannot tell) fails and says so (wouldWait()).
-    NotAllowed,
-};
-
 struct ReadLimits {
     // Headers parsed, top level included, before reading stops.
     int maxBoxes = 20000;
@@ -56,8 +48,7 @@ class BoxSource {
 public:
     explicit BoxSource(QIODevice& device, ReadLimits limits = {});
     // Reads with pread, leaving the descriptor's offset alone; `size` is the file's size.
-    BoxSource(int descriptor, qint64 size, ReadLimits limits = {},
-              Waiting waiting = Waiting::Allowed);
+    BoxSource(int descriptor, qint64 size, ReadLimits limits = {});
 
     qint64 size() const { return m_size; }
     // Bytes the parsers took: box headers and metadata boxes, never media data (the block read
@@ -66,8 +57,6 @@ public:
     bool faulted() const { return m_faulted; }
     // The system's error code of a read that failed, 0 when none did.
     int readErrorCode() const { return m_readErrorCode; }
-    // A read stopped because it would have had to wait, with Waiting::NotAllowed.
-    bool wouldWait() const { return m_wouldWait; }
     // A box was cut at the end of the file: the file is shorter than its boxes say.
     bool truncated() const { return m_truncated; }
     // Which safety limit, if any, stopped the read.
@@ -83,7 +72,6 @@ public:
 private:
     bool readInto(qint64 offset, char* target, qint64 length);
     bool fillBlock(qint64 offset, qint64 length);
-    qint64 readAt(qint64 offset, char* target, qint64 length) const;
     void fault() { m_faulted = true; }
 
     // One of the two is set.
@@ -101,8 +89,6 @@ private:
     bool m_boxLimitReached = false;
     bool m_byteLimitReached = false;
     int m_readErrorCode = 0;
-    Waiting m_waiting = Waiting::Allowed;
-    bool m_wouldWait = false;
 };
 
 // The boxes in [begin, end), one after another. Fewer than eight bytes left over is padding

@@ -120,19 +120,6 @@ MovieMetadata readMovieMetadata(int descriptor, qint64 size) noexcept {
     }
 }
 
-std::optional<MovieMetadata> readCachedMovieMetadata(int descriptor, qint64 size) noexcept {
-    try {
-        BoxSource source(descriptor, size, {}, Waiting::NotAllowed);
-        MovieMetadata result = readFrom(source);
-        if (source.wouldWait()) {
-            return std::nullopt;
-        }
-        return result;
-    } catch (...) {
-        return failedRead();
-    }
-}
-
 MovieMetadata readMovieMetadata(QIODevice& device) noexcept {
     try {
         BoxSource source(device);

@@ -72,10 +72,6 @@ MovieMetadata readMovieMetadata(const QString& path) noexcept;
 // Reads the regular file open on `descriptor`, whose size is `size`, with pread: the descriptor's
 // offset is left alone and it stays open.
 MovieMetadata readMovieMetadata(int descriptor, qint64 size) noexcept;
-// The same without waiting for the disk: nothing when the movie's boxes are not all in memory
-// already (a file read recently is), so that whoever asks can leave the waiting read to another
-// thread. Where the system cannot read without waiting, it reads as the call above does.
-std::optional<MovieMetadata> readCachedMovieMetadata(int descriptor, qint64 size) noexcept;
 // Reads from offset 0 of a random-access device opened for reading and leaves its position
 // anywhere; a sequential or closed device yields no formats.
 MovieMetadata readMovieMetadata(QIODevice& device) noexcept;

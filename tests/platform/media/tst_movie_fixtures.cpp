@@ -1,11 +1,9 @@
 #include "platform/media/movie_metadata_reader.h"
 #include "tests/platform/media/metadata_lines.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/page_cache.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -14,7 +12,6 @@
 
 using namespace dalvane::media;
 using namespace dalvane::media::testing;
-using dalvane::testing::evictFromPageCache;
 using dalvane::testing::fixture;
 
 namespace {
@@ -40,7 +37,6 @@ private slots:
     void truncatedFixtureYieldsWholeItemsOnly_data();
     void truncatedFixtureYieldsWholeItemsOnly();
     void descriptorIsReadInPlace();
-    void cachedReadNeverWaitsForTheDisk();
 };
 
 void MovieFixturesTest::readsFixture_data() {
@@ -212,30 +208,6 @@ void MovieFixturesTest::descriptorIsReadInPlace() {
     QCOMPARE(lines(whole), lines(readMovieMetadata(fixture("moov_last.mov"))));
     QVERIFY(!whole.formats.empty() && !whole.stoppedEarly);
     QVERIFY(shrunk.formats.empty() && shrunk.stoppedEarly);
-}
-
-// A read that may not wait says nothing for a movie that is not in memory, and reads it whole once
-// it is: the caller can tell which reads to leave to a thread that may wait.
-void MovieFixturesTest::cachedReadNeverWaitsForTheDisk() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("movie.mov");
-    QVERIFY(QFile::copy(fixture("moov_last.mov"), path));
-    if (!evictFromPageCache(path)) {
-        QSKIP("the system kept the movie's pages in memory");
-    }
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(descriptor >= 0);
-    const qint64 size = QFileInfo(path).size();
-
-    const std::optional<MovieMetadata> cold = readCachedMovieMetadata(descriptor, size);
-    const MovieMetadata waited = readMovieMetadata(descriptor, size);
-    const std::optional<MovieMetadata> warm = readCachedMovieMetadata(descriptor, size);
-    ::close(descriptor);
-
-    QVERIFY(!cold);
-    QVERIFY(warm);
-    QCOMPARE(lines(*warm), lines(waited));
-    QVERIFY(!waited.formats.empty() && !waited.stoppedEarly);
 }
 
 QTEST_GUILESS_MAIN(MovieFixturesTest)
