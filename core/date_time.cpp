@@ -1,6 +1,7 @@
 #include "core/date_time.h"
 
 #include <QRegularExpression>
+#include <QTime>
 #include <QTimeZone>
 
 namespace dalvane::core {
@@ -67,11 +68,31 @@ std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
     return instant;
 }
 
+// Written digit by digit: QDateTime::toString() goes through the locale machinery, a noticeable
+// part of a folder's read when every movie's answer carries a date or two.
 QString formatInternetDateTime(const QDateTime& instant) {
     if (!instant.isValid()) {
         return {};
     }
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const QDateTime utc = instant.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    if (date.year() < 1 || date.year() > 9999) {
+        return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    }
+    char text[] = "0000-00-00T00:00:00Z";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = char('0' + value % 10);
+        }
+    };
+    put(0, date.year(), 4);
+    put(5, date.month(), 2);
+    put(8, date.day(), 2);
+    put(11, time.hour(), 2);
+    put(14, time.minute(), 2);
+    put(17, time.second(), 2);
+    return QString::fromLatin1(text, qsizetype(sizeof text) - 1);
 }
 
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {

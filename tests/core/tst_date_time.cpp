@@ -131,6 +131,9 @@ void DateTimeTest::format_data() {
     QTest::newRow("fraction dropped, not rounded")
         << utc(2024, 5, 1, 0, 30, 59, 999) << "2024-05-01T00:30:59Z";
     QTest::newRow("year below 1000 padded") << utc(999, 1, 2, 3, 4, 5) << "0999-01-02T03:04:05Z";
+    QTest::newRow("earliest file time") << utc(1601, 1, 1, 0, 0, 0) << "1601-01-01T00:00:00Z";
+    QTest::newRow("last four-digit second")
+        << utc(9999, 12, 31, 23, 59, 59) << "9999-12-31T23:59:59Z";
     QTest::newRow("invalid") << QDateTime() << "";
 }
 
