@@ -39,28 +39,51 @@ const QString* stringArgument(const engine::Value& arguments, QLatin1String key)
 // that sorts by it.
 constexpr qint64 futureTolerance = qint64{24} * 60 * 60;
 
+// The keys of a read's answer, made once: a key made from its Latin-1 constant costs an allocation
+// each time, several per movie.
+struct ReadKeys {
+    QString format{protocol::entry::format};
+    QString commonKey{protocol::entry::commonKey};
+    QString identifier{protocol::entry::identifier};
+    QString value{protocol::entry::value};
+    QString metadata{protocol::reply::metadata};
+    QString creationDateFs{protocol::reply::creationDateFs};
+    QString movieHeaderCreationDate{protocol::reply::movieHeaderCreationDate};
+    QString limits{protocol::reply::limits};
+    QString canStoreCreationDate{protocol::reply::canStoreCreationDate};
+    QString cannotStoreReason{protocol::reply::cannotStoreReason};
+    QString unreadableReason{protocol::reply::unreadableReason};
+    QString fileIdentity{protocol::reply::fileIdentity};
+};
+
+const ReadKeys& readKeys() {
+    static const ReadKeys keys;
+    return keys;
+}
+
 engine::ValueMap movieReply(const media::MovieMetadata& movie, const QString& creationDateFs) {
+    const ReadKeys& keys = readKeys();
     engine::ValueList entries;
     for (const media::MetadataFormat& format : movie.formats) {
         for (const media::MetadataItem& item : format.items) {
             // A part the item does not have is left out, never sent as null or empty.
-            engine::ValueMap entry{{QString(protocol::entry::format), format.identifier}};
+            engine::ValueMap entry{{keys.format, format.identifier}};
             if (item.commonKey) {
-                entry.emplace_back(QString(protocol::entry::commonKey), *item.commonKey);
+                entry.emplace_back(keys.commonKey, *item.commonKey);
             }
             if (item.identifier) {
-                entry.emplace_back(QString(protocol::entry::identifier), *item.identifier);
+                entry.emplace_back(keys.identifier, *item.identifier);
             }
             if (item.value) {
-                entry.emplace_back(QString(protocol::entry::value), *item.value);
+                entry.emplace_back(keys.value, *item.value);
             }
             entries.emplace_back(std::move(entry));
         }
     }
-    engine::ValueMap reply{{QString(protocol::reply::metadata), std::move(entries)},
-                           {QString(protocol::reply::creationDateFs), creationDateFs}};
+    engine::ValueMap reply{{keys.metadata, std::move(entries)},
+                           {keys.creationDateFs, creationDateFs}};
     if (movie.movieHeaderCreationTime) {
-        reply.emplace_back(QString(protocol::reply::movieHeaderCreationDate),
+        reply.emplace_back(keys.movieHeaderCreationDate,
                            core::formatInternetDateTime(*movie.movieHeaderCreationTime));
     }
     if (!movie.limitsReached.empty()) {
@@ -68,16 +91,17 @@ engine::ValueMap movieReply(const media::MovieMetadata& movie, const QString& cr
         for (const QString& limit : movie.limitsReached) {
             limits.emplace_back(limit);
         }
-        reply.emplace_back(QString(protocol::reply::limits), std::move(limits));
+        reply.emplace_back(keys.limits, std::move(limits));
     }
     return reply;
 }
 
 // Whether the file's volume can store a creation date, found without writing.
 void addSupport(engine::ValueMap& reply, const files::CreationDateSupport& support) {
-    reply.emplace_back(QString(protocol::reply::canStoreCreationDate), support.supported);
+    const ReadKeys& keys = readKeys();
+    reply.emplace_back(keys.canStoreCreationDate, support.supported);
     if (!support.supported) {
-        reply.emplace_back(QString(protocol::reply::cannotStoreReason), support.reason);
+        reply.emplace_back(keys.cannotStoreReason, support.reason);
     }
 }
 
@@ -129,22 +153,24 @@ BackgroundReads& backgroundReads() {
 }
 
 engine::ValueMap unreadableReply(const QString& filePath, const files::FileError& failure) {
+    const ReadKeys& keys = readKeys();
     // Answered like a movie without metadata, with the creation date the path still shows.
     engine::ValueMap reply =
         movieReply(media::MovieMetadata{}, formatted(files::readCreationDate(filePath)));
     addSupport(reply, files::creationDateSupport(filePath));
-    reply.emplace_back(QString(protocol::reply::unreadableReason), failure.description);
+    reply.emplace_back(keys.unreadableReason, failure.description);
     return reply;
 }
 
 // The metadata, the creation date and the identity all come from one open descriptor, so the
 // identity is that of the file whose dates the answer shows.
 engine::ValueMap readReply(const media::MovieMetadata& movie, const files::RegularFile& file) {
+    const ReadKeys& keys = readKeys();
     engine::ValueMap reply = movieReply(movie, formatted(files::readCreationDate(file)));
     addSupport(reply, files::creationDateSupport(file));
-    reply.emplace_back(QString(protocol::reply::fileIdentity), file.identity().toText());
+    reply.emplace_back(keys.fileIdentity, file.identity().toText());
     if (movie.readErrorCode != 0) {
-        reply.emplace_back(QString(protocol::reply::unreadableReason),
+        reply.emplace_back(keys.unreadableReason,
                            files::systemFailure(movie.readErrorCode).description);
     }
     return reply;

@@ -74,7 +74,8 @@ std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& i
 } // namespace
 
 QString FileIdentity::toText() const {
-    return QStringLiteral("%1:%2:%3:%4").arg(device).arg(inode).arg(size).arg(modifiedNs);
+    return QString::number(device) + u':' + QString::number(inode) + u':' + QString::number(size) +
+           u':' + QString::number(modifiedNs);
 }
 
 std::optional<FileIdentity> FileIdentity::fromText(const QString& text) {
