@@ -31,7 +31,7 @@ struct Cachestat {
 };
 
 // A movie's first box headers lie in its first pages.
-constexpr std::uint64_t startLength = 16 * 1024;
+constexpr std::uint64_t startLength = std::uint64_t{16} * 1024;
 
 } // namespace
 
