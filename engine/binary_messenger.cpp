@@ -1,7 +1,5 @@
 #include "engine/binary_messenger.h"
 
-#include <QMetaObject>
-#include <QPointer>
 #include <atomic>
 #include <memory>
 
@@ -40,7 +38,8 @@ private:
 
 BinaryMessenger::BinaryMessenger(QObject* platformContext, QObject* parent)
     : QObject(parent)
-    , m_platformQueue(TaskQueue::create(platformContext)) {}
+    , m_platformQueue(TaskQueue::create(platformContext))
+    , m_callerQueue(TaskQueue::create(this)) {}
 
 void BinaryMessenger::setMessageHandler(const QString& channel, BinaryMessageHandler handler) {
     m_platformQueue->post(
@@ -51,12 +50,9 @@ void BinaryMessenger::send(const QString& channel, const QByteArray& message,
                            ReplyCallback onReply) {
     // Answers hop back to this object's thread; a reply that arrives after the messenger is gone is
     // dropped with it.
-    QPointer<BinaryMessenger> self(this);
-    auto toCaller = [self, onReply = std::move(onReply)](const QByteArray& reply) {
-        if (BinaryMessenger* caller = self.data()) {
-            QMetaObject::invokeMethod(
-                caller, [onReply, reply] { onReply(reply); }, Qt::QueuedConnection);
-        }
+    auto toCaller = [callerQueue = m_callerQueue,
+                     onReply = std::move(onReply)](const QByteArray& reply) {
+        callerQueue->post([onReply, reply] { onReply(reply); });
     };
     auto reply = std::make_shared<OneShotReply>(std::move(toCaller));
     m_platformQueue->post([this, channel, message, reply]() {

@@ -41,6 +41,8 @@ private:
     // Messages and handler changes, run on the platform thread in the order they were made: a
     // handler and the messages sent after it are ordered by the same queue.
     std::shared_ptr<TaskQueue> m_platformQueue;
+    // Replies, run on this object's thread in the order they were given.
+    std::shared_ptr<TaskQueue> m_callerQueue;
     // Only touched on the platform thread.
     QHash<QString, BinaryMessageHandler> m_handlers;
 };

@@ -53,6 +53,34 @@ private slots:
         QTRY_COMPARE(ran.size(), 3);
         QCOMPARE(ran, (QStringList{"first", "other event", "posted while running"}));
     }
+
+    // Replies run as tasks, and code that waits for one in an event loop of its own (a test, a
+    // dialog) must still see the ones queued behind the task it runs in.
+    void aTaskWaitingInAnEventLoopSeesTheTasksQueuedAfterIt() {
+        QObject context;
+        const auto queue = TaskQueue::create(&context);
+        QStringList ran;
+        QEventLoop* waiting = nullptr;
+        queue->post([&] {
+            QEventLoop loop;
+            QTimer::singleShot(5000, &loop, [&] {
+                ran << "gave up";
+                loop.quit();
+            });
+            waiting = &loop;
+            loop.exec();
+            waiting = nullptr;
+            ran << "first done";
+        });
+        queue->post([&] {
+            ran << "second";
+            if (waiting != nullptr) {
+                waiting->quit();
+            }
+        });
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran, (QStringList{"second", "first done"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTaskQueue)
