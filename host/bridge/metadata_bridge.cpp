@@ -186,9 +186,11 @@ engine::ValueMap readMovie(const QString& filePath) {
     return readReply(media::readMovieMetadata(file.descriptor(), file.identity().size), file);
 }
 
+// The answer holds the reply as the value it is sent as, so that sending it copies nothing.
 OrderedAnswers::Answer success(engine::ValueMap reply) {
-    return
-        [reply = std::move(reply)](const engine::MethodResult& result) { result.success(reply); };
+    return [value = engine::Value(std::move(reply))](const engine::MethodResult& result) {
+        result.success(value);
+    };
 }
 
 engine::ValueList warningList(const QStringList& warnings) {
