@@ -57,7 +57,7 @@ first_frame() {
         cat "$work/stderr" >&2
         exit 1
     fi
-    echo "$(<"$swap") - $start" | bc
+    awk -v swapped="$(<"$swap")" -v started="$start" 'BEGIN { printf "%.6f\n", swapped - started }'
 }
 
 median() {
@@ -72,6 +72,7 @@ for ((i = 0; i < runs; i++)); do
 done
 app_median=$(median <"$work/dalvane")
 bare_median=$(median <"$work/bare")
-ratio=$(echo "scale=3; $app_median / $bare_median" | bc)
-printf 'first frame: dalvane %s s, bare Qt Quick %s s, ratio %.2f (medians of %d starts each)\n' \
-    "$app_median" "$bare_median" "$ratio" "$runs"
+awk -v app="$app_median" -v bare="$bare_median" -v runs="$runs" 'BEGIN {
+    printf "first frame: dalvane %s s, bare Qt Quick %s s, ratio %.2f (medians of %d starts each)\n",
+        app, bare, app / bare, runs
+}'
