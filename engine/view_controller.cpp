@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -91,7 +93,19 @@ void ViewController::createView() {
     m_view = QWidget::createWindowContainer(m_quickWindow);
     m_view->resize(defaultViewSize);
     m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->installEventFilter(this);
     placeRoot();
+}
+
+// The view hands the keyboard focus on to the window the UI draws in whenever the view gets it,
+// even when the UI's window is blocked by a modal dialog that has the focus, which would then lose
+// it. While a modal window is open, the view keeps the focus for itself.
+bool ViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::FocusIn &&
+        QGuiApplication::modalWindow() != nullptr) {
+        return true;
+    }
+    return kit::ViewController::eventFilter(watched, event);
 }
 
 void ViewController::setRoot(QQuickItem* root) {

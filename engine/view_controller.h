@@ -51,6 +51,9 @@ public:
     // AppHost: shows `root`, called by the UI library's entry through runApp().
     void run(const QUrl& root) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startApp();
     void createView();
