@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
-#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QStringList>
+#include <QWidget>
 #include <exception>
 
 namespace dalvane::engine {
@@ -33,18 +38,20 @@ QUrl failurePage() {
 
 } // namespace
 
+// The UI is built while the graphics driver loads on a thread of its own, and the view, whose
+// window would otherwise load the driver on this thread, comes once it has.
 ViewController::ViewController()
     : m_engine(std::make_unique<Engine>())
-    , m_view(new QQuickWidget) {
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_view->resize(defaultViewSize);
-    m_view->setFocusPolicy(Qt::StrongFocus);
+    , m_qmlEngine(std::make_unique<QQmlEngine>()) {
     AppHost::setCurrent(this);
     startApp();
+    createView();
 }
 
-// The view, and the UI in it, goes before the engine it talks through.
+// The UI goes before the view and the QML engine it was made by, and all of them before the engine
+// the UI talks through.
 ViewController::~ViewController() {
+    delete m_root;
     delete m_view;
 }
 
@@ -57,14 +64,66 @@ PluginRegistrar ViewController::registrarForPlugin(const QString& pluginName) {
 }
 
 void ViewController::run(const QUrl& root) {
-    m_view->setSource(root);
-    if (m_view->status() != QQuickWidget::Ready) {
+    QQmlComponent component(m_qmlEngine.get(), root);
+    QObject* object = component.isReady() ? component.create() : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) {
+        delete object;
         QStringList errors;
-        for (const QQmlError& error : m_view->errors()) {
+        for (const QQmlError& error : component.errors()) {
             errors.append(error.toString());
+        }
+        if (errors.isEmpty() && object != nullptr) {
+            errors.append(QStringLiteral("its root is not an Item"));
         }
         showFailure(QStringLiteral("the UI could not be loaded from %1: %2")
                         .arg(root.toString(), errors.join(QStringLiteral("; "))));
+        return;
+    }
+    setRoot(item);
+}
+
+void ViewController::createView() {
+    m_driverPreload.waitUntilLoaded();
+    m_quickWindow = new QQuickWindow;
+    m_quickWindow->resize(defaultViewSize);
+    m_qmlEngine->setIncubationController(m_quickWindow->incubationController());
+    connect(m_quickWindow, &QWindow::widthChanged, this, &ViewController::fitRootToView);
+    connect(m_quickWindow, &QWindow::heightChanged, this, &ViewController::fitRootToView);
+    m_view = QWidget::createWindowContainer(m_quickWindow);
+    m_view->resize(defaultViewSize);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->installEventFilter(this);
+    placeRoot();
+}
+
+// The view hands the keyboard focus on to the window the UI draws in whenever the view gets it,
+// even when the UI's window is blocked by a modal dialog that has the focus, which would then lose
+// it. While a modal window is open, the view keeps the focus for itself.
+bool ViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::FocusIn &&
+        QGuiApplication::modalWindow() != nullptr) {
+        return true;
+    }
+    return kit::ViewController::eventFilter(watched, event);
+}
+
+void ViewController::setRoot(QQuickItem* root) {
+    delete m_root;
+    m_root = root;
+    placeRoot();
+}
+
+void ViewController::placeRoot() {
+    if (m_root != nullptr && m_quickWindow != nullptr) {
+        m_root->setParentItem(m_quickWindow->contentItem());
+        fitRootToView();
+    }
+}
+
+void ViewController::fitRootToView() {
+    if (m_root != nullptr) {
+        m_root->setSize(m_quickWindow->size());
     }
 }
 
@@ -98,10 +157,9 @@ void ViewController::startApp() {
 void ViewController::showFailure(const QString& description) {
     qCritical().noquote() << QStringLiteral("%1: %2").arg(QCoreApplication::applicationName(),
                                                           description);
-    m_view->setSource(failurePage());
-    if (QQuickItem* page = m_view->rootObject()) {
-        page->setProperty("description", description);
-    }
+    QQmlComponent component(m_qmlEngine.get(), failurePage());
+    setRoot(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("description"), description}})));
 }
 
 } // namespace dalvane::engine

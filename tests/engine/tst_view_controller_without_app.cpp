@@ -1,7 +1,6 @@
 #include "engine/view_controller.h"
 
 #include <QQuickItem>
-#include <QQuickWidget>
 #include <QTest>
 
 // Built into a folder without a UI library: the view controller must say so, in the log and in
@@ -16,10 +15,10 @@ private slots:
                                                                "loaded: .*dalvane-app")));
         dalvane::engine::ViewController controller;
 
-        auto* view = qobject_cast<QQuickWidget*>(controller.view());
-        QVERIFY(view != nullptr);
-        QVERIFY(view->rootObject() != nullptr);
-        const QString shown = view->rootObject()->property("description").toString();
+        QQuickItem* page = controller.rootObject();
+        QVERIFY(page != nullptr);
+        QCOMPARE(page->window(), controller.quickWindow());
+        const QString shown = page->property("description").toString();
         QVERIFY2(shown.startsWith(u"the UI library could not be loaded"), qPrintable(shown));
         // The engine is up all the same, for whatever the host installs on it.
         QCOMPARE(dalvane::engine::Engine::instance(), &controller.engine());

@@ -202,7 +202,7 @@ private slots:
         QTest::addColumn<QString>("package");
 
         for (const char* package :
-             {"libqt6quickwidgets6", "qml6-module-qtquick", "qml6-module-qtquick-controls",
+             {"libqt6quick6", "qml6-module-qtquick", "qml6-module-qtquick-controls",
               "qml6-module-qtquick-layouts", "qml6-module-qtquick-templates",
               "qml6-module-qtquick-window", "qml6-module-qtqml", "qml6-module-qtqml-workerscript",
               "qt6-qpa-plugins", "libqt6svg6", "fonts-dejavu-core"}) {

@@ -10,9 +10,10 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/run_task.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
-#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -97,11 +98,29 @@ private slots:
         QCOMPARE(window.frame(), interfaceFrame);
 
         // The UI library was started and its root is what the view shows.
-        auto* view = qobject_cast<QQuickWidget*>(controller->view());
-        QVERIFY(view != nullptr);
-        QVERIFY(view->rootObject() != nullptr);
-        QCOMPARE(view->rootObject()->objectName(), QStringLiteral("standInRoot"));
-        QCOMPARE(view->rootObject()->size(), QSizeF(interfaceFrame.size()));
+        QQuickItem* root = controller->rootObject();
+        QVERIFY(root != nullptr);
+        QCOMPARE(root->objectName(), QStringLiteral("standInRoot"));
+        QCOMPARE(root->window(), controller->quickWindow());
+        QCOMPARE(root->size(), QSizeF(interfaceFrame.size()));
+    }
+
+    // The UI draws in a window of its own inside the main window: once the main window is shown
+    // and active, the keys typed go to the UI.
+    void keysReachTheUiOnceTheWindowIsShown() {
+        MainWindow window(interfaceFrame, mainStyle, true);
+        window.awakeFromNib();
+        auto* controller =
+            qobject_cast<dalvane::engine::ViewController*>(window.contentViewController());
+        QVERIFY(controller != nullptr && controller->rootObject() != nullptr);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QGuiApplication::focusWindow(),
+                     static_cast<QWindow*>(controller->quickWindow()));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Space);
+
+        QCOMPARE(controller->rootObject()->property("keysReceived").toInt(), 1);
     }
 
     // A call made from inside the base class's applicationDidFinishLaunching() must already find

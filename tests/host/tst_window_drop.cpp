@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QQuickItem>
-#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -85,10 +85,11 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         delegate->applicationDidFinishLaunching(launching);
-        auto* view = qobject_cast<QQuickWidget*>(window.contentViewController()->view());
-        QVERIFY(view != nullptr && view->rootObject() != nullptr);
-        QQuickItem* dropState = find(view->rootObject(), QStringLiteral("dropState"));
-        QQuickItem* list = find(view->rootObject(), QStringLiteral("fileList"));
+        auto* controller =
+            qobject_cast<dalvane::engine::ViewController*>(window.contentViewController());
+        QVERIFY(controller != nullptr && controller->rootObject() != nullptr);
+        QQuickItem* dropState = find(controller->rootObject(), QStringLiteral("dropState"));
+        QQuickItem* list = find(controller->rootObject(), QStringLiteral("fileList"));
         QVERIFY(dropState != nullptr && list != nullptr);
         QVERIFY(!dropState->isVisible());
 
@@ -113,7 +114,7 @@ private slots:
         QVERIFY(move.isAccepted());
 
         QTRY_VERIFY(dropState->isVisible());
-        const QImage during = window.grab().toImage();
+        const QImage during = controller->quickWindow()->grabWindow();
         QVERIFY(!during.isNull());
         QVERIFY(QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR)));
         QVERIFY(during.save(QStringLiteral(DALVANE_SCREENSHOT_DIR "/window_drop_in_progress.png")));

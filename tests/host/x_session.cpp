@@ -119,9 +119,12 @@ std::optional<XSession::WindowId> XSession::waitForWindow(const QString& title,
                                                           int timeoutMs) const {
     const QDeadlineTimer deadline(timeoutMs);
     do {
+        // Depth 1: the root's children, which are the top-level windows on a server without a
+        // window manager; windows inside them may carry the same title.
         const QString found =
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
+                     QStringLiteral("--maxdepth"), QStringLiteral("1"), QStringLiteral("--name"),
+                     QStringLiteral("^%1$").arg(title)});
         bool isNumber = false;
         const WindowId window = found.section(u'\n', 0, 0).toUInt(&isNumber);
         if (isNumber) {
@@ -137,9 +140,13 @@ std::optional<XSession::WindowId> XSession::waitForFocusOtherThan(WindowId other
     const QDeadlineTimer deadline(timeoutMs);
     do {
         bool isNumber = false;
-        const WindowId focused = xdotool({QStringLiteral("getwindowfocus")}).toUInt(&isNumber);
-        if (isNumber && focused != other) {
-            return focused;
+        const WindowId focused =
+            xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}).toUInt(&isNumber);
+        if (isNumber) {
+            const std::optional<WindowId> topLevel = topLevelOf(focused);
+            if (topLevel.has_value() && *topLevel != other) {
+                return topLevel;
+            }
         }
         QThread::msleep(pollMs);
     } while (!deadline.hasExpired());
@@ -190,6 +197,28 @@ QImage XSession::screenshot() const {
     }
     return QImage::fromData(import.readAllStandardOutput(), "PNG")
         .convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<XSession::WindowId> XSession::topLevelOf(WindowId window) const {
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    std::optional<WindowId> topLevel;
+    while (xcb_connection_has_error(connection) == 0) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (tree == nullptr) {
+            break;
+        }
+        const bool isTopLevel = tree->parent == tree->root;
+        const WindowId parent = tree->parent;
+        std::free(tree); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd replies
+        if (isTopLevel) {
+            topLevel = window;
+            break;
+        }
+        window = parent;
+    }
+    xcb_disconnect(connection);
+    return topLevel;
 }
 
 bool XSession::closeWindow(WindowId window) const {

@@ -41,7 +41,8 @@ public:
 
     // The visible top-level window whose title is exactly `title`, once there is one.
     std::optional<WindowId> waitForWindow(const QString& title, int timeoutMs) const;
-    // The window that has the keyboard focus, once it is another than `other`.
+    // The top-level window that has the keyboard focus, itself or in a window inside it, once it
+    // is another than `other`.
     std::optional<WindowId> waitForFocusOtherThan(WindowId other, int timeoutMs) const;
     // The window's area on the screen, without decorations (this server has none).
     QRect geometry(WindowId window) const;
@@ -57,6 +58,9 @@ public:
 
 private:
     QString xdotool(const QStringList& arguments) const;
+    // The top-level window that is `window` or holds it; nothing when `window` is the root or
+    // gone.
+    std::optional<WindowId> topLevelOf(WindowId window) const;
 
     std::unique_ptr<QProcess> m_server;
     QTemporaryDir m_home;

@@ -45,11 +45,15 @@ private:
 };
 
 // Keeps the dialog above the window the user was working in and, being window-modal, keeps that
-// window from starting a second pick meanwhile.
+// window from starting a second pick meanwhile. The focus may be in a window embedded in that one,
+// as a Qt Quick UI's is; only a top-level window can own a dialog.
 void attachToFocusWindow(QFileDialog& dialog) {
     QWindow* owner = QGuiApplication::focusWindow();
     if (owner == nullptr) {
         return;
+    }
+    while (QWindow* parent = owner->parent()) {
+        owner = parent;
     }
     dialog.winId();
     dialog.windowHandle()->setTransientParent(owner);

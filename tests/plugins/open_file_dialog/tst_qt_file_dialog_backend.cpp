@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using dalvane::open_file_dialog::caseInsensitivePattern;
 using dalvane::open_file_dialog::FileTypeGroup;
@@ -184,6 +185,30 @@ private slots:
         const auto outcome = outcomeOf(std::move(task));
         QVERIFY2(!outcome.failed, qPrintable(outcome.error));
         QVERIFY(outcome.paths.isEmpty());
+    }
+
+    // The focus can be in a window embedded in the main window, where a Qt Quick UI draws; the
+    // dialog still belongs to the main window, which it keeps from starting a second pick.
+    void dialogBelongsToTheTopLevelWindowOfTheFocus() {
+        QWidget mainWindow;
+        auto* embedded = new QWindow;
+        auto* container = QWidget::createWindowContainer(embedded, &mainWindow);
+        container->resize(200, 100);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        embedded->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), embedded);
+        QtFileDialogBackend backend;
+
+        auto task = backend.openFiles(movies());
+        QFileDialog* dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowHandle()->transientParent(), mainWindow.windowHandle());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        dialog->reject();
+
+        const auto outcome = outcomeOf(std::move(task));
+        QVERIFY2(!outcome.failed, qPrintable(outcome.error));
     }
 
     void foldersAreRefusedBeforeAnyDialogOpens() {
