@@ -87,17 +87,13 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
     if (canStore != nullptr && canStore->isBool()) {
         movMetadata.insert(protocol::reply::canStoreCreationDate, canStore->toBool());
     }
-    const engine::Value* reason = reply.find(protocol::reply::cannotStoreReason);
-    if (reason != nullptr && reason->isString()) {
-        movMetadata.insert(protocol::reply::cannotStoreReason, reason->toString());
-    }
-    const engine::Value* identity = reply.find(protocol::reply::fileIdentity);
-    if (identity != nullptr && identity->isString()) {
-        movMetadata.insert(protocol::reply::fileIdentity, identity->toString());
-    }
-    const engine::Value* unreadable = reply.find(protocol::reply::unreadableReason);
-    if (unreadable != nullptr && unreadable->isString()) {
-        movMetadata.insert(protocol::reply::unreadableReason, unreadable->toString());
+    for (const QLatin1String key :
+         {protocol::reply::cannotStoreReason, protocol::reply::fileIdentity,
+          protocol::reply::unreadableReason}) {
+        const engine::Value* text = reply.find(key);
+        if (text != nullptr && text->isString()) {
+            movMetadata.insert(key, text->toString());
+        }
     }
     const engine::Value* limits = reply.find(protocol::reply::limits);
     if (limits != nullptr && limits->isList()) {
@@ -111,6 +107,12 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
         movMetadata.insert(protocol::reply::limits, texts);
     }
     return movMetadata;
+}
+
+// The text under `key`, absent when the answer did not carry it.
+std::optional<QString> optionalText(const QVariantMap& movMetadata, QLatin1String key) {
+    const auto it = movMetadata.constFind(key);
+    return it == movMetadata.constEnd() ? std::nullopt : std::optional<QString>(it->toString());
 }
 
 QDateTime parsedOrThrow(const QString& text) {
@@ -233,16 +235,10 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     if (canStore.isValid()) {
         record.canStoreCreationDate = canStore.toBool();
     }
-    if (movMetadata.contains(protocol::reply::cannotStoreReason)) {
-        record.cannotStoreReason = movMetadata.value(protocol::reply::cannotStoreReason).toString();
-    }
-    if (movMetadata.contains(protocol::reply::fileIdentity)) {
-        record.fileIdentity = movMetadata.value(protocol::reply::fileIdentity).toString();
-    }
+    record.cannotStoreReason = optionalText(movMetadata, protocol::reply::cannotStoreReason);
+    record.fileIdentity = optionalText(movMetadata, protocol::reply::fileIdentity);
     record.limits = movMetadata.value(protocol::reply::limits).toStringList();
-    if (movMetadata.contains(protocol::reply::unreadableReason)) {
-        record.unreadableReason = movMetadata.value(protocol::reply::unreadableReason).toString();
-    }
+    record.unreadableReason = optionalText(movMetadata, protocol::reply::unreadableReason);
 
     const std::optional<RecordingDate> recording =
         findRecordingDate(movMetadata.value(protocol::reply::metadata).toList(),

@@ -28,6 +28,15 @@ bool isUsablePath(const QString& path) {
     return !path.contains(QChar(u'\0'));
 }
 
+// statx's birth time, where the file system reports one.
+std::optional<CreationTime> birthTimeOf(const struct statx& info) {
+    if ((info.stx_mask & STATX_BTIME) == 0) {
+        return std::nullopt;
+    }
+    return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                        static_cast<qint32>(info.stx_btime.tv_nsec)};
+}
+
 std::optional<quint64> readFileTimeAttribute(int descriptor, const char* name) {
     quint64 ticks = 0;
     if (fgetxattr(descriptor, name, &ticks, sizeof ticks) != sizeof ticks) {
@@ -76,10 +85,8 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
     if (statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
         return std::nullopt;
     }
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
-                            static_cast<qint32>(info.stx_btime.tv_nsec)}
-            .toDateTime();
+    if (const std::optional<CreationTime> birthTime = birthTimeOf(info)) {
+        return birthTime->toDateTime();
     }
     quint64 ticks = 0;
     if (getxattr(native.constData(), ntfsCreationTime, &ticks, sizeof ticks) != sizeof ticks) {
@@ -108,9 +115,8 @@ std::optional<CreationTime> creationTimeOf(int descriptor) {
     if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
         return std::nullopt;
     }
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
-                            static_cast<qint32>(info.stx_btime.tv_nsec)};
+    if (const std::optional<CreationTime> birthTime = birthTimeOf(info)) {
+        return birthTime;
     }
     if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
         return time::creationTimeFromFileTime(*ticks);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <functional>
 #include <sys/attr.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,19 +18,48 @@ bool isUsablePath(const QString& path) {
     return !path.contains(QChar(u'\0'));
 }
 
+CreationTime birthTimeOf(const struct stat& info) {
+    return {static_cast<qint64>(info.st_birthtimespec.tv_sec),
+            static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
+}
+
+// Sets the creation time of the file at `path` to `created` through one descriptor, refusing a
+// file that is no longer `expected`, then asks `kept` whether the birth time the file reports now,
+// through the same descriptor, is what was meant.
+std::optional<FileError> writeBirthTime(const QString& path, const timespec& created,
+                                        const std::optional<FileIdentity>& expected,
+                                        const std::function<bool(const CreationTime&)>& kept) {
+    auto opened = RegularFile::open(path);
+    if (auto* failure = std::get_if<FileError>(&opened)) {
+        return *failure;
+    }
+    const RegularFile& file = std::get<RegularFile>(opened);
+    if (expected && *expected != file.identity()) {
+        return changedSinceReadFailure(*expected, file.identity());
+    }
+    attrlist request{};
+    request.bitmapcount = ATTR_BIT_MAP_COUNT;
+    request.commonattr = ATTR_CMN_CRTIME;
+    timespec value = created;
+    if (fsetattrlist(file.descriptor(), &request, &value, sizeof value, 0) != 0) {
+        return systemFailure(errno);
+    }
+    // Asked again: the birth time the open reported is the one before the write.
+    struct stat info {};
+    if (fstat(file.descriptor(), &info) != 0) {
+        return systemFailure(errno);
+    }
+    if (!kept(birthTimeOf(info))) {
+        return notKeptFailure();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QDateTime> readCreationDate(const QString& path) {
-    if (!isUsablePath(path)) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    const qint64 msecs = static_cast<qint64>(info.st_birthtimespec.tv_sec) * 1000 +
-                         static_cast<qint64>(info.st_birthtimespec.tv_nsec / 1'000'000);
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    const std::optional<CreationTime> created = readCreationTime(path);
+    return created ? std::optional<QDateTime>(created->toDateTime()) : std::nullopt;
 }
 
 std::optional<QDateTime> readCreationDate(const RegularFile& file) {
@@ -51,32 +81,9 @@ std::optional<FileError> writeCreationDate(const QString& path, const QDateTime&
     timespec created{};
     created.tv_sec = static_cast<time_t>(seconds);
     created.tv_nsec = static_cast<long>((msecs - seconds * 1000) * 1'000'000);
-
-    auto opened = RegularFile::open(path);
-    if (auto* failure = std::get_if<FileError>(&opened)) {
-        return *failure;
-    }
-    const RegularFile& file = std::get<RegularFile>(opened);
-    if (expected && *expected != file.identity()) {
-        return changedSinceReadFailure(*expected, file.identity());
-    }
-    attrlist request{};
-    request.bitmapcount = ATTR_BIT_MAP_COUNT;
-    request.commonattr = ATTR_CMN_CRTIME;
-    if (fsetattrlist(file.descriptor(), &request, &created, sizeof created, 0) != 0) {
-        return systemFailure(errno);
-    }
-    // Asked again: the birth time the open reported is the one before the write.
-    struct stat info {};
-    if (fstat(file.descriptor(), &info) != 0) {
-        return systemFailure(errno);
-    }
-    const CreationTime stored{static_cast<qint64>(info.st_birthtimespec.tv_sec),
-                              static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
-    if (stored.toDateTime().toMSecsSinceEpoch() != msecs) {
-        return notKeptFailure();
-    }
-    return std::nullopt;
+    return writeBirthTime(path, created, expected, [msecs](const CreationTime& stored) {
+        return stored.toDateTime().toMSecsSinceEpoch() == msecs;
+    });
 }
 
 std::optional<CreationTime> readCreationTime(const QString& path) {
@@ -87,8 +94,7 @@ std::optional<CreationTime> readCreationTime(const QString& path) {
     if (stat(QFile::encodeName(path).constData(), &info) != 0) {
         return std::nullopt;
     }
-    return CreationTime{static_cast<qint64>(info.st_birthtimespec.tv_sec),
-                        static_cast<qint32>(info.st_birthtimespec.tv_nsec)};
+    return birthTimeOf(info);
 }
 
 std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& time,
@@ -99,24 +105,8 @@ std::optional<FileError> writeCreationTime(const QString& path, const CreationTi
     timespec created{};
     created.tv_sec = static_cast<time_t>(time.seconds);
     created.tv_nsec = static_cast<long>(time.nanoseconds);
-    auto opened = RegularFile::open(path);
-    if (auto* failure = std::get_if<FileError>(&opened)) {
-        return *failure;
-    }
-    const RegularFile& file = std::get<RegularFile>(opened);
-    if (expected && *expected != file.identity()) {
-        return changedSinceReadFailure(*expected, file.identity());
-    }
-    attrlist request{};
-    request.bitmapcount = ATTR_BIT_MAP_COUNT;
-    request.commonattr = ATTR_CMN_CRTIME;
-    if (fsetattrlist(file.descriptor(), &request, &created, sizeof created, 0) != 0) {
-        return systemFailure(errno);
-    }
-    if (readCreationTime(path) != time) {
-        return notKeptFailure();
-    }
-    return std::nullopt;
+    return writeBirthTime(path, created, expected,
+                          [&time](const CreationTime& stored) { return stored == time; });
 }
 
 } // namespace dalvane::files
