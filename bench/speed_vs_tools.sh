@@ -174,5 +174,5 @@ fi
 
 if [ -x "$build/host/dalvane" ] && [ -x bench/first_frame.sh ]; then
     echo
-    bench/first_frame.sh "$build" | tail -1
+    bench/first_frame.sh "$build"
 fi
