@@ -24,6 +24,21 @@ int number(const QRegularExpressionMatch& match, QStringView group) {
     return digits.isEmpty() ? 0 : digits.toInt();
 }
 
+// What a text says, field by field, before it is checked and turned into a date-time.
+struct Fields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    bool hasZone = false;
+    // Added to the local time to give UTC.
+    int secondsToUtc = 0;
+    bool internetForm = false;
+};
+
 bool isInternetForm(const QRegularExpressionMatch& match) {
     const auto is = [&match](QStringView group, QStringView text) {
         return match.capturedView(group) == text;
@@ -38,34 +53,106 @@ bool isInternetForm(const QRegularExpressionMatch& match) {
            !match.hasCaptured(u"fraction") && zoneWritten;
 }
 
-} // namespace
-
-std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
+std::optional<Fields> grammarFields(QStringView text) {
     const QRegularExpressionMatch match = grammar().match(text);
-    if (!match.hasMatch() || (form == DateTimeForm::Internet && !isInternetForm(match))) {
+    if (!match.hasMatch()) {
         return std::nullopt;
     }
     // Only milliseconds are kept; nothing downstream looks below the second.
     const QString fraction = match.captured(u"fraction");
-    const int millisecond =
-        fraction.isEmpty() ? 0 : fraction.leftJustified(3, QLatin1Char('0')).left(3).toInt();
-    const QDate date(number(match, u"year"), number(match, u"month"), number(match, u"day"));
-    const QTime time(number(match, u"hour"), number(match, u"minute"), number(match, u"second"),
-                     millisecond);
-    if (!date.isValid() || !time.isValid()) {
-        return std::nullopt;
-    }
-    if (!match.hasCaptured(u"zone")) {
-        return QDateTime(date, time, Qt::LocalTime);
-    }
-    QDateTime instant(date, time, Qt::UTC);
+    Fields fields{number(match, u"year"),
+                  number(match, u"month"),
+                  number(match, u"day"),
+                  number(match, u"hour"),
+                  number(match, u"minute"),
+                  number(match, u"second"),
+                  fraction.isEmpty() ? 0
+                                     : fraction.leftJustified(3, QLatin1Char('0')).left(3).toInt(),
+                  match.hasCaptured(u"zone"),
+                  0,
+                  isInternetForm(match)};
     if (match.hasCaptured(u"sign")) {
         const int offsetSeconds =
             (number(match, u"zoneHours") * 60 + number(match, u"zoneMinutes")) * 60;
-        instant =
-            instant.addSecs(match.capturedView(u"sign") == u"-" ? offsetSeconds : -offsetSeconds);
+        fields.secondsToUtc = match.capturedView(u"sign") == u"-" ? offsetSeconds : -offsetSeconds;
     }
-    return instant;
+    return fields;
+}
+
+// The digits at [at, at + count) as a number, or -1 when any of them is not an ASCII digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" alone or followed by "Z", "+HH:MM", "+HHMM", "-HH:MM" or "-HHMM", read
+// without the regular expression: the form of nearly every date a folder's answers carry (each
+// creation date, most recording dates). Nothing when the text has any other form, which the
+// grammar then reads; where both read a text, they read the same fields.
+std::optional<Fields> commonFormFields(QStringView text) {
+    const qsizetype size = text.size();
+    if (size != 19 && size != 20 && size != 24 && size != 25) {
+        return std::nullopt;
+    }
+    const bool separated = text[4] == u'-' && text[7] == u'-' && text[10] == u'T' &&
+                           text[13] == u':' && text[16] == u':';
+    Fields fields{digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
+                  digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    if (!separated || fields.year < 0 || fields.month < 0 || fields.day < 0 || fields.hour < 0 ||
+        fields.minute < 0 || fields.second < 0) {
+        return std::nullopt;
+    }
+    if (size == 19) {
+        return fields;
+    }
+    fields.hasZone = true;
+    if (size == 20) {
+        if (text[19] != u'Z') {
+            return std::nullopt;
+        }
+        fields.internetForm = true;
+        return fields;
+    }
+    const char16_t sign = text[19].unicode();
+    const bool colon = size == 25;
+    const int zoneHours = digitsAt(text, 20, 2);
+    const int zoneMinutes =
+        colon ? (text[22] == u':' ? digitsAt(text, 23, 2) : -1) : digitsAt(text, 22, 2);
+    if ((sign != u'+' && sign != u'-') || zoneHours < 0 || zoneMinutes < 0) {
+        return std::nullopt;
+    }
+    const int offsetSeconds = (zoneHours * 60 + zoneMinutes) * 60;
+    fields.secondsToUtc = sign == u'-' ? offsetSeconds : -offsetSeconds;
+    fields.internetForm = zoneHours <= 23 && zoneMinutes <= 59;
+    return fields;
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
+    std::optional<Fields> fields = commonFormFields(text);
+    if (!fields) {
+        fields = grammarFields(text);
+    }
+    if (!fields || (form == DateTimeForm::Internet && !fields->internetForm)) {
+        return std::nullopt;
+    }
+    const QDate date(fields->year, fields->month, fields->day);
+    const QTime time(fields->hour, fields->minute, fields->second, fields->millisecond);
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    if (!fields->hasZone) {
+        return QDateTime(date, time, Qt::LocalTime);
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(fields->secondsToUtc);
 }
 
 // Written digit by digit: QDateTime::toString() goes through the locale machinery, a noticeable

@@ -103,7 +103,13 @@ void DateTimeTest::anyForm_data() {
         << "2024-05-01T09:30:00" << QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::LocalTime);
     QTest::newRow("date only: local midnight")
         << "2024-05-01" << QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime);
+    QTest::newRow("offset of 24 hours, as written")
+        << "2024-05-01T00:30:00+24:00" << utc(2024, 4, 30, 0, 30, 0);
+    QTest::newRow("offset without colon, minutes count")
+        << "2024-05-01T00:30:00-0045" << utc(2024, 5, 1, 1, 15, 0);
     QTest::newRow("month 13") << "2024-13-01T00:30:00Z" << refused;
+    QTest::newRow("fullwidth digit in the hour")
+        << QString::fromUtf8("2024-05-01T０9:30:00Z") << refused;
     QTest::newRow("year zero") << "0000-01-01T00:00:00Z" << refused;
     QTest::newRow("text before the date") << "on 2024-05-01T00:30:00Z" << refused;
 }
