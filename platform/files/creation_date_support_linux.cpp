@@ -4,9 +4,12 @@
 #include "platform/files/regular_file.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <cerrno>
 #include <functional>
 #include <linux/magic.h>
+#include <optional>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -53,6 +56,46 @@ CreationDateSupport supportOn(const struct statfs& fileSystem,
     return {true, {}};
 }
 
+// Whether the answer for a file system of this type depends on its type alone: every type but those
+// that may store a creation date, where the mount options and ntfs-3g's answer count too.
+bool decidedByTypeAlone(unsigned long type) {
+    return type != FUSE_SUPER_MAGIC && type != CIFS_SUPER_MAGIC && type != SMB2_SUPER_MAGIC;
+}
+
+// Why the file systems that cannot store a creation date cannot, by the unique id of their mount.
+// A folder's movies sit on one mount, and asking its file system costs more than reading a movie's
+// metadata (ext4 adds up its free space for every statfs). A type cannot change while the mount
+// lasts and the id is never given to another mount, so an answer kept here is never stale; mounts
+// that may store a date are asked every time, since a remount can make them read-only.
+class TypeRefusals {
+public:
+    std::optional<QString> find(quint64 mountId) {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_reasons.constFind(mountId);
+        return it == m_reasons.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+    void remember(quint64 mountId, const QString& reason) {
+        const QMutexLocker lock(&m_mutex);
+        // Mounts come and go over a long session; a few dozen are ever in use at once.
+        if (m_reasons.size() >= maxMounts) {
+            m_reasons.clear();
+        }
+        m_reasons.insert(mountId, reason);
+    }
+
+    static TypeRefusals& instance() {
+        static TypeRefusals refusals;
+        return refusals;
+    }
+
+private:
+    static constexpr qsizetype maxMounts = 256;
+
+    QMutex m_mutex;
+    QHash<quint64, QString> m_reasons;
+};
+
 } // namespace
 
 CreationDateSupport creationDateSupport(const QString& path) {
@@ -72,14 +115,25 @@ CreationDateSupport creationDateSupport(const QString& path) {
 }
 
 CreationDateSupport creationDateSupport(const RegularFile& file) {
+    const std::optional<quint64> mountId = file.mountId();
+    if (mountId) {
+        if (std::optional<QString> reason = TypeRefusals::instance().find(*mountId)) {
+            return unsupported(*std::move(reason));
+        }
+    }
     struct statfs fileSystem {};
     if (fstatfs(file.descriptor(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
-    return supportOn(fileSystem, [&file] {
+    CreationDateSupport support = supportOn(fileSystem, [&file] {
         quint64 probe = 0;
         return fgetxattr(file.descriptor(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
     });
+    if (mountId && !support.supported &&
+        decidedByTypeAlone(static_cast<unsigned long>(fileSystem.f_type))) {
+        TypeRefusals::instance().remember(*mountId, support.reason);
+    }
+    return support;
 }
 
 } // namespace dalvane::files

@@ -45,7 +45,7 @@ std::optional<bool> startIsInMemory(int descriptor, qint64 size) {
     if (::syscall(cachestatCall, descriptor, &range, &pages, 0) != 0) {
         return std::nullopt;
     }
-    const auto pageSize = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    static const auto pageSize = std::uint64_t(::sysconf(_SC_PAGESIZE));
     return pages.cached >= (length + pageSize - 1) / pageSize;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -33,9 +35,11 @@ int openNoFollow(const char* name) {
 }
 
 #ifdef __APPLE__
-// What the open descriptor is: a regular file or not, its identity and its birth time.
+// What the open descriptor is: a regular file or not, its identity and its birth time. No mount has
+// an id that is never reused here.
 std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& identity,
-                                  std::optional<CreationTime>& birthTime) {
+                                  std::optional<CreationTime>& birthTime,
+                                  std::optional<quint64>& /*mountId*/) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) {
         return systemFailure(errno);
@@ -50,12 +54,21 @@ std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& i
     return std::nullopt;
 }
 #else
-// The same from one statx(), which also tells the birth time where the file system keeps one.
+// Linux 6.8's mount id that is never given to another mount, newer than these system headers.
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U
+#endif
+
+// The same from one statx(), which also tells the birth time where the file system keeps one and
+// the mount's unique id where the kernel has one.
 std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& identity,
-                                  std::optional<CreationTime>& birthTime) {
+                                  std::optional<CreationTime>& birthTime,
+                                  std::optional<quint64>& mountId) {
     struct statx info {};
     if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
-                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0) {
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME |
+                    STATX_MNT_ID_UNIQUE,
+                &info) != 0) {
         return systemFailure(errno);
     }
     regular = S_ISREG(info.stx_mode);
@@ -67,15 +80,30 @@ std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& i
         birthTime = CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
                                  static_cast<qint32>(info.stx_btime.tv_nsec)};
     }
+    if ((info.stx_mask & STATX_MNT_ID_UNIQUE) != 0) {
+        mountId = info.stx_mnt_id;
+    }
     return std::nullopt;
 }
 #endif
 
 } // namespace
 
+// Written through one buffer: every read's answer carries an identity.
 QString FileIdentity::toText() const {
-    return QString::number(device) + u':' + QString::number(inode) + u':' + QString::number(size) +
-           u':' + QString::number(modifiedNs);
+    // Four numbers of at most 20 characters each (a sign included), and three colons.
+    std::array<char, 4 * 20 + 3> text{};
+    char* end = text.data();
+    char* const last = text.data() + text.size();
+    const auto put = [&end, last](auto number) { end = std::to_chars(end, last, number).ptr; };
+    put(device);
+    *end++ = ':';
+    put(inode);
+    *end++ = ':';
+    put(size);
+    *end++ = ':';
+    put(modifiedNs);
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 std::optional<FileIdentity> FileIdentity::fromText(const QString& text) {
@@ -118,8 +146,9 @@ std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
     bool regular = false;
     FileIdentity identity;
     std::optional<CreationTime> birthTime;
+    std::optional<quint64> mountId;
     if (const std::optional<FileError> failure =
-            describe(descriptor, regular, identity, birthTime)) {
+            describe(descriptor, regular, identity, birthTime, mountId)) {
         ::close(descriptor);
         return *failure;
     }
@@ -127,19 +156,22 @@ std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
         ::close(descriptor);
         return notRegularFileFailure();
     }
-    return RegularFile(descriptor, identity, birthTime);
+    return RegularFile(descriptor, identity, birthTime, mountId);
 }
 
 RegularFile::RegularFile(int descriptor, const FileIdentity& identity,
-                         const std::optional<CreationTime>& birthTime)
+                         const std::optional<CreationTime>& birthTime,
+                         std::optional<quint64> mountId)
     : m_descriptor(descriptor)
     , m_identity(identity)
-    , m_birthTime(birthTime) {}
+    , m_birthTime(birthTime)
+    , m_mountId(mountId) {}
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1))
     , m_identity(other.m_identity)
-    , m_birthTime(other.m_birthTime) {}
+    , m_birthTime(other.m_birthTime)
+    , m_mountId(other.m_mountId) {}
 
 RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     if (this != &other) {
@@ -149,6 +181,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_identity = other.m_identity;
         m_birthTime = other.m_birthTime;
+        m_mountId = other.m_mountId;
     }
     return *this;
 }

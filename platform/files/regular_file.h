@@ -30,14 +30,18 @@ public:
     // The birth time the file system reported as the file was opened, where it keeps one: the
     // creation date as read, without asking again. A check after a write asks again.
     const std::optional<CreationTime>& birthTimeAtOpen() const { return m_birthTime; }
+    // The mount that holds the file, by an id the system gives no other mount while it runs
+    // (Linux 6.8 and later); nothing where it has no such id.
+    std::optional<quint64> mountId() const { return m_mountId; }
 
 private:
     RegularFile(int descriptor, const FileIdentity& identity,
-                const std::optional<CreationTime>& birthTime);
+                const std::optional<CreationTime>& birthTime, std::optional<quint64> mountId);
 
     int m_descriptor = -1;
     FileIdentity m_identity;
     std::optional<CreationTime> m_birthTime;
+    std::optional<quint64> m_mountId;
 };
 
 } // namespace dalvane::files

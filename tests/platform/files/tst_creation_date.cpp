@@ -1,4 +1,5 @@
 #include "platform/files/creation_date.h"
+#include "platform/files/creation_date_support.h"
 #include "platform/files/regular_file.h"
 #include "platform/time/file_time.h"
 #include "tests/support/file_snapshot.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+using dalvane::files::creationDateSupport;
 using dalvane::files::FileIdentity;
 using dalvane::files::readCreationDate;
 using dalvane::files::RegularFile;
@@ -83,6 +85,8 @@ private slots:
     void writeFailure();
 
     void readOnlyVolumeRefusesTheWrite();
+    void supportThroughTheDescriptorMatchesThePath();
+    void supportIsAskedAgainAfterARemount();
 
     void identityText();
     void writeRefusesAFileThatIsNoLongerTheOneRead_data();
@@ -364,9 +368,59 @@ void CreationDateTest::readOnlyVolumeRefusesTheWrite() {
     QCOMPARE(readCreationDate(path), createdBefore);
 }
 
+namespace {
+
+// What the volume can store, asked through an open descriptor.
+dalvane::files::CreationDateSupport supportOfOpened(const QString& path) {
+    auto opened = RegularFile::open(path);
+    if (auto* file = std::get_if<RegularFile>(&opened)) {
+        return creationDateSupport(*file);
+    }
+    return {false, QStringLiteral("not opened")};
+}
+
+} // namespace
+
+// Answers for volumes that can never store a date are kept per mount: asked in turns, two mounts
+// of different file systems each keep their own answer, the same as asking by path.
+void CreationDateTest::supportThroughTheDescriptorMatchesThePath() {
+    QStringList paths{pathFor(Place::LocalTemp), pathFor(Place::SharedMemory)};
+    paths.removeAll(QString());
+    QVERIFY(!paths.isEmpty());
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& path : std::as_const(paths)) {
+            const auto byPath = creationDateSupport(path);
+            const auto byDescriptor = supportOfOpened(path);
+            QCOMPARE(byDescriptor.supported, byPath.supported);
+            QCOMPARE(byDescriptor.reason, byPath.reason);
+            QVERIFY(!byDescriptor.reason.isEmpty() || byDescriptor.supported);
+        }
+    }
+}
+
+// A volume that can store a date is asked every time: a remount can make it read-only.
+void CreationDateTest::supportIsAskedAgainAfterARemount() {
+    NtfsVolume volume;
+    if (!volume.isMounted()) {
+        QSKIP(qPrintable(volume.skipReason()));
+    }
+    const QString path = makeFile(volume.mountPoint());
+    QVERIFY(!path.isEmpty());
+    QVERIFY(supportOfOpened(path).supported);
+    QVERIFY2(volume.remountReadOnly(), qPrintable(volume.skipReason()));
+    const auto readOnly = supportOfOpened(path);
+    QVERIFY(!readOnly.supported);
+    QVERIFY2(readOnly.reason.contains(QStringLiteral("read-only")), qPrintable(readOnly.reason));
+}
+
 void CreationDateTest::identityText() {
     const FileIdentity identity{2049, 1234567890123, 1048576, -1'000'000'001};
+    QCOMPARE(identity.toText(), QStringLiteral("2049:1234567890123:1048576:-1000000001"));
     QCOMPARE(FileIdentity::fromText(identity.toText()), std::optional(identity));
+    const FileIdentity widest{
+        std::numeric_limits<quint64>::max(), std::numeric_limits<quint64>::max(),
+        std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
+    QCOMPARE(FileIdentity::fromText(widest.toText()), std::optional(widest));
     for (const QString text : {"", "1:2:3", "1:2:3:4:5", "a:2:3:4", "1:2:3:", "-1:2:3:4"}) {
         QCOMPARE(FileIdentity::fromText(text), std::nullopt);
     }
