@@ -11,11 +11,6 @@ Q_LOGGING_CATEGORY(lcMetadata, "dalvane.metadata", QtInfoMsg)
 
 namespace {
 
-QVariantMap emptyMovMetadata() {
-    return {{protocol::reply::metadata, QVariantList{}},
-            {protocol::reply::creationDateFs, QString()}};
-}
-
 engine::BinaryMessenger& runningMessenger() {
     engine::Engine* engine = engine::Engine::instance();
     if (engine == nullptr) {
@@ -24,13 +19,21 @@ engine::BinaryMessenger& runningMessenger() {
     return engine->messenger();
 }
 
-QString textOrNull(const QVariantMap& entry, QLatin1String key) {
-    const auto it = entry.constFind(key);
-    return it == entry.constEnd() || it->isNull() ? QStringLiteral("null") : it->toString();
+// A value as text, as a QVariant holding it would give it.
+QString textOfValue(const engine::Value& value) {
+    return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
-void logEntry(const QVariantMap& entry) {
-    const QString key = entry.contains(protocol::entry::commonKey)
+QString textOrNull(const engine::Value& entry, QLatin1String key) {
+    const engine::Value* value = entry.find(key);
+    return value == nullptr || value->isNull() ? QStringLiteral("null") : textOfValue(*value);
+}
+
+void logEntry(const engine::Value& entry) {
+    if (!lcMetadata().isDebugEnabled()) {
+        return;
+    }
+    const QString key = entry.find(protocol::entry::commonKey) != nullptr
                             ? textOrNull(entry, protocol::entry::commonKey)
                             : textOrNull(entry, protocol::entry::identifier);
     qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META] ") +
@@ -39,15 +42,43 @@ void logEntry(const QVariantMap& entry) {
                                          textOrNull(entry, protocol::entry::value);
 }
 
-// The reply as a movie's metadata; throws for a reply of the wrong shape.
-QVariantMap movMetadataFromReply(const engine::Value& reply) {
+// A movie's answer, checked: getMovAllMetadata hands it on as a map, extractMetadata reads it as it
+// came through the channel.
+struct MovieAnswer {
+    // The entries that are maps, in the host's order.
+    engine::ValueList entries;
+    QString creationDateFs;
+    std::optional<QString> movieHeaderCreationDate;
+    std::optional<bool> canStoreCreationDate;
+    std::optional<QString> cannotStoreReason;
+    std::optional<QString> fileIdentity;
+    std::optional<QString> unreadableReason;
+    // Present when the answer carried a list of them.
+    std::optional<QStringList> limits;
+};
+
+// The text under `key` when the answer carries one; throws when it carries something else.
+std::optional<QString> requiredText(const engine::Value& reply, QLatin1String key,
+                                    const QString& wrongShape) {
+    const engine::Value* value = reply.find(key);
+    if (value == nullptr || value->isNull()) {
+        return std::nullopt;
+    }
+    if (!value->isString()) {
+        throw engine::Failure(wrongShape + value->toText());
+    }
+    return value->toString();
+}
+
+// The reply as a movie's answer; throws for a reply of the wrong shape.
+MovieAnswer movieAnswerFromReply(const engine::Value& reply) {
+    MovieAnswer answer;
     if (reply.isNull()) {
-        return emptyMovMetadata();
+        return answer;
     }
     if (!reply.isMap()) {
         throw engine::Failure(QStringLiteral("The answer is not a map: ") + reply.toText());
     }
-    QVariantList entries;
     const engine::Value* metadata = reply.find(protocol::reply::metadata);
     if (metadata != nullptr && !metadata->isNull()) {
         if (!metadata->isList()) {
@@ -56,43 +87,31 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
         }
         for (const engine::Value& item : metadata->toList()) {
             if (item.isMap()) {
-                entries << item.toVariant();
+                answer.entries.push_back(item);
             }
         }
     }
-    QString creationDateFs;
-    const engine::Value* created = reply.find(protocol::reply::creationDateFs);
-    if (created != nullptr && !created->isNull()) {
-        if (!created->isString()) {
-            throw engine::Failure(QStringLiteral("The creation date is not a text: ") +
-                                  created->toText());
-        }
-        creationDateFs = created->toString();
+    answer.creationDateFs = requiredText(reply, protocol::reply::creationDateFs,
+                                         QStringLiteral("The creation date is not a text: "))
+                                .value_or(QString());
+    for (const engine::Value& entry : answer.entries) {
+        logEntry(entry);
     }
-    for (const QVariant& entry : std::as_const(entries)) {
-        logEntry(entry.toMap());
-    }
-    QVariantMap movMetadata{{protocol::reply::metadata, entries},
-                            {protocol::reply::creationDateFs, creationDateFs}};
-    const engine::Value* header = reply.find(protocol::reply::movieHeaderCreationDate);
-    if (header != nullptr && !header->isNull()) {
-        if (!header->isString()) {
-            throw engine::Failure(QStringLiteral("The movie header's date is not a text: ") +
-                                  header->toText());
-        }
-        movMetadata.insert(protocol::reply::movieHeaderCreationDate, header->toString());
-    }
+    answer.movieHeaderCreationDate =
+        requiredText(reply, protocol::reply::movieHeaderCreationDate,
+                     QStringLiteral("The movie header's date is not a text: "));
     // What the host says of the volume is kept only in the form it is meant to have.
     const engine::Value* canStore = reply.find(protocol::reply::canStoreCreationDate);
     if (canStore != nullptr && canStore->isBool()) {
-        movMetadata.insert(protocol::reply::canStoreCreationDate, canStore->toBool());
+        answer.canStoreCreationDate = canStore->toBool();
     }
-    for (const QLatin1String key :
-         {protocol::reply::cannotStoreReason, protocol::reply::fileIdentity,
-          protocol::reply::unreadableReason}) {
-        const engine::Value* text = reply.find(key);
-        if (text != nullptr && text->isString()) {
-            movMetadata.insert(key, text->toString());
+    for (const auto& [key, text] :
+         {std::pair{protocol::reply::cannotStoreReason, &answer.cannotStoreReason},
+          std::pair{protocol::reply::fileIdentity, &answer.fileIdentity},
+          std::pair{protocol::reply::unreadableReason, &answer.unreadableReason}}) {
+        const engine::Value* value = reply.find(key);
+        if (value != nullptr && value->isString()) {
+            *text = value->toString();
         }
     }
     const engine::Value* limits = reply.find(protocol::reply::limits);
@@ -104,15 +123,76 @@ QVariantMap movMetadataFromReply(const engine::Value& reply) {
                 qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META LIMIT] ") + texts.last();
             }
         }
-        movMetadata.insert(protocol::reply::limits, texts);
+        answer.limits = texts;
+    }
+    return answer;
+}
+
+QVariantMap movMetadataOf(const MovieAnswer& answer) {
+    QVariantList entries;
+    entries.reserve(qsizetype(answer.entries.size()));
+    for (const engine::Value& entry : answer.entries) {
+        entries << entry.toVariant();
+    }
+    QVariantMap movMetadata{{protocol::reply::metadata, entries},
+                            {protocol::reply::creationDateFs, answer.creationDateFs}};
+    if (answer.movieHeaderCreationDate) {
+        movMetadata.insert(protocol::reply::movieHeaderCreationDate,
+                           *answer.movieHeaderCreationDate);
+    }
+    if (answer.canStoreCreationDate) {
+        movMetadata.insert(protocol::reply::canStoreCreationDate, *answer.canStoreCreationDate);
+    }
+    for (const auto& [key, text] :
+         {std::pair{protocol::reply::cannotStoreReason, &answer.cannotStoreReason},
+          std::pair{protocol::reply::fileIdentity, &answer.fileIdentity},
+          std::pair{protocol::reply::unreadableReason, &answer.unreadableReason}}) {
+        if (*text) {
+            movMetadata.insert(key, **text);
+        }
+    }
+    if (answer.limits) {
+        movMetadata.insert(protocol::reply::limits, *answer.limits);
     }
     return movMetadata;
 }
 
-// The text under `key`, absent when the answer did not carry it.
-std::optional<QString> optionalText(const QVariantMap& movMetadata, QLatin1String key) {
-    const auto it = movMetadata.constFind(key);
-    return it == movMetadata.constEnd() ? std::nullopt : std::optional<QString>(it->toString());
+// Never fails: every failure yields the empty answer and one "[MOV META ERROR] " debug line.
+QCoro::Task<MovieAnswer> readMovie(const engine::MethodChannel& channel, QString filePath) {
+    std::optional<MovieAnswer> answer;
+    QString failure;
+    try {
+        const engine::Value arguments(
+            engine::ValueMap{{QString(protocol::argument::filePath), filePath}});
+        // Calls are made in statements of their own: GCC 12 mishandles temporaries inside co_await.
+        auto call = channel.invokeMethod(protocol::method::getMovAllMetadata, arguments);
+        const engine::Value reply = co_await call;
+        answer = movieAnswerFromReply(reply);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!answer) {
+        qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META ERROR] ") + failure;
+        co_return MovieAnswer{};
+    }
+    co_return std::move(*answer);
+}
+
+// The value of the first entry that names the recording date; nothing when no entry does, and an
+// empty text when that entry has no value.
+std::optional<QString> recordingValue(const engine::ValueList& entries) {
+    const auto names = [](const engine::Value& entry, QLatin1String key, QLatin1String name) {
+        const engine::Value* value = entry.find(key);
+        return value != nullptr && textOfValue(*value) == name;
+    };
+    for (const engine::Value& entry : entries) {
+        if (names(entry, protocol::entry::commonKey, protocol::recording::commonKey) ||
+            names(entry, protocol::entry::identifier, protocol::recording::identifier)) {
+            const engine::Value* value = entry.find(protocol::entry::value);
+            return value == nullptr || value->isNull() ? QString() : textOfValue(*value);
+        }
+    }
+    return std::nullopt;
 }
 
 QDateTime parsedOrThrow(const QString& text) {
@@ -202,48 +282,29 @@ MetadataService::MetadataService(engine::BinaryMessenger& messenger)
     : m_channel(protocol::channelName, messenger) {}
 
 QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) const {
-    std::optional<QVariantMap> movMetadata;
-    QString failure;
-    try {
-        const engine::Value arguments(
-            engine::ValueMap{{QString(protocol::argument::filePath), filePath}});
-        // Calls are made in statements of their own: GCC 12 mishandles temporaries inside co_await.
-        auto call = m_channel.invokeMethod(protocol::method::getMovAllMetadata, arguments);
-        const engine::Value reply = co_await call;
-        movMetadata = movMetadataFromReply(reply);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!movMetadata) {
-        qCDebug(lcMetadata).noquote() << QStringLiteral("[MOV META ERROR] ") + failure;
-        co_return emptyMovMetadata();
-    }
-    co_return *movMetadata;
+    auto read = readMovie(m_channel, filePath);
+    const MovieAnswer answer = co_await read;
+    co_return movMetadataOf(answer);
 }
 
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options) const {
-    auto read = getMovAllMetadata(filePath);
-    const QVariantMap movMetadata = co_await read;
+    auto read = readMovie(m_channel, filePath);
+    const MovieAnswer answer = co_await read;
 
     FileRecord record;
-    const QString createdStr = movMetadata.value(protocol::reply::creationDateFs).toString();
-    record.createdStr = createdStr;
-    record.created = createdStr.isEmpty() ? QDateTime() : parsedOrThrow(createdStr);
+    record.createdStr = answer.creationDateFs;
+    record.created =
+        answer.creationDateFs.isEmpty() ? QDateTime() : parsedOrThrow(answer.creationDateFs);
+    record.canStoreCreationDate = answer.canStoreCreationDate;
+    record.cannotStoreReason = answer.cannotStoreReason;
+    record.fileIdentity = answer.fileIdentity;
+    record.limits = answer.limits.value_or(QStringList());
+    record.unreadableReason = answer.unreadableReason;
 
-    const QVariant canStore = movMetadata.value(protocol::reply::canStoreCreationDate);
-    if (canStore.isValid()) {
-        record.canStoreCreationDate = canStore.toBool();
-    }
-    record.cannotStoreReason = optionalText(movMetadata, protocol::reply::cannotStoreReason);
-    record.fileIdentity = optionalText(movMetadata, protocol::reply::fileIdentity);
-    record.limits = movMetadata.value(protocol::reply::limits).toStringList();
-    record.unreadableReason = optionalText(movMetadata, protocol::reply::unreadableReason);
-
-    const std::optional<RecordingDate> recording =
-        findRecordingDate(movMetadata.value(protocol::reply::metadata).toList(),
-                          movMetadata.value(protocol::reply::movieHeaderCreationDate).toString(),
-                          options, QDateTime::currentDateTimeUtc());
+    const std::optional<RecordingDate> recording = findRecordingDate(
+        recordingValue(answer.entries), answer.movieHeaderCreationDate.value_or(QString()), options,
+        QDateTime::currentDateTimeUtc());
     if (!recording) {
         co_return record;
     }

@@ -2,32 +2,13 @@
 
 #include "core/date_time.h"
 #include "core/file_record.h"
-#include "core/protocol.h"
 #include "core/service_errors.h"
-
-#include <QVariantMap>
 
 namespace dalvane::core {
 
 namespace {
 
-// The value of the first entry that names the recording date; an empty optional when no entry does,
-// and an empty string inside it when that entry has no value.
-std::optional<QString> recordingValue(const QVariantList& entries) {
-    for (const QVariant& item : entries) {
-        const QVariantMap entry = item.toMap();
-        if (entry.value(protocol::entry::commonKey).toString() == protocol::recording::commonKey ||
-            entry.value(protocol::entry::identifier).toString() ==
-                protocol::recording::identifier) {
-            const QVariant value = entry.value(protocol::entry::value);
-            return value.isNull() ? QString() : value.toString();
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<RecordingDate> fromMetadata(const QVariantList& entries) {
-    const std::optional<QString> value = recordingValue(entries);
+std::optional<RecordingDate> fromMetadata(const std::optional<QString>& value) {
     if (!value) {
         return std::nullopt;
     }
@@ -60,10 +41,10 @@ std::optional<RecordingDate> fromMovieHeader(const QString& movieHeaderDate, con
 
 } // namespace
 
-std::optional<RecordingDate> findRecordingDate(const QVariantList& entries,
+std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& recordingValue,
                                                const QString& movieHeaderDate,
                                                RecordingDateOptions options, const QDateTime& now) {
-    std::optional<RecordingDate> found = fromMetadata(entries);
+    std::optional<RecordingDate> found = fromMetadata(recordingValue);
     if (!found && options.movieHeaderFallback) {
         found = fromMovieHeader(movieHeaderDate, now);
     }

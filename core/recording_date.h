@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
-#include <QVariantList>
 #include <optional>
 
 namespace dalvane::core {
@@ -26,16 +25,16 @@ struct RecordingDate {
     QLatin1String source;
 };
 
-// The recording date of a movie from its metadata entries and its movie header's creation date
-// (empty without one), or nothing. The first entry that names the recording date decides: its value
-// gives a date when it holds a stamp with a zone (findRecordingStamp). Without such a date, and
-// with the fallback on, the header's time counts unless it is a placeholder
-// (isPlausibleHeaderTime).
+// The recording date of a movie from the value of its first metadata entry that names the
+// recording date (nothing when no entry does, an empty text when that entry has no value) and its
+// movie header's creation date (empty without one), or nothing. The value gives a date when it
+// holds a stamp with a zone (findRecordingStamp). Without such a date, and with the fallback on,
+// the header's time counts unless it is a placeholder (isPlausibleHeaderTime).
 //
 // Throws DateFormatError when the value holds a stamp but is, as a whole, no date-time (text before
 // or after the stamp, a month 13), or when a header date that is consulted is no internet
 // date-time.
-std::optional<RecordingDate> findRecordingDate(const QVariantList& entries,
+std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& recordingValue,
                                                const QString& movieHeaderDate,
                                                RecordingDateOptions options, const QDateTime& now);
 
