@@ -64,10 +64,8 @@ void appendAscii(QByteArray& out, char16_t unit) {
     }
 }
 
-// `text` as a JSON string literal, quotes included.
-QByteArray jsonString(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size() + 2);
+// `text` as a JSON string literal, quotes included, added to `out`.
+void appendJsonString(QByteArray& out, QStringView text) {
     out += '"';
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
@@ -85,30 +83,52 @@ QByteArray jsonString(QStringView text) {
         }
     }
     out += '"';
-    return out;
+}
+
+void appendJsonString(QByteArray& out, QLatin1String text) {
+    out += '"';
+    for (const char character : text) {
+        const auto unit = static_cast<unsigned char>(character);
+        if (unit < 0x80) {
+            appendAscii(out, unit);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    out += '"';
 }
 
 } // namespace
 
 void JsonLine::add(QLatin1String key, const std::optional<QString>& text) {
-    m_members.emplace_back(key, text ? jsonString(*text) : QByteArray("null"));
+    const qsizetype start = m_values.size();
+    if (text) {
+        appendJsonString(m_values, *text);
+    } else {
+        m_values += "null";
+    }
+    m_members.push_back({key, start, m_values.size() - start});
 }
 
 void JsonLine::add(QLatin1String key, std::optional<bool> flag) {
-    m_members.emplace_back(key, flag ? QByteArray(*flag ? "true" : "false") : QByteArray("null"));
+    const qsizetype start = m_values.size();
+    m_values += flag ? (*flag ? "true" : "false") : "null";
+    m_members.push_back({key, start, m_values.size() - start});
 }
 
 QByteArray JsonLine::finished() {
     std::sort(m_members.begin(), m_members.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    QByteArray out("{");
-    for (const auto& [key, value] : m_members) {
+              [](const Member& a, const Member& b) { return a.key < b.key; });
+    QByteArray out;
+    out.reserve(m_values.size() + 32 * qsizetype(m_members.size()) + 2);
+    out += '{';
+    for (const Member& member : m_members) {
         if (out.size() > 1) {
             out += ',';
         }
-        out += jsonString(QString(key));
+        appendJsonString(out, member.key);
         out += ':';
-        out += value;
+        out.append(m_values.constData() + member.start, member.length);
     }
     out += '}';
     return out;

@@ -4,7 +4,6 @@
 #include <QLatin1String>
 #include <QString>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace dalvane::cli {
@@ -22,7 +21,15 @@ public:
     QByteArray finished();
 
 private:
-    std::vector<std::pair<QLatin1String, QByteArray>> m_members;
+    // A member's value is its part of m_values: one buffer for the whole line.
+    struct Member {
+        QLatin1String key;
+        qsizetype start;
+        qsizetype length;
+    };
+
+    std::vector<Member> m_members;
+    QByteArray m_values;
 };
 
 } // namespace dalvane::cli
