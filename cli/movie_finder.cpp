@@ -72,7 +72,10 @@ void MovieFinder::searchFolder(const QString& folder, QStringList& movies,
     std::sort(entries.begin(), entries.end());
     const int folderDescriptor = ::dirfd(directory.get());
     for (const auto& [name, kind] : std::as_const(entries)) {
-        const QString path = folder + u'/' + QFile::decodeName(name);
+        const QString fileName = QFile::decodeName(name);
+        const QString path = folder + u'/' + fileName;
+        // The folder's part of the path went through the same encoding already.
+        const bool nameSurvives = QFile::encodeName(fileName) == name;
         mode_t type = DTTOIF(kind);
         // Not following links: a link met in a folder can lead anywhere, to any file or back to a
         // parent folder. Links named on the command line are followed.
@@ -85,17 +88,17 @@ void MovieFinder::searchFolder(const QString& folder, QStringList& movies,
             type = info.st_mode & S_IFMT;
         }
         if (S_ISDIR(type)) {
-            if (QFile::encodeName(path) != native + '/' + name) {
+            if (!nameSurvives) {
                 problems << FolderProblem{path, unreadableNameReason()};
             } else {
                 searchFolder(path, movies, problems);
             }
             continue;
         }
-        if (!hasMovieExtension(QFileInfo(path))) {
+        if (!hasMovieExtension(fileName)) {
             continue;
         }
-        if (QFile::encodeName(path) != native + '/' + name) {
+        if (!nameSurvives) {
             problems << FolderProblem{path, unreadableNameReason()};
         } else if (S_ISLNK(type)) {
             problems << FolderProblem{path, QStringLiteral("a symbolic link, not followed in a "
@@ -114,8 +117,10 @@ QString MovieFinder::unreadableNameReason() {
                           "rename it to read it");
 }
 
-bool MovieFinder::hasMovieExtension(const QFileInfo& file) const {
-    return m_extensions.contains(file.suffix().toLower());
+// As QFileInfo::suffix() reads it: what follows the name's last dot.
+bool MovieFinder::hasMovieExtension(QStringView fileName) const {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot >= 0 && m_extensions.contains(fileName.mid(dot + 1).toString().toLower());
 }
 
 } // namespace dalvane::cli

@@ -4,8 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-class QFileInfo;
+#include <QStringView>
 
 namespace dalvane::cli {
 
@@ -37,7 +36,7 @@ public:
 private:
     void searchFolder(const QString& folder, QStringList& movies,
                       QList<FolderProblem>& problems) const;
-    bool hasMovieExtension(const QFileInfo& file) const;
+    bool hasMovieExtension(QStringView fileName) const;
     static QString unreadableNameReason();
 
     QSet<QString> m_extensions;
