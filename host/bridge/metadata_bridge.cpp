@@ -176,14 +176,18 @@ engine::ValueMap readReply(const media::MovieMetadata& movie, const files::Regul
     return reply;
 }
 
+// The answer to a read of a file already open.
+engine::ValueMap readOpened(const files::RegularFile& file) {
+    return readReply(media::readMovieMetadata(file.descriptor(), file.identity().size), file);
+}
+
 // The answer to a read, found without leaving this thread.
 engine::ValueMap readMovie(const QString& filePath) {
     auto opened = files::RegularFile::open(filePath);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         return unreadableReply(filePath, *failure);
     }
-    const auto& file = std::get<files::RegularFile>(opened);
-    return readReply(media::readMovieMetadata(file.descriptor(), file.identity().size), file);
+    return readOpened(std::get<files::RegularFile>(opened));
 }
 
 // The answer holds the reply as the value it is sent as, so that sending it copies nothing.
@@ -288,17 +292,12 @@ void MetadataBridge::getMovAllMetadata(const QString& filePath, OrderedAnswers::
         std::make_shared<files::RegularFile>(std::move(std::get<files::RegularFile>(opened)));
     // A system that cannot tell has its movies read here, one after another, as they always were.
     if (files::startIsInMemory(file->descriptor(), file->identity().size).value_or(true)) {
-        reads.answers.answer(
-            place,
-            success(readReply(media::readMovieMetadata(file->descriptor(), file->identity().size),
-                              *file)));
+        reads.answers.answer(place, success(readOpened(*file)));
         return;
     }
     reads.readers.start([&answers = reads.answers, place, file] {
         files::adviseScatteredReads(file->descriptor());
-        const media::MovieMetadata movie =
-            media::readMovieMetadata(file->descriptor(), file->identity().size);
-        answers.answer(place, success(readReply(movie, *file)));
+        answers.answer(place, success(readOpened(*file)));
     });
 }
 

@@ -137,14 +137,11 @@ std::optional<FileError> writeFileTime(const QString& path, std::optional<quint6
     if (!ticks) {
         return unrepresentableDateFailure();
     }
-    auto opened = RegularFile::open(path);
+    auto opened = RegularFile::open(path, expected);
     if (auto* failure = std::get_if<FileError>(&opened)) {
         return *failure;
     }
     const RegularFile& file = std::get<RegularFile>(opened);
-    if (expected && *expected != file.identity()) {
-        return changedSinceReadFailure(*expected, file.identity());
-    }
     const Target target = creationTimeAttribute(file.descriptor());
     if (target.failure) {
         return target.failure;

@@ -29,14 +29,11 @@ CreationTime birthTimeOf(const struct stat& info) {
 std::optional<FileError> writeBirthTime(const QString& path, const timespec& created,
                                         const std::optional<FileIdentity>& expected,
                                         const std::function<bool(const CreationTime&)>& kept) {
-    auto opened = RegularFile::open(path);
+    auto opened = RegularFile::open(path, expected);
     if (auto* failure = std::get_if<FileError>(&opened)) {
         return *failure;
     }
     const RegularFile& file = std::get<RegularFile>(opened);
-    if (expected && *expected != file.identity()) {
-        return changedSinceReadFailure(*expected, file.identity());
-    }
     attrlist request{};
     request.bitmapcount = ATTR_BIT_MAP_COUNT;
     request.commonattr = ATTR_CMN_CRTIME;

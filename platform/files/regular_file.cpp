@@ -159,6 +159,16 @@ std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
     return RegularFile(descriptor, identity, birthTime, mountId);
 }
 
+std::variant<RegularFile, FileError>
+RegularFile::open(const QString& path, const std::optional<FileIdentity>& expected) {
+    auto opened = open(path);
+    const auto* file = std::get_if<RegularFile>(&opened);
+    if (file != nullptr && expected && *expected != file->identity()) {
+        return changedSinceReadFailure(*expected, file->identity());
+    }
+    return opened;
+}
+
 RegularFile::RegularFile(int descriptor, const FileIdentity& identity,
                          const std::optional<CreationTime>& birthTime,
                          std::optional<quint64> mountId)

@@ -18,6 +18,10 @@ public:
     // put in the file's place answers at once) and checked to be a regular file before anything is
     // read. A link named directly is resolved once and its target opened the same way.
     static std::variant<RegularFile, FileError> open(const QString& path);
+    // The same, refusing a file that is no longer `expected` (when given): what a write opens, so
+    // that only the file that was read is written.
+    static std::variant<RegularFile, FileError> open(const QString& path,
+                                                     const std::optional<FileIdentity>& expected);
 
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&& other) noexcept;
