@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/file_record.h"
+
+namespace dalvane::core {
+
+// What a record says about its movie, in the order a user asks it: did the last batch change it,
+// could it be read, and else how its creation date stands against its recording date. Each front
+// end has its own words for it.
+enum class MovieStatus {
+    // The metadata names no recording date.
+    NoRecordingDate,
+    // The creation date already is the recording date, to the second.
+    AlreadyMatches,
+    // A batch would set the creation date to the recording date.
+    WouldChange,
+    // The dates differ, but the file's volume cannot store a creation date.
+    CannotStore,
+    // The file could not be read at all; the record is that of a movie without metadata.
+    Unreadable,
+    // What the last batch did to the movie.
+    Changed,
+    Failed,
+};
+
+MovieStatus movieStatus(const FileRecord& record);
+
+} // namespace dalvane::core
