@@ -9,21 +9,22 @@ namespace dalvane::cli {
 
 namespace {
 
-QString statusText(MovieStatus status) {
+QString statusText(core::MovieStatus status, Command command) {
     switch (status) {
-    case MovieStatus::Same:
+    case core::MovieStatus::AlreadyMatches:
         return QStringLiteral("same");
-    case MovieStatus::CanChange:
-        return QStringLiteral("can change");
-    case MovieStatus::NoRecordingDate:
+    case core::MovieStatus::WouldChange:
+        return command == Command::Inspect ? QStringLiteral("can change")
+                                           : QStringLiteral("would change");
+    case core::MovieStatus::NoRecordingDate:
         return QStringLiteral("no recording date");
-    case MovieStatus::CannotStore:
+    case core::MovieStatus::CannotStore:
         return QStringLiteral("cannot store");
-    case MovieStatus::WouldChange:
-        return QStringLiteral("would change");
-    case MovieStatus::Changed:
+    case core::MovieStatus::Unreadable:
+        return QStringLiteral("unreadable");
+    case core::MovieStatus::Changed:
         return QStringLiteral("changed");
-    case MovieStatus::Failed:
+    case core::MovieStatus::Failed:
         return QStringLiteral("failed");
     }
     return {};
@@ -35,8 +36,9 @@ QString orDash(const QString& text) {
 
 class TableWriter : public RowWriter {
 public:
-    explicit TableWriter(Console& console)
-        : m_console(console) {
+    TableWriter(Console& console, Command command)
+        : m_console(console)
+        , m_command(command) {
         if (m_console.outputIsTerminal()) {
             m_console.writeResult(aligned({QStringLiteral("STATUS"), QStringLiteral("CREATED"),
                                            QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
@@ -47,7 +49,7 @@ public:
     void writeRow(const MovieRow& row) override {
         // A tab or a line break in a name or a text would split the row.
         QStringList fields{
-            statusText(row.status),
+            statusText(row.status, m_command),
             orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
             orDash(displayText(row.record.recordingText(), maxMessageLength)),
             orDash(row.record.recordingSource.value_or(QString())), displayText(row.path)};
@@ -75,6 +77,7 @@ private:
     }
 
     Console& m_console;
+    const Command m_command;
 };
 
 class JsonLinesWriter : public RowWriter {
@@ -105,8 +108,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowWriter> RowWriter::table(Console& console) {
-    return std::make_unique<TableWriter>(console);
+MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
+    const core::MovieStatus status = core::movieStatus(record);
+    return {path, record, status,
+            status == core::MovieStatus::CannotStore ? record.cannotStoreReason.value_or(QString())
+                                                     : QString()};
+}
+
+std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command) {
+    return std::make_unique<TableWriter>(console, command);
 }
 
 std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console) {

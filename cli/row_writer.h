@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cli/command_line.h"
 #include "core/file_record.h"
+#include "core/movie_status.h"
 
 #include <QString>
 #include <memory>
@@ -9,26 +11,17 @@ namespace dalvane::cli {
 
 class Console;
 
-enum class MovieStatus {
-    // What a read shows.
-    Same,
-    CanChange,
-    NoRecordingDate,
-    // The dates differ, but the file's volume cannot store a creation date.
-    CannotStore,
-    // What a fix did or, in a dry run, would do.
-    WouldChange,
-    Changed,
-    Failed,
-};
-
 // One movie's line of output: its file record as the metadata service made it, what happened to
 // it and, for a failure, the failure's text.
 struct MovieRow {
     QString path;
     core::FileRecord record;
-    MovieStatus status = MovieStatus::NoRecordingDate;
+    core::MovieStatus status = core::MovieStatus::NoRecordingDate;
     QString failure;
+
+    // The row of a movie as its record says, with the reason for a volume that cannot store the
+    // date.
+    static MovieRow of(const QString& path, const core::FileRecord& record);
 };
 
 // Writes rows to standard output in one of the two forms.
@@ -37,8 +30,9 @@ public:
     virtual ~RowWriter() = default;
     virtual void writeRow(const MovieRow& row) = 0;
 
-    // Aligned columns under a header on a terminal, tab-separated fields otherwise.
-    static std::unique_ptr<RowWriter> table(Console& console);
+    // Aligned columns under a header on a terminal, tab-separated fields otherwise. A movie that
+    // would change "can change" when inspected and "would change" in a dry run of a fix.
+    static std::unique_ptr<RowWriter> table(Console& console, Command command);
     // One JSON object per line with the path and the record's keys as the application names them.
     static std::unique_ptr<RowWriter> jsonLines(Console& console);
 };

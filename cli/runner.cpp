@@ -5,10 +5,11 @@
 #include "cli/interruption.h"
 #include "cli/movie_finder.h"
 #include "cli/row_writer.h"
-#include "core/batch.h"
-#include "core/change_plan.h"
+#include "core/change_batch.h"
 #include "core/date_time.h"
+#include "core/messages.h"
 #include "core/metadata_service.h"
+#include "core/movie_status.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
@@ -16,7 +17,6 @@
 #include "host/bridge/metadata_bridge.h"
 
 #include <QEventLoop>
-#include <QHash>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -41,21 +41,6 @@ struct PendingRead {
     QCoro::Task<core::FileRecord> extract;
 };
 
-MovieRow rowOf(const QString& path, const core::FileRecord& fileRecord) {
-    switch (fileRecord.verdict()) {
-    case core::FileRecord::Verdict::Same:
-        return {path, fileRecord, MovieStatus::Same, {}};
-    case core::FileRecord::Verdict::CanChange:
-        return {path, fileRecord, MovieStatus::CanChange, {}};
-    case core::FileRecord::Verdict::CannotStore:
-        return {path, fileRecord, MovieStatus::CannotStore,
-                fileRecord.cannotStoreReason.value_or(QString())};
-    case core::FileRecord::Verdict::NoRecordingDate:
-        break;
-    }
-    return {path, fileRecord, MovieStatus::NoRecordingDate, {}};
-}
-
 // Both halves of the application in one process: the host's bridge answers the metadata channel on
 // the engine's platform thread and the metadata service asks it from this thread, so every record
 // is the one the application would show.
@@ -63,10 +48,14 @@ class Runner {
 public:
     Runner(Console& console, core::RecordingDateOptions recordingDateOptions)
         : m_console(console)
+        , m_bridge(host::journal::JournalFile::atDefaultLocation())
         , m_service(m_engine.messenger())
         , m_recordingDateOptions(recordingDateOptions) {
         engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
-            .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
+            .setMethodCallHandler([bridge = &m_bridge](const engine::MethodCall& call,
+                                                       const engine::MethodResult& result) {
+                bridge->handleMethodCall(call, result);
+            });
     }
 
     QCoro::Task<> inspect(QStringList movies, bool json);
@@ -89,21 +78,72 @@ public:
 
     bool failed() const { return m_failed; }
 
+    void showProgress(const QString& doing, qsizetype done, qsizetype total);
+
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
 
     QCoro::Task<> readInOrder(QStringList movies, ReadRecord use);
     QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending);
-    QCoro::Task<MovieRow> change(QString path, core::FileRecord fileRecord, QString newDate,
-                                 QString batchId);
     void reportWarnings(const QStringList& warnings);
-    void showProgress(const QString& doing, qsizetype done, qsizetype total);
 
     Console& m_console;
+    // Made before the engine and gone after it: the engine's platform thread calls it until the
+    // engine stops.
+    host::MetadataBridge m_bridge;
     engine::Engine m_engine;
     core::MetadataService m_service;
     const core::RecordingDateOptions m_recordingDateOptions;
     bool m_failed = false;
+};
+
+// A fix's rows, one per movie in its turn, with a progress line while movies are changed.
+class FixRows : public core::BatchObserver {
+public:
+    FixRows(Runner& runner, RowWriter& writer)
+        : m_runner(runner)
+        , m_writer(writer) {}
+
+    bool stopping() const override { return interruptionRequested(); }
+    bool keeps(const QString& /*path*/) const override { return true; }
+
+    void passedOver(const QString& path, const core::FileRecord& record,
+                    core::MovieStatus status) override {
+        m_unstorable += status == core::MovieStatus::CannotStore ? 1 : 0;
+        m_writer.writeRow(MovieRow::of(path, record));
+    }
+
+    void progress(int done, int total) override {
+        if (done < total) {
+            m_runner.showProgress(QStringLiteral("changing"), done, total);
+        }
+    }
+
+    void changed(const core::ChangeOutcome& outcome) override {
+        MovieRow row{outcome.path, outcome.record, core::movieStatus(outcome.record), {}};
+        switch (outcome.failure) {
+        case core::ChangeOutcome::Failure::None:
+            break;
+        case core::ChangeOutcome::Failure::Error:
+            row.failure = outcome.failureText;
+            break;
+        case core::ChangeOutcome::Failure::StillDiffers:
+            row.failure = QStringLiteral("The creation date still differs after the change");
+            break;
+        }
+        m_refused += row.status == core::MovieStatus::Changed ? 0 : 1;
+        m_writer.writeRow(row);
+    }
+
+    // Movies whose change was refused or did not hold, and those whose volume cannot store a date.
+    qsizetype refused() const { return m_refused; }
+    qsizetype unstorable() const { return m_unstorable; }
+
+private:
+    Runner& m_runner;
+    RowWriter& m_writer;
+    qsizetype m_refused = 0;
+    qsizetype m_unstorable = 0;
 };
 
 // Reads are sent ahead and taken in the movies' order, and everything a read has to say (its row,
@@ -164,17 +204,17 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
 
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
-        json ? RowWriter::jsonLines(m_console) : RowWriter::table(m_console);
+        json ? RowWriter::jsonLines(m_console) : RowWriter::table(m_console, Command::Inspect);
     auto reading = readInOrder(std::move(movies),
                                [&writer](const QString& path, const core::FileRecord& record) {
-                                   writer->writeRow(rowOf(path, record));
+                                   writer->writeRow(MovieRow::of(path, record));
                                });
     co_await reading;
     m_console.clearProgress();
 }
 
-// Like the application's batch: every movie is read first, the plan is made from those records, and
-// then the movies are changed one after another, each read again before the next one is touched.
+// Like the application's batch: every movie is read first, and then the batch plans and changes
+// them from those records.
 QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     QList<std::pair<QString, core::FileRecord>> records;
     auto reading = readInOrder(std::move(movies),
@@ -186,70 +226,21 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
         m_console.clearProgress();
         co_return;
     }
-    const QList<core::PlannedChange> plan = core::planChanges(records);
-    QHash<QString, QString> newDates;
-    for (const core::PlannedChange& change : plan) {
-        newDates.insert(change.path, change.newDate);
-    }
-
-    const std::unique_ptr<RowWriter> writer = RowWriter::table(m_console);
-    // One batch for the whole run, so that one undo takes it all back.
-    const QString batchId = core::newBatchId();
-    qsizetype changed = 0;
-    qsizetype refused = 0;
-    qsizetype unstorable = 0;
-    for (const auto& [path, fileRecord] : std::as_const(records)) {
-        if (interruptionRequested()) {
-            break;
-        }
-        const auto planned = newDates.constFind(path);
-        if (planned == newDates.constEnd()) {
-            const MovieRow row = rowOf(path, fileRecord);
-            unstorable += row.status == MovieStatus::CannotStore ? 1 : 0;
-            writer->writeRow(row);
-        } else if (dryRun) {
-            writer->writeRow({path, fileRecord, MovieStatus::WouldChange, {}});
-        } else {
-            showProgress(QStringLiteral("changing"), changed + refused, plan.size());
-            auto changing = change(path, fileRecord, *planned, batchId);
-            const MovieRow row = co_await changing;
-            writer->writeRow(row);
-            ++(row.status == MovieStatus::Changed ? changed : refused);
-        }
-    }
+    const std::unique_ptr<RowWriter> writer = RowWriter::table(m_console, Command::Fix);
+    FixRows rows(*this, *writer);
+    auto changing = core::changeBatch(m_service, std::move(records),
+                                      core::BatchOptions{m_recordingDateOptions, dryRun}, rows);
+    const core::BatchResult batch = co_await changing;
     m_console.clearProgress();
     // A movie whose volume cannot store the date was asked for and not done, like a refused one.
-    const qsizetype notChanged = refused + (dryRun ? 0 : unstorable);
+    const qsizetype notChanged = rows.refused() + (dryRun ? 0 : rows.unstorable());
     if (notChanged > 0 && !interruptionRequested()) {
         m_failed = true;
         m_console.writeError(QStringLiteral("%1: %2 of %3 movies could not be changed")
                                  .arg(programName)
                                  .arg(notChanged)
-                                 .arg(plan.size() + unstorable));
+                                 .arg(batch.planned + rows.unstorable()));
     }
-}
-
-// A refused change, or a failed read afterwards, leaves the movie as it was read before, with the
-// failure's text, and the batch goes on.
-QCoro::Task<MovieRow> Runner::change(QString path, core::FileRecord fileRecord, QString newDate,
-                                     QString batchId) {
-    QString failure;
-    try {
-        // Only the file that was read may be written, not whatever has its name now.
-        auto changing = m_service.changeFileCreationDate(
-            path, newDate, fileRecord.fileIdentity.value_or(QString()), batchId);
-        co_await changing;
-        auto rereading = m_service.extractMetadata(path, m_recordingDateOptions);
-        const core::FileRecord reread = co_await rereading;
-        if (reread.isCreatedSame) {
-            co_return MovieRow{path, reread, MovieStatus::Changed, {}};
-        }
-        co_return MovieRow{path, reread, MovieStatus::Failed,
-                           QStringLiteral("The creation date still differs after the change")};
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    co_return MovieRow{path, fileRecord, MovieStatus::Failed, failure};
 }
 
 QCoro::Task<> Runner::listBatches() {
@@ -293,10 +284,10 @@ QCoro::Task<> Runner::undo(QString batchId) {
         reportWarnings(report.warnings);
         int restored = 0;
         for (const core::UndoneFile& file : report.files) {
-            if (file.result == core::protocol::undo_result::restored) {
+            if (file.result == core::UndoneFile::Result::Restored) {
                 ++restored;
                 m_console.writeResult(QStringLiteral("restored\t%1").arg(file.path));
-            } else if (file.result == core::protocol::undo_result::unchanged) {
+            } else if (file.result == core::UndoneFile::Result::Unchanged) {
                 m_console.writeResult(QStringLiteral("unchanged\t%1").arg(file.path));
             } else {
                 reportFailure(file.path, file.reason);

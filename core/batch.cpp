@@ -1,5 +1,6 @@
 #include "core/batch.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace dalvane::core {
 
@@ -12,39 +9,5 @@ namespace dalvane::core {
 QString newBatchId();
 // Letters, digits, '.', '_' and '-', 1 to 64 of them, beginning with a letter or digit.
 bool isBatchId(const QString& text);
-
-// One batch as the journal tells it.
-struct BatchSummary {
-    QString id;
-    QDateTime startedAt;
-    int fileCount = 0;
-    // Writes that were read back as done.
-    int changedCount = 0;
-    // Writes begun but never reported: the program stopped in between.
-    int interruptedCount = 0;
-    bool undone = false;
-    // The batch this one undid; empty for an ordinary batch.
-    QString undoOf;
-};
-
-struct BatchList {
-    QList<BatchSummary> batches;
-    // Lines of the journal that could not be read.
-    QStringList warnings;
-};
-
-// What undo did with one file; `result` is one of the protocol's undo results.
-struct UndoneFile {
-    QString path;
-    QString result;
-    QString reason;
-};
-
-struct UndoReport {
-    QString batchId;
-    QString undoBatchId;
-    QList<UndoneFile> files;
-    QStringList warnings;
-};
 
 } // namespace dalvane::core

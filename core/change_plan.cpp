@@ -2,15 +2,11 @@
 
 namespace dalvane::core {
 
-QList<PlannedChange> planChanges(const QList<std::pair<QString, FileRecord>>& records) {
-    QList<PlannedChange> plan;
-    for (const auto& [path, record] : records) {
-        if (record.canChange()) {
-            plan << PlannedChange{path, record.recordingText(),
-                                  record.fileIdentity.value_or(QString())};
-        }
+std::optional<PlannedChange> planChange(const QString& path, const FileRecord& record) {
+    if (!record.canChange()) {
+        return std::nullopt;
     }
-    return plan;
+    return PlannedChange{path, record.recordingText(), record.fileIdentity.value_or(QString())};
 }
 
 } // namespace dalvane::core

@@ -2,9 +2,8 @@
 
 #include "core/file_record.h"
 
-#include <QList>
 #include <QString>
-#include <utility>
+#include <optional>
 
 namespace dalvane::core {
 
@@ -16,8 +15,8 @@ struct PlannedChange {
     QString expectedIdentity;
 };
 
-// The changes a batch makes for these records, in their order: every movie whose record can change
-// gets its recording text.
-QList<PlannedChange> planChanges(const QList<std::pair<QString, FileRecord>>& records);
+// The change a batch makes for this record: a movie whose record can change gets its recording
+// text; any other, none.
+std::optional<PlannedChange> planChange(const QString& path, const FileRecord& record);
 
 } // namespace dalvane::core

@@ -25,16 +25,6 @@ constexpr QLatin1String failedText{"failed"};
 
 } // namespace
 
-FileRecord::Verdict FileRecord::verdict() const {
-    if (!recordingDate.isValid()) {
-        return Verdict::NoRecordingDate;
-    }
-    if (isCreatedSame) {
-        return Verdict::Same;
-    }
-    return canChangeCreationDate ? Verdict::CanChange : Verdict::CannotStore;
-}
-
 QString FileRecord::recordingText() const {
     if (!recordingDateStr || recordingDateStr->isEmpty()) {
         return {};

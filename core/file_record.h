@@ -32,16 +32,6 @@ struct FileRecord {
     static constexpr QLatin1String limitsKey{"limits"};
     static constexpr QLatin1String unreadableReasonKey{"unreadableReason"};
 
-    // What the record says about the movie before anything is changed.
-    enum class Verdict {
-        NoRecordingDate,
-        // The creation date already is the recording date.
-        Same,
-        CanChange,
-        // The dates differ, but the volume cannot store a creation date.
-        CannotStore,
-    };
-
     // What the last batch did to the movie.
     enum class ChangeResult { None, Changed, Failed };
     static constexpr QLatin1String recordingSourceKey{"recordingSource"};
@@ -82,7 +72,6 @@ struct FileRecord {
     // Why the change failed, in a user's words, for ChangeResult::Failed.
     QString changeFailure;
 
-    Verdict verdict() const;
     // metadataSource or movieHeaderSource; absent without a recording date.
     std::optional<QString> recordingSource;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/batch.h"
 #include "core/file_record.h"
+#include "core/messages.h"
 #include "core/recording_date.h"
 #include "engine/method_channel.h"
 
@@ -48,6 +48,20 @@ public:
     QCoro::Task<UndoReport> undoBatch(QString batchId) const;
 
 private:
+    // What a failure's message says after the operation's name.
+    enum class FailureText {
+        // The channel failure's whole text.
+        Channel,
+        // The host's reason alone when it gave one: it is written for the user.
+        HostReason,
+    };
+
+    // The one way a call other than a read is made: its reply, read by `read`, or a ServiceError
+    // "`failed`: " + the failure's text, whatever failed (the call, or a reply of the wrong shape).
+    template <typename Reply>
+    QCoro::Task<Reply> ask(QLatin1String method, engine::Value arguments, QLatin1String failed,
+                           FailureText failureText, Reply (*read)(const engine::Value&)) const;
+
     engine::MethodChannel m_channel;
 };
 

@@ -11,14 +11,12 @@ MovieStatus movieStatus(const FileRecord& record) {
     case FileRecord::ChangeResult::None:
         break;
     }
-    if (record.unreadableReason) {
-        return MovieStatus::Unreadable;
-    }
     if (record.canChangeCreationDate) {
         return MovieStatus::WouldChange;
     }
+    // A read that failed part-way may still have found the recording date: what it found counts.
     if (!record.recordingDate.isValid()) {
-        return MovieStatus::NoRecordingDate;
+        return record.unreadableReason ? MovieStatus::Unreadable : MovieStatus::NoRecordingDate;
     }
     return record.isCreatedSame ? MovieStatus::AlreadyMatches : MovieStatus::CannotStore;
 }

@@ -4,9 +4,8 @@
 
 namespace dalvane::core {
 
-// What a record says about its movie, in the order a user asks it: did the last batch change it,
-// could it be read, and else how its creation date stands against its recording date. Each front
-// end has its own words for it.
+// What a record says about its movie: what the last batch did to it, and else how its creation
+// date stands against its recording date. Each front end has its own words for it.
 enum class MovieStatus {
     // The metadata names no recording date.
     NoRecordingDate,
@@ -16,7 +15,7 @@ enum class MovieStatus {
     WouldChange,
     // The dates differ, but the file's volume cannot store a creation date.
     CannotStore,
-    // The file could not be read at all; the record is that of a movie without metadata.
+    // The file could not be read, and what was read names no recording date.
     Unreadable,
     // What the last batch did to the movie.
     Changed,

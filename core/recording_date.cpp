@@ -53,7 +53,11 @@ std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& rec
 
 bool isPlausibleHeaderTime(const QDateTime& time, const QDateTime& now) {
     static const QDateTime earliest(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
-    return time.isValid() && time >= earliest && time <= now.addSecs(qint64(24) * 60 * 60);
+    return time.isValid() && time >= earliest && !isMoreThanADayAhead(time, now);
+}
+
+bool isMoreThanADayAhead(const QDateTime& time, const QDateTime& now) {
+    return time > now.addSecs(qint64{24} * 60 * 60);
 }
 
 } // namespace dalvane::core

@@ -40,7 +40,12 @@ std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& rec
 
 // Whether a movie header's creation time can be a recording: encoders that know no time write zero
 // (1904-01-01) or the Unix epoch, and a clock that was never set gives a time long past or ahead.
-// So anything before 1990-01-01 or more than a day after `now` is refused.
+// So anything before 1990-01-01 or more than a day ahead of `now` is refused.
 bool isPlausibleHeaderTime(const QDateTime& time, const QDateTime& now);
+
+// A camera whose clock is a few hours ahead, or a zone written wrong, is common; more than a day
+// ahead of `now` is a date that never happened, and a creation date in the future misleads every
+// program that sorts by it.
+bool isMoreThanADayAhead(const QDateTime& time, const QDateTime& now);
 
 } // namespace dalvane::core

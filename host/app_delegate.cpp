@@ -7,6 +7,7 @@
 #include "kit/class_registry.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace dalvane::host {
 
@@ -38,12 +39,13 @@ void AppDelegate::applicationDidFinishLaunching(const kit::Notification& notific
     }
     const engine::MethodChannel channel(core::protocol::channelName,
                                         controller->engine().messenger());
-    // The messenger keeps the handler, and through it this delegate, for the rest of the process:
-    // whatever answers the UI's calls outlives none of what it answers for.
+    // The messenger keeps the handler, and through it the bridge and this delegate, for the rest of
+    // the process: whatever answers the UI's calls outlives none of what it answers for.
     channel.setMethodCallHandler(
-        [delegate = shared_from_this()](const engine::MethodCall& call,
-                                        const engine::MethodResult& result) {
-            MetadataBridge::handleMethodCall(call, result);
+        [delegate = shared_from_this(),
+         bridge = std::make_shared<MetadataBridge>(journal::JournalFile::atDefaultLocation())](
+            const engine::MethodCall& call, const engine::MethodResult& result) {
+            bridge->handleMethodCall(call, result);
         });
     engine::AppDelegate::applicationDidFinishLaunching(notification);
 }

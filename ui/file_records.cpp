@@ -1,6 +1,7 @@
 #include "ui/file_records.h"
 
 #include "core/file_record.h"
+#include "core/movie_status.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -33,25 +34,20 @@ QString FileRecords::recordingText(const QVariantMap& record) {
 }
 
 FileRecords::Status FileRecords::status(const QVariantMap& record) {
-    const FileRecord fileRecord = FileRecord::fromVariantMap(record);
-    switch (fileRecord.changeResult) {
-    case FileRecord::ChangeResult::Changed:
+    switch (core::movieStatus(FileRecord::fromVariantMap(record))) {
+    case core::MovieStatus::Changed:
         return Status::Changed;
-    case FileRecord::ChangeResult::Failed:
+    case core::MovieStatus::Failed:
         return Status::Failed;
-    case FileRecord::ChangeResult::None:
-        break;
-    }
-    if (fileRecord.canChangeCreationDate) {
+    case core::MovieStatus::WouldChange:
         return Status::CanChange;
-    }
-    switch (fileRecord.verdict()) {
-    case FileRecord::Verdict::Same:
+    case core::MovieStatus::AlreadyMatches:
         return Status::Same;
-    case FileRecord::Verdict::CannotStore:
+    case core::MovieStatus::CannotStore:
         return Status::CannotStore;
-    case FileRecord::Verdict::CanChange:
-    case FileRecord::Verdict::NoRecordingDate:
+    // A movie that could not be read shows as one whose metadata names no date.
+    case core::MovieStatus::Unreadable:
+    case core::MovieStatus::NoRecordingDate:
         break;
     }
     return Status::NoRecordingDate;

@@ -2,10 +2,16 @@
 
 #include "engine/method_channel.h"
 #include "host/bridge/ordered_answers.h"
+#include "host/journal/journal_file.h"
 #include "platform/files/file_identity.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QThreadPool>
+
+namespace dalvane::core {
+struct ChangeRequest;
+}
 
 namespace dalvane::host {
 
@@ -13,25 +19,42 @@ namespace dalvane::host {
 // file's creation date, and sets the creation date. Every call opens the file anew. The read
 // answers with the identity of the file it read ("fileIdentity") and a write given that identity
 // back ("expectedIdentity") refuses a file that is no longer the one read. Every creation date
-// replaced is first recorded in the journal, by batch, and a batch can be undone.
+// replaced is first recorded in its journal, by batch, and a batch can be undone.
+//
 // Runs on the engine's platform thread, one call at a time, and answers the calls in the order they
-// came. A read of a movie that is not in memory goes to one of a few reader threads, so that
-// several such reads wait for the disk at once; its answer, and those of the calls after it, come
-// when it is done. Any other call first waits for every read before it.
+// came. A read of a movie that is not in memory goes to one of a few reader threads of its own, so
+// that several such reads wait for the disk at once; its answer, and those of the calls after it,
+// come when it is done. Any other call first waits for every read before it.
+//
+// One per program, made before the engine whose calls it answers and gone after it: it waits for
+// its readers as it goes.
 class MetadataBridge {
 public:
+    explicit MetadataBridge(journal::JournalFile journal);
+    MetadataBridge(const MetadataBridge&) = delete;
+    MetadataBridge& operator=(const MetadataBridge&) = delete;
+
     // The channel's call handler.
-    static void handleMethodCall(const engine::MethodCall& call,
-                                 const engine::MethodResult& result);
+    void handleMethodCall(const engine::MethodCall& call, const engine::MethodResult& result);
 
 private:
-    static void getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place);
-    static void changeFileCreationDate(const QString& filePath, const QDateTime& newDate,
-                                       const std::optional<files::FileIdentity>& expected,
-                                       const QString& batchId, const engine::MethodResult& result);
-    static void listBatches(const engine::MethodResult& result);
+    void getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place);
+    void changeFileCreationDate(const core::ChangeRequest& request, const QDateTime& newDate,
+                                const std::optional<files::FileIdentity>& expected,
+                                const engine::MethodResult& result);
+    void listBatches(const engine::MethodResult& result) const;
     // An empty `batchId` undoes the newest batch that changed something and is not undone.
-    static void undoBatch(const QString& batchId, const engine::MethodResult& result);
+    void undoBatch(const QString& batchId, const engine::MethodResult& result) const;
+    // Whether the journal has grown too large is looked at as each batch begins, never within one.
+    void compactAsBatchBegins(const QString& batchId);
+
+    const journal::JournalFile m_journal;
+    // The batch of the last change; touched only on the platform thread.
+    QString m_lastBatchId;
+    // Declared before the readers, gone after them: the readers are waited for before the line
+    // goes.
+    OrderedAnswers m_answers;
+    QThreadPool m_readers;
 };
 
 } // namespace dalvane::host

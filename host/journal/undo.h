@@ -1,28 +1,16 @@
 #pragma once
 
+#include "core/messages.h"
 #include "host/journal/journal_file.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
-#include <optional>
 #include <variant>
 
 namespace dalvane::host::journal {
 
-struct UndoneFile {
-    enum class Result { Restored, Unchanged, Refused, Failed };
-    QString path;
-    Result result = Result::Refused;
-    QString reason;
-};
-
-struct UndoReport {
-    QString batchId;
-    QString undoBatchId;
-    QList<UndoneFile> files;
-    QStringList warnings;
-};
+// The report is the one the channel carries.
+using core::UndoneFile;
+using core::UndoReport;
 
 // Why nothing could be undone: no such batch, nothing to undo, or an unreadable journal.
 struct UndoFailure {

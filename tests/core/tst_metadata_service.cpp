@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(report.undoBatchId, "u1");
         QCOMPARE(report.files.size(), 1);
         QCOMPARE(report.files[0].path, "/a.mov");
-        QCOMPARE(report.files[0].result, "refused");
+        QCOMPARE(report.files[0].result, core::UndoneFile::Result::Refused);
         QCOMPARE(report.files[0].reason, "r");
         QCOMPARE(report.warnings, QStringList{"w"});
     }

@@ -34,9 +34,8 @@ FileRecord withResult(FileRecord record, FileRecord::ChangeResult result) {
     return record;
 }
 
-FileRecord unreadable() {
-    FileRecord record;
-    record.unreadableReason = QStringLiteral("No such file");
+FileRecord unreadable(FileRecord record = {}) {
+    record.unreadableReason = QStringLiteral("Input/output error");
     return record;
 }
 
@@ -50,6 +49,8 @@ void MovieStatusTest::decidesFromTheRecord_data() {
     QTest::newRow("would change") << recorded(false, true) << MovieStatus::WouldChange;
     QTest::newRow("cannot store") << recorded(false, false) << MovieStatus::CannotStore;
     QTest::newRow("unreadable") << unreadable() << MovieStatus::Unreadable;
+    QTest::newRow("unreadable past its recording date")
+        << unreadable(recorded(false, true)) << MovieStatus::WouldChange;
     // What a batch did outweighs what the dates say: a failed change leaves the movie changeable.
     QTest::newRow("changed") << withResult(recorded(true, false), FileRecord::ChangeResult::Changed)
                              << MovieStatus::Changed;

@@ -1,11 +1,9 @@
 #include "ui/controller/main_view_controller.h"
 
-#include "core/batch.h"
-#include "core/change_plan.h"
+#include "core/change_batch.h"
 #include "core/file_record.h"
+#include "core/messages.h"
 #include "core/metadata_service.h"
-#include "core/protocol.h"
-#include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
@@ -145,6 +143,43 @@ void MainViewController::removeFile(const QString& path) {
     m_files->remove(path);
 }
 
+// The window's view of a batch: a movie taken out of the selection while the batch runs is left
+// alone, each result is stored in its row, and a failure is said in a notification too. Lives in
+// the batch's own frame, so that it outlives a controller that goes while the batch runs.
+class MainViewController::BatchRows : public core::BatchObserver {
+public:
+    explicit BatchRows(MainViewController* controller)
+        : m_controller(controller) {}
+
+    bool stopping() const override { return m_controller.isNull(); }
+    bool keeps(const QString& path) const override {
+        return m_controller && m_controller->m_files->contains(path);
+    }
+    void passedOver(const QString& /*path*/, const core::FileRecord& /*record*/,
+                    core::MovieStatus /*status*/) override {}
+    void progress(int done, int total) override {
+        if (m_controller) {
+            m_controller->setBatchProgress(done, total);
+        }
+    }
+
+    void changed(const core::ChangeOutcome& outcome) override {
+        if (!m_controller) {
+            return;
+        }
+        if (outcome.failure == core::ChangeOutcome::Failure::Error) {
+            notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
+                                                .arg(outcome.path, outcome.failureText));
+            m_controller->storeFailure(outcome.path, outcome.record.changeFailure);
+        } else if (m_controller->m_files->contains(outcome.path)) {
+            m_controller->m_files->store(outcome.path, outcome.record.toVariantMap());
+        }
+    }
+
+private:
+    QPointer<MainViewController> m_controller;
+};
+
 QCoro::Task<> MainViewController::changeFileCreationDate() {
     if (busy()) {
         co_return;
@@ -154,79 +189,24 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         records.append(
             {m_files->keyAt(row), core::FileRecord::fromVariantMap(m_files->valueAt(row))});
     }
-    const QList<core::PlannedChange> plan = core::planChanges(records);
-    if (plan.isEmpty()) {
+    BatchRows rows(this);
+    auto changing = core::changeBatch(m_metadataService, std::move(records),
+                                      core::BatchOptions{m_recordingDateOptions, false}, rows);
+    const core::BatchResult batch = co_await changing;
+    if (batch.planned == 0) {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
         co_return;
     }
-
-    const QPointer<MainViewController> self(this);
-    const QString batchId = core::newBatchId();
-    bool changedAny = false;
-    const int total = static_cast<int>(plan.size());
-    setBatchProgress(0, total);
-    for (int done = 0; done < total; ++done) {
-        const core::PlannedChange& change = plan.at(done);
-        // The user took the movie out of the selection after the batch began.
-        if (m_files->contains(change.path)) {
-            auto changing = changeOne(change, batchId);
-            changedAny = co_await changing || changedAny;
-        }
-        if (!self) {
-            co_return;
-        }
-        setBatchProgress(done + 1, total);
+    if (rows.stopping()) {
+        co_return;
     }
     setBatchProgress(0, 0);
-    if (changedAny) {
-        setLastBatchId(batchId);
+    if (batch.wroteAny) {
+        setLastBatchId(batch.batchId);
     }
 }
 
-// Changes one movie and stores it, read again, with what happened; a failure keeps the record as
-// it was, still changeable, and says why.
-QCoro::Task<bool> MainViewController::changeOne(core::PlannedChange planned, QString batchId) {
-    const QPointer<MainViewController> self(this);
-    const QString path = planned.path;
-    bool changed = false;
-    QString failure;
-    QString reason;
-    try {
-        // Only the file that was read may be written, not whatever has its name now.
-        auto change = m_metadataService.changeFileCreationDate(planned.path, planned.newDate,
-                                                               planned.expectedIdentity, batchId);
-        co_await change;
-        changed = true;
-        auto reread = m_metadataService.extractMetadata(path, m_recordingDateOptions);
-        core::FileRecord record = co_await reread;
-        if (!self || !m_files->contains(path)) {
-            co_return changed;
-        }
-        // The host reads every write back, so this is a file system that changed its mind since.
-        record.changeResult = record.isCreatedSame ? core::FileRecord::ChangeResult::Changed
-                                                   : core::FileRecord::ChangeResult::Failed;
-        if (!record.isCreatedSame) {
-            record.changeFailure =
-                QStringLiteral("The creation date still differs after the change.");
-        }
-        m_files->store(path, record.toVariantMap());
-        co_return changed;
-    } catch (const core::ServiceError& error) {
-        failure = error.text();
-        reason = error.reason();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-        reason = failure;
-    }
-    if (!self) {
-        co_return changed;
-    }
-    notify(QStringLiteral("Error"),
-           QStringLiteral("Failed to change date for %1: %2").arg(path, failure));
-    storeFailure(path, reason);
-    co_return changed;
-}
-
+// A failure keeps the record as it is now, still changeable, and says why.
 void MainViewController::storeFailure(const QString& path, const QString& reason) {
     if (!m_files->contains(path)) {
         return;
@@ -264,9 +244,9 @@ QCoro::Task<> MainViewController::undoLastBatch() {
     }
     int restored = 0;
     for (const core::UndoneFile& file : std::as_const(report.files)) {
-        if (file.result == core::protocol::undo_result::restored) {
+        if (file.result == core::UndoneFile::Result::Restored) {
             ++restored;
-        } else if (file.result != core::protocol::undo_result::unchanged) {
+        } else if (file.result != core::UndoneFile::Result::Unchanged) {
             notify(QStringLiteral("Not Undone"),
                    QStringLiteral("%1: %2").arg(file.path, file.reason));
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/change_plan.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
 
@@ -106,7 +105,7 @@ signals:
 private:
     enum class Reading { Added, Again };
     QCoro::Task<> storeWhenRead(QString path, Reading reading);
-    QCoro::Task<bool> changeOne(core::PlannedChange planned, QString batchId);
+    class BatchRows;
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);
     void setLastBatchId(const QString& batchId);

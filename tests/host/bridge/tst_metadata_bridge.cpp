@@ -35,14 +35,17 @@ class TestMetadataBridge : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(m_stateHome.isValid());
+        freshJournal();
         m_engine = std::make_unique<engine::Engine>();
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
-            .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
+            .setMethodCallHandler(
+                [this](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    m_bridge->handleMethodCall(call, result);
+                });
         m_channel = std::make_unique<engine::MethodChannel>(core::protocol::channelName,
                                                             m_engine->messenger());
         m_volume = std::make_unique<NtfsVolume>();
-        QVERIFY(m_stateHome.isValid());
-        freshJournal();
     }
 
     void readsTheMoviesMetadataAndCreationDate() {
@@ -516,7 +519,7 @@ private slots:
         if (!stateVolume.isMounted()) {
             QSKIP(qPrintable(stateVolume.skipReason()));
         }
-        qputenv("XDG_STATE_HOME", QFile::encodeName(stateVolume.mountPoint()));
+        useJournalIn(stateVolume.mountPoint());
         const QString movie = copyToVolume("creationdate_colon.mov");
         const auto createdBefore = files::readCreationTime(movie);
         const FileSnapshot before = FileSnapshot::of(movie);
@@ -601,11 +604,17 @@ private slots:
     }
 
 private:
-    // A journal of its own for the test that calls it; its path.
+    // A bridge with a journal of its own for the test that calls it; the journal's path.
     QString freshJournal() {
-        const QString stateHome = m_stateHome.filePath(QString::number(++m_journals));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
-        return stateHome + "/dalvane/journal.jsonl";
+        return useJournalIn(m_stateHome.filePath(QString::number(++m_journals)));
+    }
+
+    // Answers with a new bridge whose journal is where it would be in the state folder
+    // `stateHome`. Called between calls only: no call is in flight.
+    QString useJournalIn(const QString& stateHome) {
+        const QString path = stateHome + "/dalvane/journal.jsonl";
+        m_bridge = std::make_unique<host::MetadataBridge>(host::journal::JournalFile(path));
+        return path;
     }
 
     static QCoro::Task<> answerInto(QCoro::Task<Value> call, int index, QList<int>& arrivals,
@@ -638,6 +647,8 @@ private:
         return target;
     }
 
+    // Gone after the engine whose platform thread calls it.
+    std::unique_ptr<host::MetadataBridge> m_bridge;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::MethodChannel> m_channel;
     std::unique_ptr<NtfsVolume> m_volume;

@@ -55,6 +55,8 @@ private slots:
     }
 
     void init() {
+        m_bridge =
+            std::make_unique<host::MetadataBridge>(host::journal::JournalFile::atDefaultLocation());
         m_engine = std::make_unique<engine::Engine>();
         installBridge();
         state::ServiceContainer::instance().clear();
@@ -74,6 +76,7 @@ private slots:
         m_controller.reset();
         state::ServiceContainer::instance().clear();
         m_engine.reset();
+        m_bridge.reset();
     }
 
     void constructionNeedsTheMetadataService() {
@@ -159,11 +162,11 @@ private slots:
         std::vector<std::pair<engine::MethodCall, engine::MethodResult>> held;
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(
-                [&held](const engine::MethodCall& call, const engine::MethodResult& result) {
+                [this, &held](const engine::MethodCall& call, const engine::MethodResult& result) {
                     held.emplace_back(call, result);
                     if (held.size() == 3) {
                         for (auto it = held.rbegin(); it != held.rend(); ++it) {
-                            host::MetadataBridge::handleMethodCall(it->first, it->second);
+                            m_bridge->handleMethodCall(it->first, it->second);
                         }
                         held.clear();
                     }
@@ -270,11 +273,11 @@ private slots:
         select({movie});
         int changes = 0;
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
-            .setMethodCallHandler(
-                [&changes](const engine::MethodCall& call, const engine::MethodResult& result) {
-                    changes += call.method == u"changeFileCreationDate" ? 1 : 0;
-                    host::MetadataBridge::handleMethodCall(call, result);
-                });
+            .setMethodCallHandler([this, &changes](const engine::MethodCall& call,
+                                                   const engine::MethodResult& result) {
+                changes += call.method == u"changeFileCreationDate" ? 1 : 0;
+                m_bridge->handleMethodCall(call, result);
+            });
         QList<std::pair<int, int>> progress;
         const QMetaObject::Connection watch =
             connect(m_controller.get(), &ui::MainViewController::batchChanged, this, [&] {
@@ -296,13 +299,13 @@ private slots:
     void recordWithoutTimezoneSendsTheBareDate() {
         std::optional<engine::Value> sentDate;
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
-            .setMethodCallHandler(
-                [&sentDate](const engine::MethodCall& call, const engine::MethodResult& result) {
-                    if (call.method == u"changeFileCreationDate") {
-                        sentDate = *call.arguments.find(u"newDate");
-                    }
-                    host::MetadataBridge::handleMethodCall(call, result);
-                });
+            .setMethodCallHandler([this, &sentDate](const engine::MethodCall& call,
+                                                    const engine::MethodResult& result) {
+                if (call.method == u"changeFileCreationDate") {
+                    sentDate = *call.arguments.find(u"newDate");
+                }
+                m_bridge->handleMethodCall(call, result);
+            });
         m_controller->files()->store(
             "/nowhere/x.mov",
             {{"canChangeCreationDate", true}, {"recordingDateStr", "2024-05-01T09:30:00"}});
@@ -402,7 +405,10 @@ private slots:
 private:
     void installBridge() {
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
-            .setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
+            .setMethodCallHandler(
+                [this](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    m_bridge->handleMethodCall(call, result);
+                });
     }
 
     // Every read started so far has been answered and stored: answers come back in call order,
@@ -440,6 +446,8 @@ private:
     QTemporaryDir m_stateHome;
     QTemporaryDir m_movies{QDir::currentPath() + "/controller-XXXXXX"};
     QStringList m_local;
+    // Made before the engine whose platform thread calls it, and gone after it.
+    std::unique_ptr<host::MetadataBridge> m_bridge;
     std::unique_ptr<engine::Engine> m_engine;
     std::shared_ptr<ScriptedFileDialog> m_dialog;
     std::unique_ptr<ui::MainViewController> m_controller;

@@ -56,9 +56,14 @@ void WindowHost::run(const QUrl& root) {
 }
 
 AppHarness::AppHarness()
-    : m_engine(std::make_unique<engine::Engine>()) {
+    : m_bridge(
+          std::make_unique<host::MetadataBridge>(host::journal::JournalFile::atDefaultLocation()))
+    , m_engine(std::make_unique<engine::Engine>()) {
     const engine::MethodChannel channel(core::protocol::channelName, m_engine->messenger());
-    channel.setMethodCallHandler(&host::MetadataBridge::handleMethodCall);
+    channel.setMethodCallHandler([bridge = m_bridge.get()](const engine::MethodCall& call,
+                                                           const engine::MethodResult& result) {
+        bridge->handleMethodCall(call, result);
+    });
     state::ServiceContainer::instance().clear();
     m_dialog = ScriptedFileDialog::install();
     m_host = std::make_unique<WindowHost>();

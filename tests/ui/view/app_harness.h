@@ -23,6 +23,10 @@ extern "C" void dalvane_app_main();
         }                                                                                          \
     } while (false)
 
+namespace dalvane::host {
+class MetadataBridge;
+}
+
 namespace dalvane::testing {
 
 // Shows the UI library's root in a window of its own, as the engine's view does.
@@ -84,6 +88,8 @@ public:
     static int closestDistance(const QImage& image, const QQuickItem* item, QColor colour);
 
 private:
+    // Made before the engine whose platform thread calls it, and gone after it.
+    std::unique_ptr<host::MetadataBridge> m_bridge;
     std::unique_ptr<engine::Engine> m_engine;
     std::shared_ptr<ScriptedFileDialog> m_dialog;
     std::unique_ptr<WindowHost> m_host;

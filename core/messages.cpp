@@ -1,0 +1,388 @@
+#include "core/messages.h"
+
+#include "core/batch.h"
+#include "core/date_time.h"
+#include "engine/failure.h"
+
+namespace dalvane::core {
+
+namespace {
+
+// The keys, made once: a key made from a Latin-1 constant costs an allocation each time, several
+// per movie read.
+struct Keys {
+    // Of the arguments.
+    QString filePath{QStringLiteral("filePath")};
+    QString newDate{QStringLiteral("newDate")};
+    QString expectedIdentity{QStringLiteral("expectedIdentity")};
+    QString batchId{QStringLiteral("batchId")};
+    // Of a movie's reply.
+    QString metadata{QStringLiteral("metadata")};
+    QString creationDateFs{QStringLiteral("creationDateFs")};
+    QString movieHeaderCreationDate{QStringLiteral("movieHeaderCreationDate")};
+    QString limits{QStringLiteral("limits")};
+    QString canStoreCreationDate{QStringLiteral("canStoreCreationDate")};
+    QString cannotStoreReason{QStringLiteral("cannotStoreReason")};
+    QString fileIdentity{QStringLiteral("fileIdentity")};
+    QString unreadableReason{QStringLiteral("unreadableReason")};
+    // Of a metadata entry.
+    QString format{QStringLiteral("format")};
+    QString commonKey{QStringLiteral("commonKey")};
+    QString identifier{QStringLiteral("identifier")};
+    QString value{QStringLiteral("value")};
+    // Of the journal's answers; "batchId" and "filePath" as above.
+    QString batches{QStringLiteral("batches")};
+    QString warnings{QStringLiteral("warnings")};
+    QString startedAt{QStringLiteral("startedAt")};
+    QString fileCount{QStringLiteral("fileCount")};
+    QString changedCount{QStringLiteral("changedCount")};
+    QString interruptedCount{QStringLiteral("interruptedCount")};
+    QString undone{QStringLiteral("undone")};
+    QString undoOf{QStringLiteral("undoOf")};
+    QString undoBatchId{QStringLiteral("undoBatchId")};
+    QString files{QStringLiteral("files")};
+    QString result{QStringLiteral("result")};
+    QString reason{QStringLiteral("reason")};
+};
+
+const Keys& keys() {
+    static const Keys made;
+    return made;
+}
+
+// What undo did with a file, as the answer names it.
+struct ResultName {
+    UndoneFile::Result result;
+    QLatin1String name;
+};
+constexpr ResultName resultNames[] = {
+    {UndoneFile::Result::Restored, QLatin1String("restored")},
+    {UndoneFile::Result::Unchanged, QLatin1String("unchanged")},
+    {UndoneFile::Result::Refused, QLatin1String("refused")},
+    {UndoneFile::Result::Failed, QLatin1String("failed")},
+};
+
+// A value as text, as a QVariant holding it would give it.
+QString textOfValue(const engine::Value& value) {
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+// The value under `key`; nullptr when it is absent or null.
+const engine::Value* present(const engine::Value& map, const QString& key) {
+    const engine::Value* value = map.find(key);
+    return value == nullptr || value->isNull() ? nullptr : value;
+}
+
+std::optional<QString> anyText(const engine::Value& map, const QString& key) {
+    const engine::Value* value = present(map, key);
+    return value == nullptr ? std::nullopt : std::optional(textOfValue(*value));
+}
+
+// The text under `key` when there is one; nothing when there is something else.
+std::optional<QString> textIfText(const engine::Value& map, const QString& key) {
+    const engine::Value* value = map.find(key);
+    return value != nullptr && value->isString() ? std::optional(value->toString()) : std::nullopt;
+}
+
+// The text under `key` when there is one; throws when there is something else.
+std::optional<QString> requiredText(const engine::Value& map, const QString& key,
+                                    const QString& wrongShape) {
+    const engine::Value* value = present(map, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (!value->isString()) {
+        throw engine::Failure(wrongShape + value->toText());
+    }
+    return value->toString();
+}
+
+int countOf(const engine::Value& map, const QString& key) {
+    const engine::Value* value = map.find(key);
+    return value != nullptr && value->isInt() ? static_cast<int>(value->toInt()) : 0;
+}
+
+QStringList textList(const engine::Value* value) {
+    QStringList texts;
+    if (value != nullptr && value->isList()) {
+        for (const engine::Value& item : value->toList()) {
+            if (item.isString()) {
+                texts << item.toString();
+            }
+        }
+    }
+    return texts;
+}
+
+engine::ValueList valueList(const QStringList& texts) {
+    engine::ValueList list;
+    list.reserve(std::size_t(texts.size()));
+    for (const QString& text : texts) {
+        list.emplace_back(text);
+    }
+    return list;
+}
+
+// The list under `key`; throws, naming what was missing, when there is none.
+const engine::ValueList& requiredList(const engine::Value& reply, const QString& key,
+                                      const QString& missing) {
+    const engine::Value* list = reply.find(key);
+    if (list == nullptr || !list->isList()) {
+        throw engine::Failure(missing + reply.toText());
+    }
+    return list->toList();
+}
+
+// An optional argument that must be a text when it is there: nothing when absent, and no value at
+// all (the outer nothing) when it is something else.
+std::optional<std::optional<QString>> optionalText(const engine::Value& arguments,
+                                                   const QString& key) {
+    const engine::Value* value = arguments.find(key);
+    if (value == nullptr) {
+        return std::optional<QString>();
+    }
+    if (!value->isString()) {
+        return std::nullopt;
+    }
+    return std::optional(value->toString());
+}
+
+// An optional batch id: like optionalText, and it must have the form of one.
+std::optional<std::optional<QString>> optionalBatchId(const engine::Value& arguments) {
+    auto batchId = optionalText(arguments, keys().batchId);
+    if (batchId && *batchId && !isBatchId(**batchId)) {
+        return std::nullopt;
+    }
+    return batchId;
+}
+
+} // namespace
+
+engine::Value MetadataEntry::toValue() const {
+    const Keys& k = keys();
+    engine::ValueMap entry{{k.format, format}};
+    if (commonKey) {
+        entry.emplace_back(k.commonKey, *commonKey);
+    }
+    if (identifier) {
+        entry.emplace_back(k.identifier, *identifier);
+    }
+    if (value) {
+        entry.emplace_back(k.value, *value);
+    }
+    return entry;
+}
+
+MetadataEntry MetadataEntry::fromValue(const engine::Value& map) {
+    const Keys& k = keys();
+    return {anyText(map, k.format).value_or(QString()), anyText(map, k.commonKey),
+            anyText(map, k.identifier), anyText(map, k.value)};
+}
+
+engine::Value MovieReply::toValue() const {
+    const Keys& k = keys();
+    engine::ValueList entries;
+    entries.reserve(std::size_t(metadata.size()));
+    for (const MetadataEntry& entry : metadata) {
+        entries.push_back(entry.toValue());
+    }
+    engine::ValueMap reply{{k.metadata, std::move(entries)}, {k.creationDateFs, creationDateFs}};
+    if (movieHeaderCreationDate) {
+        reply.emplace_back(k.movieHeaderCreationDate, *movieHeaderCreationDate);
+    }
+    if (!limits.isEmpty()) {
+        reply.emplace_back(k.limits, valueList(limits));
+    }
+    if (canStoreCreationDate) {
+        reply.emplace_back(k.canStoreCreationDate, *canStoreCreationDate);
+    }
+    if (cannotStoreReason) {
+        reply.emplace_back(k.cannotStoreReason, *cannotStoreReason);
+    }
+    if (fileIdentity) {
+        reply.emplace_back(k.fileIdentity, *fileIdentity);
+    }
+    if (unreadableReason) {
+        reply.emplace_back(k.unreadableReason, *unreadableReason);
+    }
+    return reply;
+}
+
+MovieReply MovieReply::fromValue(const engine::Value& value) {
+    const Keys& k = keys();
+    MovieReply reply;
+    if (value.isNull()) {
+        return reply;
+    }
+    if (!value.isMap()) {
+        throw engine::Failure(QStringLiteral("The answer is not a map: ") + value.toText());
+    }
+    if (const engine::Value* metadata = present(value, k.metadata)) {
+        if (!metadata->isList()) {
+            throw engine::Failure(QStringLiteral("The metadata is not a list: ") +
+                                  metadata->toText());
+        }
+        for (const engine::Value& item : metadata->toList()) {
+            if (item.isMap()) {
+                reply.metadata << MetadataEntry::fromValue(item);
+            }
+        }
+    }
+    reply.creationDateFs =
+        requiredText(value, k.creationDateFs, QStringLiteral("The creation date is not a text: "))
+            .value_or(QString());
+    reply.movieHeaderCreationDate =
+        requiredText(value, k.movieHeaderCreationDate,
+                     QStringLiteral("The movie header's date is not a text: "));
+    reply.limits = textList(value.find(k.limits));
+    // What the host says of the volume is kept only in the form it is meant to have.
+    const engine::Value* canStore = value.find(k.canStoreCreationDate);
+    if (canStore != nullptr && canStore->isBool()) {
+        reply.canStoreCreationDate = canStore->toBool();
+    }
+    reply.cannotStoreReason = textIfText(value, k.cannotStoreReason);
+    reply.fileIdentity = textIfText(value, k.fileIdentity);
+    reply.unreadableReason = textIfText(value, k.unreadableReason);
+    return reply;
+}
+
+engine::Value ReadRequest::toValue() const {
+    return engine::ValueMap{{keys().filePath, filePath}};
+}
+
+std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments) {
+    if (!arguments.isStringKeyedMap()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> filePath = textIfText(arguments, keys().filePath);
+    return filePath ? std::optional(ReadRequest{*filePath}) : std::nullopt;
+}
+
+engine::Value ChangeRequest::toValue() const {
+    const Keys& k = keys();
+    engine::ValueMap arguments{{k.filePath, filePath}, {k.newDate, newDate}};
+    if (expectedIdentity) {
+        arguments.emplace_back(k.expectedIdentity, *expectedIdentity);
+    }
+    if (batchId) {
+        arguments.emplace_back(k.batchId, *batchId);
+    }
+    return arguments;
+}
+
+std::optional<ChangeRequest> ChangeRequest::fromValue(const engine::Value& arguments) {
+    const Keys& k = keys();
+    if (!arguments.isStringKeyedMap()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> filePath = textIfText(arguments, k.filePath);
+    const std::optional<QString> newDate = textIfText(arguments, k.newDate);
+    const auto expectedIdentity = optionalText(arguments, k.expectedIdentity);
+    const auto batchId = optionalBatchId(arguments);
+    if (!filePath || !newDate || !expectedIdentity || !batchId) {
+        return std::nullopt;
+    }
+    return ChangeRequest{*filePath, *newDate, *expectedIdentity, *batchId};
+}
+
+engine::Value UndoRequest::toValue() const {
+    engine::ValueMap arguments;
+    if (batchId) {
+        arguments.emplace_back(keys().batchId, *batchId);
+    }
+    return arguments;
+}
+
+std::optional<UndoRequest> UndoRequest::fromValue(const engine::Value& arguments) {
+    if (arguments.isNull()) {
+        return UndoRequest{};
+    }
+    if (!arguments.isStringKeyedMap()) {
+        return std::nullopt;
+    }
+    const auto batchId = optionalBatchId(arguments);
+    return batchId ? std::optional(UndoRequest{*batchId}) : std::nullopt;
+}
+
+engine::Value BatchList::toValue() const {
+    const Keys& k = keys();
+    engine::ValueList list;
+    list.reserve(std::size_t(batches.size()));
+    for (const BatchSummary& batch : batches) {
+        engine::ValueMap entry{{k.batchId, batch.id},
+                               {k.startedAt, formatInternetDateTime(batch.startedAt)},
+                               {k.fileCount, batch.fileCount},
+                               {k.changedCount, batch.changedCount},
+                               {k.interruptedCount, batch.interruptedCount},
+                               {k.undone, batch.undone}};
+        if (!batch.undoOf.isEmpty()) {
+            entry.emplace_back(k.undoOf, batch.undoOf);
+        }
+        list.emplace_back(std::move(entry));
+    }
+    return engine::ValueMap{{k.batches, std::move(list)}, {k.warnings, valueList(warnings)}};
+}
+
+BatchList BatchList::fromValue(const engine::Value& value) {
+    const Keys& k = keys();
+    BatchList list;
+    for (const engine::Value& batch :
+         requiredList(value, k.batches, QStringLiteral("The answer holds no list of batches: "))) {
+        const engine::Value* undone = batch.find(k.undone);
+        list.batches.append(
+            BatchSummary{textIfText(batch, k.batchId).value_or(QString()),
+                         parseDateTime(textIfText(batch, k.startedAt).value_or(QString()),
+                                       DateTimeForm::Internet)
+                             .value_or(QDateTime()),
+                         countOf(batch, k.fileCount), countOf(batch, k.changedCount),
+                         countOf(batch, k.interruptedCount),
+                         undone != nullptr && undone->isBool() && undone->toBool(),
+                         textIfText(batch, k.undoOf).value_or(QString())});
+    }
+    list.warnings = textList(value.find(k.warnings));
+    return list;
+}
+
+engine::Value UndoReport::toValue() const {
+    const Keys& k = keys();
+    engine::ValueList list;
+    list.reserve(std::size_t(files.size()));
+    for (const UndoneFile& file : files) {
+        QLatin1String name = resultNames[std::size(resultNames) - 1].name;
+        for (const ResultName& known : resultNames) {
+            if (known.result == file.result) {
+                name = known.name;
+            }
+        }
+        list.emplace_back(engine::ValueMap{
+            {k.filePath, file.path}, {k.result, QString(name)}, {k.reason, file.reason}});
+    }
+    return engine::ValueMap{{k.batchId, batchId},
+                            {k.undoBatchId, undoBatchId},
+                            {k.files, std::move(list)},
+                            {k.warnings, valueList(warnings)}};
+}
+
+UndoReport UndoReport::fromValue(const engine::Value& value) {
+    const Keys& k = keys();
+    const engine::ValueList& files =
+        requiredList(value, k.files, QStringLiteral("The answer holds no list of files: "));
+    UndoReport report{textIfText(value, k.batchId).value_or(QString()),
+                      textIfText(value, k.undoBatchId).value_or(QString()),
+                      {},
+                      textList(value.find(k.warnings))};
+    for (const engine::Value& file : files) {
+        const QString name = textIfText(file, k.result).value_or(QString());
+        UndoneFile::Result result = UndoneFile::Result::Failed;
+        for (const ResultName& known : resultNames) {
+            if (known.name == name) {
+                result = known.result;
+            }
+        }
+        report.files.append(UndoneFile{textIfText(file, k.filePath).value_or(QString()), result,
+                                       textIfText(file, k.reason).value_or(QString())});
+    }
+    return report;
+}
+
+} // namespace dalvane::core
