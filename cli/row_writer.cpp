@@ -71,7 +71,8 @@ private:
             if (i > 0) {
                 line += QStringLiteral("  ");
             }
-            line += i < std::size(widths) ? fields.at(i).leftJustified(widths[i]) : fields.at(i);
+            line += i < qsizetype(std::size(widths)) ? fields.at(i).leftJustified(widths[i])
+                                                     : fields.at(i);
         }
         return line;
     }

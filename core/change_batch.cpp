@@ -15,7 +15,9 @@ namespace {
 QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChange planned,
                                      FileRecord record, QString batchId,
                                      RecordingDateOptions options) {
-    ChangeOutcome outcome{planned.path, std::move(record)};
+    ChangeOutcome outcome;
+    outcome.path = planned.path;
+    outcome.record = std::move(record);
     QString reason;
     try {
         // Only the file that was read may be written, not whatever has its name now.
