@@ -13,8 +13,7 @@ namespace dalvane::core {
 // whether they agree to the second and whether the creation date can be changed. Made whole by the
 // metadata service and replaced whole, never edited.
 //
-// The screen reads it as a string-keyed map (toVariantMap()); that map, and a map read back with
-// fromVariantMap(), are the only places where the record has string keys.
+// toVariantMap() is the only place where the record has string keys.
 struct FileRecord {
     // The map's keys, in the order they are set.
     static constexpr QLatin1String recordingDateKey{"recordingDate"};
@@ -86,10 +85,6 @@ struct FileRecord {
     QString recordingSourceNote() const;
 
     QVariantMap toVariantMap() const;
-
-    // Reads a map as the screen holds it. A flag counts only when it is exactly the boolean true: a
-    // text "true" or a number from a record that went wrong must not start a change.
-    static FileRecord fromVariantMap(const QVariantMap& map);
 };
 
 } // namespace dalvane::core

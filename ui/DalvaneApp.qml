@@ -10,7 +10,8 @@ Page {
     objectName: "dalvaneApp"
     title: "Dalvane"
     padding: 0
-    locale: Qt.locale("en_US")
+    // Qt 6.4's lint knows no type for a locale, though Controls read this one.
+    locale: Qt.locale("en_US") // qmllint disable type
     // There is no separate dark look: a dark system gets the same light theme.
     Material.theme: Material.Light
     Material.primary: Material.Blue

@@ -3,6 +3,7 @@
 #include "host/main_window.h"
 #include "kit/notification.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scene_items.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 using dalvane::host::AppDelegate;
 using dalvane::host::MainWindow;
 using dalvane::kit::StyleMaskFlag;
+using dalvane::testing::colourDistance;
+using dalvane::testing::findItem;
 using dalvane::testing::fixture;
 
 namespace {
@@ -30,26 +33,6 @@ const QRect frame(120, 80, 900, 640);
 const dalvane::kit::Notification launching{dalvane::kit::applicationDidFinishLaunchingNotification,
                                            nullptr};
 const QColor blue(0x21, 0x96, 0xF3);
-
-QQuickItem* find(QQuickItem* parent, const QString& objectName) {
-    if (parent == nullptr) {
-        return nullptr;
-    }
-    for (QQuickItem* item : parent->childItems()) {
-        if (item->objectName() == objectName) {
-            return item;
-        }
-        if (QQuickItem* found = find(item, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-int distance(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-           std::abs(a.blue() - b.blue());
-}
 
 } // namespace
 
@@ -88,8 +71,8 @@ private slots:
         auto* controller =
             qobject_cast<dalvane::engine::ViewController*>(window.contentViewController());
         QVERIFY(controller != nullptr && controller->rootObject() != nullptr);
-        QQuickItem* dropState = find(controller->rootObject(), QStringLiteral("dropState"));
-        QQuickItem* list = find(controller->rootObject(), QStringLiteral("fileList"));
+        QQuickItem* dropState = findItem(controller->rootObject(), QStringLiteral("dropState"));
+        QQuickItem* list = findItem(controller->rootObject(), QStringLiteral("fileList"));
         QVERIFY(dropState != nullptr && list != nullptr);
         QVERIFY(!dropState->isVisible());
 
@@ -121,7 +104,7 @@ private slots:
         // The frame drawn around the window while something can be let go. Without OpenGL (no X
         // server to draw on) Qt Quick leaves out layers, so only then is the drawing judged.
         if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-            QVERIFY(distance(during.pixelColor(8, frame.height() / 2), blue) <= 30);
+            QVERIFY(colourDistance(during.pixelColor(8, frame.height() / 2), blue) <= 30);
         }
 
         QDropEvent drop(at + QPoint(10, 10), offered, &dragged, Qt::LeftButton, Qt::NoModifier);

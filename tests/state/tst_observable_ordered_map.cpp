@@ -8,26 +8,42 @@ using dalvane::state::ObservableOrderedMap;
 
 namespace {
 
-QVariantMap record(int n) {
-    return {{QStringLiteral("n"), n}};
-}
+// Values that are numbers, read through one role besides the key.
+struct NumberRoles {
+    enum Role { KeyRole = Qt::UserRole + 1, NumberRole };
+    static QHash<int, QByteArray> names() {
+        return {{KeyRole, QByteArrayLiteral("key")}, {NumberRole, QByteArrayLiteral("number")}};
+    }
+    static QVariant data(const QString& key, int value, int role) {
+        switch (role) {
+        case KeyRole:
+            return key;
+        case NumberRole:
+            return value;
+        default:
+            return {};
+        }
+    }
+};
 
-// Runs a script of "key=n" (store record n under key) and "-key" (remove key) steps.
-void run(ObservableOrderedMap& map, const QStringList& script) {
+using Numbers = dalvane::state::ObservableOrderedMapOf<int, NumberRoles>;
+
+// Runs a script of "key=n" (store n under key) and "-key" (remove key) steps.
+void run(Numbers& map, const QStringList& script) {
     for (const QString& step : script) {
         if (step.startsWith(u'-')) {
             map.remove(step.mid(1));
         } else {
             const QStringList parts = step.split(u'=');
-            map.store(parts.at(0), record(parts.at(1).toInt()));
+            map.store(parts.at(0), parts.at(1).toInt());
         }
     }
 }
 
-QStringList contents(const ObservableOrderedMap& map) {
+QStringList contents(const Numbers& map) {
     QStringList result;
     for (int i = 0; i < map.count(); ++i) {
-        result.append(map.keyAt(i) + u'=' + map.valueAt(i).value(QStringLiteral("n")).toString());
+        result.append(map.keyAt(i) + u'=' + QString::number(map.valueAt(i)));
     }
     return result;
 }
@@ -63,7 +79,7 @@ private slots:
         QFETCH(QStringList, script);
         QFETCH(QStringList, expected);
 
-        ObservableOrderedMap map;
+        Numbers map;
         const QAbstractItemModelTester tester(
             &map, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&map, &ObservableOrderedMap::changed);
@@ -78,13 +94,14 @@ private slots:
             const QString key = map.keyAt(row);
             QVERIFY(map.contains(key));
             QCOMPARE(map.value(key), map.valueAt(row));
-            QCOMPARE(map.data(map.index(row), ObservableOrderedMap::PathRole).toString(), key);
+            QCOMPARE(map.data(map.index(row), NumberRoles::KeyRole).toString(), key);
+            QCOMPARE(map.data(map.index(row), NumberRoles::NumberRole), QVariant(map.valueAt(row)));
         }
     }
 
     // Observers must see the map as it is after the step, never the state before it.
     void observersSeeTheNewState() {
-        ObservableOrderedMap map;
+        Numbers map;
         QStringList seen;
         connect(&map, &ObservableOrderedMap::changed, this,
                 [&] { seen.append(contents(map).join(u',')); });
@@ -95,7 +112,7 @@ private slots:
     }
 
     void emitsModelSignalsForTheTouchedRow() {
-        ObservableOrderedMap map;
+        Numbers map;
         const QAbstractItemModelTester tester(
             &map, QAbstractItemModelTester::FailureReportingMode::QtTest);
         run(map, {"a=1", "b=2", "c=3"});
@@ -103,14 +120,15 @@ private slots:
         QSignalSpy updated(&map, &QAbstractItemModel::dataChanged);
         QSignalSpy removed(&map, &QAbstractItemModel::rowsRemoved);
 
-        map.store(QStringLiteral("b"), record(9));
+        map.store(QStringLiteral("b"), 9);
         QCOMPARE(updated.count(), 1);
         QCOMPARE(updated.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(updated.at(0).at(1).toModelIndex().row(), 1);
-        QVERIFY(updated.at(0).at(2).value<QList<int>>().contains(ObservableOrderedMap::RecordRole));
+        // Every role is read from the value: none is left out of the change.
+        QVERIFY(updated.at(0).at(2).value<QList<int>>().isEmpty());
         QCOMPARE(inserted.count(), 0);
 
-        map.store(QStringLiteral("d"), record(4));
+        map.store(QStringLiteral("d"), 4);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.at(0).at(1).toInt(), 3);
         QCOMPARE(inserted.at(0).at(2).toInt(), 3);
@@ -123,45 +141,26 @@ private slots:
         QCOMPARE(updated.count(), 1);
     }
 
-    void rolesDescribeTheEntry_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("fileName");
-
-        QTest::newRow("absolute path") << "/home/me/Movies/clip.mov"
-                                       << "clip.mov";
-        QTest::newRow("several dots") << "/m/clip.final.mov"
-                                      << "clip.final.mov";
-        QTest::newRow("no slash") << "clip.mov"
-                                  << "clip.mov";
-        QTest::newRow("trailing slash") << "/m/dir/"
-                                        << "";
-    }
-
-    void rolesDescribeTheEntry() {
-        QFETCH(QString, path);
-        QFETCH(QString, fileName);
-
-        ObservableOrderedMap map;
-        map.store(path, record(7));
+    void rolesComeFromTheValuesRoles() {
+        Numbers map;
+        map.store(QStringLiteral("/m/clip.mov"), 7);
         const QModelIndex index = map.index(0);
-        const QHash<int, QByteArray> names = map.roleNames();
 
-        QCOMPARE(names.value(ObservableOrderedMap::PathRole), QByteArray("path"));
-        QCOMPARE(names.value(ObservableOrderedMap::RecordRole), QByteArray("record"));
-        QCOMPARE(names.value(ObservableOrderedMap::FileNameRole), QByteArray("fileName"));
-        QCOMPARE(map.data(index, ObservableOrderedMap::PathRole).toString(), path);
-        QCOMPARE(map.data(index, ObservableOrderedMap::RecordRole).toMap(), record(7));
-        QCOMPARE(map.data(index, ObservableOrderedMap::FileNameRole).toString(), fileName);
+        QCOMPARE(map.roleNames(), NumberRoles::names());
+        QCOMPARE(map.data(index, NumberRoles::KeyRole).toString(), QStringLiteral("/m/clip.mov"));
+        QCOMPARE(map.data(index, NumberRoles::NumberRole).toInt(), 7);
+        QVERIFY(!map.data(index, Qt::DecorationRole).isValid());
     }
 
     void outOfRangeReadsAreEmpty() {
-        ObservableOrderedMap map;
-        map.store(QStringLiteral("a"), record(1));
+        Numbers map;
+        map.store(QStringLiteral("a"), 1);
 
         QCOMPARE(map.keyAt(-1), QString());
         QCOMPARE(map.keyAt(1), QString());
-        QCOMPARE(map.valueAt(1), QVariantMap());
-        QCOMPARE(map.value(QStringLiteral("b")), QVariantMap());
+        QCOMPARE(map.valueAt(-1), 0);
+        QCOMPARE(map.valueAt(1), 0);
+        QCOMPARE(map.value(QStringLiteral("b")), 0);
         QVERIFY(!map.contains(QStringLiteral("b")));
     }
 };

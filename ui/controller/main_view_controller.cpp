@@ -36,7 +36,7 @@ QSettings settings() {
 
 MainViewController::MainViewController(QObject* parent)
     : QObject(parent)
-    , m_files(new state::ObservableOrderedMap(this))
+    , m_files(new SelectedFiles(this))
     , m_metadataService(state::ServiceContainer::instance().find<core::MetadataService>()) {
     m_recordingDateOptions.movieHeaderFallback =
         settings().value(movieHeaderFallbackSetting, false).toBool();
@@ -64,8 +64,7 @@ MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEng
 int MainViewController::canChangeCreationDateCount() const {
     int count = 0;
     for (int row = 0; row < m_files->count(); ++row) {
-        count +=
-            core::FileRecord::fromVariantMap(m_files->valueAt(row)).canChangeCreationDate ? 1 : 0;
+        count += m_files->valueAt(row).canChangeCreationDate ? 1 : 0;
     }
     return count;
 }
@@ -131,7 +130,7 @@ QCoro::Task<> MainViewController::storeWhenRead(QString path, Reading reading) {
         const core::FileRecord record = co_await read;
         // A movie removed while it was read again stays removed.
         if (self && (reading == Reading::Added || m_files->contains(path))) {
-            m_files->store(path, record.toVariantMap());
+            m_files->store(path, record);
         }
     } catch (const std::exception& error) {
         // The movie is simply not added; the user sees it missing from the list.
@@ -172,7 +171,7 @@ public:
                                                 .arg(outcome.path, outcome.failureText));
             m_controller->storeFailure(outcome.path, outcome.record.changeFailure);
         } else if (m_controller->m_files->contains(outcome.path)) {
-            m_controller->m_files->store(outcome.path, outcome.record.toVariantMap());
+            m_controller->m_files->store(outcome.path, outcome.record);
         }
     }
 
@@ -186,8 +185,7 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
     }
     QList<std::pair<QString, core::FileRecord>> records;
     for (int row = 0; row < m_files->count(); ++row) {
-        records.append(
-            {m_files->keyAt(row), core::FileRecord::fromVariantMap(m_files->valueAt(row))});
+        records.append({m_files->keyAt(row), m_files->valueAt(row)});
     }
     BatchRows rows(this);
     auto changing = core::changeBatch(m_metadataService, std::move(records),
@@ -211,10 +209,10 @@ void MainViewController::storeFailure(const QString& path, const QString& reason
     if (!m_files->contains(path)) {
         return;
     }
-    core::FileRecord record = core::FileRecord::fromVariantMap(m_files->value(path));
+    core::FileRecord record = m_files->value(path);
     record.changeResult = core::FileRecord::ChangeResult::Failed;
     record.changeFailure = reason;
-    m_files->store(path, record.toVariantMap());
+    m_files->store(path, record);
 }
 
 void MainViewController::setBatchProgress(int done, int total) {
@@ -257,7 +255,7 @@ QCoro::Task<> MainViewController::undoLastBatch() {
             auto reread = m_metadataService.extractMetadata(file.path, m_recordingDateOptions);
             const core::FileRecord record = co_await reread;
             if (self) {
-                m_files->store(file.path, record.toVariantMap());
+                m_files->store(file.path, record);
             }
         } catch (const std::exception& error) {
             qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();

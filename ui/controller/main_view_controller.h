@@ -2,6 +2,7 @@
 
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
+#include "ui/selected_files.h"
 
 #include <QList>
 #include <QObject>
@@ -56,7 +57,7 @@ public:
     static MainViewController* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     int maxFiles() const { return m_maxFiles; }
-    state::ObservableOrderedMap* files() const { return m_files; }
+    SelectedFiles* files() const { return m_files; }
     int canChangeCreationDateCount() const;
     bool canChangeCreationDate() const { return canChangeCreationDateCount() > 0; }
     // While a batch runs: how many of its movies are done, out of how many.
@@ -111,7 +112,7 @@ private:
     void setLastBatchId(const QString& batchId);
 
     const int m_maxFiles = 10;
-    state::ObservableOrderedMap* m_files;
+    SelectedFiles* m_files;
     const core::MetadataService& m_metadataService;
     int m_batchDone = 0;
     int m_batchTotal = 0;

@@ -10,42 +10,43 @@ import Dalvane
 Pane {
     id: row
 
+    // The roles of the selection's model, as they are documented with it.
     required property string path
     required property string fileName
-    required property var record
+    required property string folder
+    required property string createdText
+    required property string recordingText
+    required property bool changeable
+    required property int status
+    required property string statusText
+    required property string statusDetail
+    required property string localDates
+    required property string recordingSourceNote
 
-    readonly property bool changeable: FileRecords.changeable(record)
-    readonly property int status: FileRecords.status(record)
-    readonly property string folder: {
-        const slash = path.lastIndexOf("/");
-        return slash > 0 ? path.substring(0, slash) : (slash === 0 ? "/" : "");
-    }
-    readonly property string createdText: record.createdStr ?? "N/A"
-    readonly property string recordingText: FileRecords.recordingText(record) || "No metadata"
     readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
     readonly property color subtitleColor: changeable ? Material.secondaryTextColor
                                                       : Material.hintTextColor
     readonly property color statusColor: {
         switch (status) {
-        case FileRecords.CanChange:
-        case FileRecords.Changed:
+        case MovieStatus.WouldChange:
+        case MovieStatus.Changed:
             return Material.color(Material.Green, Material.Shade800);
-        case FileRecords.Failed:
+        case MovieStatus.Failed:
             return Material.color(Material.Red, Material.Shade800);
-        case FileRecords.CannotStore:
+        case MovieStatus.CannotStore:
             return Material.color(Material.Orange, Material.Shade900);
         }
         return Material.color(Material.Grey, Material.Shade800);
     }
     readonly property string statusIcon: {
         switch (status) {
-        case FileRecords.CanChange:
-        case FileRecords.Changed:
-        case FileRecords.Same:
+        case MovieStatus.WouldChange:
+        case MovieStatus.Changed:
+        case MovieStatus.AlreadyMatches:
             return "check_circle";
-        case FileRecords.Failed:
+        case MovieStatus.Failed:
             return "error";
-        case FileRecords.CannotStore:
+        case MovieStatus.CannotStore:
             return "block";
         }
         return "info";
@@ -162,14 +163,14 @@ Pane {
                     objectName: "localDatesText"
                     Layout.fillWidth: true
                     visible: text !== ""
-                    text: FileRecords.localDates(row.record)
+                    text: row.localDates
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: row.subtitleColor
                 }
                 RecordingSourceNote {
                     Layout.fillWidth: true
-                    record: row.record
+                    note: row.recordingSourceNote
                 }
             }
             ToolButton {
@@ -199,7 +200,7 @@ Pane {
             Layout.leftMargin: 36
             spacing: 6
             // "Can Change" stands in the title already; the line then only says what will be.
-            readonly property bool sayStatus: row.status !== FileRecords.CanChange
+            readonly property bool sayStatus: row.status !== MovieStatus.WouldChange
 
             MaterialIcon {
                 Layout.alignment: Qt.AlignTop
@@ -212,7 +213,7 @@ Pane {
                 objectName: "statusText"
                 Layout.alignment: Qt.AlignTop
                 visible: parent.sayStatus
-                text: FileRecords.statusText(row.record)
+                text: row.statusText
                 font.bold: true
                 color: row.statusColor
             }
@@ -220,7 +221,7 @@ Pane {
                 objectName: "statusDetailText"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                text: FileRecords.statusDetail(row.record)
+                text: row.statusDetail
                 wrapMode: Text.Wrap
                 color: row.statusColor
             }

@@ -60,7 +60,7 @@ Item {
             model: view.controller.files
             delegate: FileRow {
                 x: 4
-                width: fileList.width - 8
+                width: ListView.view.width - 8
                 onRemoveRequested: path => view.controller.removeFile(path)
             }
             ScrollBar.vertical: ScrollBar {}

@@ -1,13 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Dalvane
 
 // Under a row's dates: where a recording date that did not come from the movie's metadata was
 // found, and how far to trust it. Takes no space otherwise.
 Label {
-    required property var record
-
-    readonly property string note: FileRecords.recordingSourceNote(record)
+    required property string note
 
     objectName: "recordingSourceText"
     visible: note.length > 0

@@ -1,6 +1,7 @@
 #include "plugins/open_file_dialog/dialog_error.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "tests/plugins/open_file_dialog/task_outcome.h"
+#include "tests/support/movie_files_request.h"
 #include "tests/support/scripted_file_dialog.h"
 
 #include <QCoreApplication>
@@ -13,16 +14,13 @@ using dalvane::open_file_dialog::FileDialogBackend;
 using dalvane::open_file_dialog::FileTypeGroup;
 using dalvane::open_file_dialog::OpenFileDialog;
 using dalvane::open_file_dialog::OpenFilesRequest;
+using dalvane::testing::movieFilesRequest;
 using dalvane::testing::outcomeOf;
 using dalvane::testing::ScriptedFileDialog;
 
 Q_DECLARE_METATYPE(dalvane::open_file_dialog::FileTypeGroup)
 
 namespace {
-
-OpenFilesRequest movies() {
-    return {{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
-}
 
 // Backends that break the contract in ways the scripted dialog cannot.
 class ThrowingBackend : public FileDialogBackend {
@@ -52,7 +50,7 @@ private slots:
         scripted->answerWith({QStringLiteral("/m/a.mov")});
         OpenFileDialog::setBackend(scripted);
 
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movieFilesRequest()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(QStringLiteral("not registered")),
@@ -86,7 +84,7 @@ private slots:
     void cleanup() { OpenFileDialog::setBackend(nullptr); }
 
     void withoutABackendOpeningFails() {
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movieFilesRequest()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(QStringLiteral("No open-file dialog")),
@@ -108,7 +106,7 @@ private slots:
         QFETCH(QStringList, answer);
         const auto scripted = ScriptedFileDialog::install();
         scripted->answerWith(answer);
-        OpenFilesRequest request = movies();
+        OpenFilesRequest request = movieFilesRequest();
         request.allowMultiple = allowMultiple;
 
         const auto outcome = outcomeOf(OpenFileDialog::openFiles(request));
@@ -143,7 +141,7 @@ private slots:
             OpenFileDialog::setBackend(std::make_shared<RelativePathBackend>());
         }
 
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movieFilesRequest()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(expected), qPrintable(outcome.error));
@@ -189,7 +187,7 @@ private slots:
         scripted->answerWith({QStringLiteral("/m/a.mov")});
         const std::weak_ptr<ScriptedFileDialog> watch = scripted;
 
-        auto task = OpenFileDialog::openFiles(movies());
+        auto task = OpenFileDialog::openFiles(movieFilesRequest());
         OpenFileDialog::setBackend(nullptr);
         scripted.reset();
         QVERIFY(!watch.expired());
@@ -201,7 +199,7 @@ private slots:
     void aScriptWithoutAnswersFailsLoudly() {
         ScriptedFileDialog::install();
 
-        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movies()));
+        const auto outcome = outcomeOf(OpenFileDialog::openFiles(movieFilesRequest()));
 
         QVERIFY(outcome.failed);
         QVERIFY2(outcome.error.contains(QStringLiteral("no answer queued")),

@@ -2,6 +2,7 @@
 #include "plugins/open_file_dialog/native/qt_file_dialog_backend.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "tests/plugins/open_file_dialog/task_outcome.h"
+#include "tests/support/movie_files_request.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,15 +24,12 @@ using dalvane::open_file_dialog::nameFilter;
 using dalvane::open_file_dialog::OpenFileDialog;
 using dalvane::open_file_dialog::OpenFilesRequest;
 using dalvane::open_file_dialog::QtFileDialogBackend;
+using dalvane::testing::movieFilesRequest;
 using dalvane::testing::outcomeOf;
 
 Q_DECLARE_METATYPE(dalvane::open_file_dialog::FileTypeGroup)
 
 namespace {
-
-OpenFilesRequest movies() {
-    return {{{QStringLiteral("MOV"), {QStringLiteral("mov")}}}, true, false};
-}
 
 QFileDialog* visibleDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -144,7 +142,7 @@ private slots:
         }
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
         QtFileDialogBackend backend;
-        const OpenFilesRequest request = movies();
+        const OpenFilesRequest request = movieFilesRequest();
 
         auto task = backend.openFiles(request);
         QFileDialog* dialog = visibleDialog();
@@ -173,7 +171,7 @@ private slots:
 
     void cancellingAnswersNothing() {
         QtFileDialogBackend backend;
-        OpenFilesRequest single = movies();
+        OpenFilesRequest single = movieFilesRequest();
         single.allowMultiple = false;
 
         auto task = backend.openFiles(single);
@@ -200,7 +198,7 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), embedded);
         QtFileDialogBackend backend;
 
-        auto task = backend.openFiles(movies());
+        auto task = backend.openFiles(movieFilesRequest());
         QFileDialog* dialog = visibleDialog();
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->windowHandle()->transientParent(), mainWindow.windowHandle());
@@ -213,7 +211,7 @@ private slots:
 
     void foldersAreRefusedBeforeAnyDialogOpens() {
         QtFileDialogBackend backend;
-        OpenFilesRequest withFolders = movies();
+        OpenFilesRequest withFolders = movieFilesRequest();
         withFolders.allowFolders = true;
 
         auto task = backend.openFiles(withFolders);
@@ -228,7 +226,7 @@ private slots:
         OpenFileDialog::registerPlatformImplementation();
         QtFileDialogBackend::registerNative();
 
-        auto task = OpenFileDialog::openFiles(movies());
+        auto task = OpenFileDialog::openFiles(movieFilesRequest());
         QFileDialog* dialog = visibleDialog();
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("MOV (*.[mM][oO][vV])")});

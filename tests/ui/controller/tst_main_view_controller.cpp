@@ -31,6 +31,16 @@ namespace {
 
 using Notice = std::pair<QString, QString>;
 
+// A record the service never makes, stored straight into the selection.
+core::FileRecord record(bool changeable, std::optional<QString> recordingDateStr = {},
+                        std::optional<QString> timezone = {}) {
+    core::FileRecord made;
+    made.canChangeCreationDate = changeable;
+    made.recordingDateStr = std::move(recordingDateStr);
+    made.timezone = std::move(timezone);
+    return made;
+}
+
 } // namespace
 
 class TestMainViewController : public QObject {
@@ -185,11 +195,10 @@ private slots:
         QCOMPARE(m_controller->files()->keys(), QStringList{m_local[1]});
     }
 
-    void countsReadOnlyTheBooleanTrue() {
+    void countsOnlyChangeableRecords() {
         auto* files = m_controller->files();
-        files->store("/a.mov", {{"canChangeCreationDate", true}});
-        files->store("/b.mov", {{"canChangeCreationDate", "true"}});
-        files->store("/c.mov", {{"canChangeCreationDate", 1}});
+        files->store("/a.mov", record(true));
+        files->store("/b.mov", record(false, "2024-05-01T09:30:00", "+09:00"));
         files->store("/d.mov", {});
         QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
         QVERIFY(m_controller->canChangeCreationDate());
@@ -199,15 +208,14 @@ private slots:
     }
 
     void batchWithNothingToChangeSendsNothing_data() {
-        QTest::addColumn<QVariantMap>("record");
-        QTest::newRow("nothing changeable") << QVariantMap{{"canChangeCreationDate", false}};
+        QTest::addColumn<core::FileRecord>("record");
+        QTest::newRow("nothing changeable") << record(false);
         QTest::newRow("changeable but no recording text")
-            << QVariantMap{{"canChangeCreationDate", true}, {"timezone", "+09:00"}};
-        QTest::newRow("changeable but empty recording text")
-            << QVariantMap{{"canChangeCreationDate", true}, {"recordingDateStr", ""}};
+            << record(true, std::nullopt, QStringLiteral("+09:00"));
+        QTest::newRow("changeable but empty recording text") << record(true, QString());
     }
     void batchWithNothingToChangeSendsNothing() {
-        QFETCH(QVariantMap, record);
+        QFETCH(core::FileRecord, record);
         int calls = 0;
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(
@@ -233,7 +241,8 @@ private slots:
         const QString third = copyToVolume("creationdate_negative.mov", "third.mov");
         select({first, unstorable, vanishing, third});
         QCOMPARE(m_controller->canChangeCreationDateCount(), 3);
-        const QVariantMap unstorableBefore = m_controller->files()->value(unstorable);
+        const QVariantMap unstorableBefore =
+            m_controller->files()->value(unstorable).toVariantMap();
         QCOMPARE(unstorableBefore.value("canStoreCreationDate"), QVariant(false));
         QVERIFY(unstorableBefore.value("cannotStoreReason").toString().contains("cannot store"));
         QVERIFY(QFile::remove(vanishing));
@@ -248,21 +257,21 @@ private slots:
                                               "change creation date: ")
                                    .arg(vanishing);
         QVERIFY2(m_notices.first().second.startsWith(prefix), qPrintable(m_notices.first().second));
-        QCOMPARE(m_controller->files()->value(unstorable), unstorableBefore);
-        const QVariantMap failed = m_controller->files()->value(vanishing);
+        QCOMPARE(m_controller->files()->value(unstorable).toVariantMap(), unstorableBefore);
+        const QVariantMap failed = m_controller->files()->value(vanishing).toVariantMap();
         QCOMPARE(failed.value("changeResult"), QVariant("failed"));
         QCOMPARE(failed.value("changeFailure"), QVariant("No such file or directory"));
         QCOMPARE(failed.value("canChangeCreationDate"), QVariant(true));
         for (const QString& path : {first, third}) {
-            const QVariantMap record = m_controller->files()->value(path);
+            const QVariantMap record = m_controller->files()->value(path).toVariantMap();
             QCOMPARE(record.value("isCreatedSame"), QVariant(true));
             QCOMPARE(record.value("canChangeCreationDate"), QVariant(false));
             QCOMPARE(record.value("changeResult"), QVariant("changed"));
         }
-        QCOMPARE(m_controller->files()->value(first).value("createdStr"),
-                 QVariant("2024-05-01T00:30:00Z"));
-        QCOMPARE(m_controller->files()->value(third).value("createdStr"),
-                 QVariant("2022-07-04T13:15:00Z"));
+        QCOMPARE(m_controller->files()->value(first).createdStr,
+                 std::optional(QStringLiteral("2024-05-01T00:30:00Z")));
+        QCOMPARE(m_controller->files()->value(third).createdStr,
+                 std::optional(QStringLiteral("2022-07-04T13:15:00Z")));
         QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
     }
 
@@ -306,9 +315,7 @@ private slots:
                 }
                 m_bridge->handleMethodCall(call, result);
             });
-        m_controller->files()->store(
-            "/nowhere/x.mov",
-            {{"canChangeCreationDate", true}, {"recordingDateStr", "2024-05-01T09:30:00"}});
+        m_controller->files()->store("/nowhere/x.mov", record(true, "2024-05-01T09:30:00"));
         runTask(m_controller->changeFileCreationDate());
         QCOMPARE(sentDate, std::optional(engine::Value("2024-05-01T09:30:00")));
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
@@ -326,8 +333,8 @@ private slots:
         const QString refused = m_local[10]; // on a disk that cannot store creation dates
         const QString third = copyToVolume("creationdate_negative.mov", "undo-third.mov");
         select({first, refused, third});
-        const QVariantMap firstBefore = m_controller->files()->value(first);
-        const QVariantMap thirdBefore = m_controller->files()->value(third);
+        const QVariantMap firstBefore = m_controller->files()->value(first).toVariantMap();
+        const QVariantMap thirdBefore = m_controller->files()->value(third).toVariantMap();
         QCOMPARE(m_controller->lastBatchId(), QString());
         const QSignalSpy lastBatchChanged(m_controller.get(),
                                           &ui::MainViewController::lastBatchIdChanged);
@@ -341,8 +348,8 @@ private slots:
         QCOMPARE(m_controller->lastBatchId(), QString());
         QCOMPARE(lastBatchChanged.count(), 2);
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, refused, third}));
-        QCOMPARE(m_controller->files()->value(first), firstBefore);
-        QCOMPARE(m_controller->files()->value(third), thirdBefore);
+        QCOMPARE(m_controller->files()->value(first).toVariantMap(), firstBefore);
+        QCOMPARE(m_controller->files()->value(third).toVariantMap(), thirdBefore);
         QCOMPARE(m_controller->canChangeCreationDateCount(), 2);
         QCOMPARE(m_notices, (QList<Notice>{{"Undo", "Put back 2 creation dates."}}));
 
@@ -359,7 +366,7 @@ private slots:
         QVERIFY(QFile::copy(fixture("header_only.mp4"), android));
         QVERIFY(QFile::copy(fixture("header_only.mp4"), removed));
         select({android, removed});
-        QVERIFY(!m_controller->files()->value(android).contains("recordingDateStr"));
+        QVERIFY(!m_controller->files()->value(android).recordingDateStr);
         QSignalSpy switched(m_controller.get(),
                             &ui::MainViewController::movieHeaderFallbackChanged);
 
@@ -369,15 +376,15 @@ private slots:
 
         QCOMPARE(switched.count(), 1);
         QCOMPARE(m_controller->files()->keys(), QStringList{android});
-        const QVariantMap record = m_controller->files()->value(android);
-        QCOMPARE(record.value("recordingDateStr"), QVariant("2023-06-10T08:15:30"));
-        QCOMPARE(record.value("timezone"), QVariant("Z"));
-        QCOMPARE(record.value("recordingSource"), QVariant("movie header"));
+        const core::FileRecord record = m_controller->files()->value(android);
+        QCOMPARE(record.recordingDateStr, std::optional(QStringLiteral("2023-06-10T08:15:30")));
+        QCOMPARE(record.timezone, std::optional(QStringLiteral("Z")));
+        QCOMPARE(record.recordingSource, std::optional(QStringLiteral("movie header")));
         QVERIFY(ui::MainViewController(nullptr).movieHeaderFallback());
 
         m_controller->setMovieHeaderFallback(false);
         settle();
-        QVERIFY(!m_controller->files()->value(android).contains("recordingDateStr"));
+        QVERIFY(!m_controller->files()->value(android).recordingDateStr);
         QVERIFY(!ui::MainViewController(nullptr).movieHeaderFallback());
     }
 
@@ -397,7 +404,8 @@ private slots:
         runTask(std::move(batch));
 
         QCOMPARE(m_controller->files()->keys(), QStringList{kept});
-        QCOMPARE(m_controller->files()->value(kept).value("changeResult"), QVariant("changed"));
+        QCOMPARE(m_controller->files()->value(kept).changeResult,
+                 core::FileRecord::ChangeResult::Changed);
         QCOMPARE(dalvane::files::readCreationDate(notYet), notYetBefore);
         QVERIFY(m_notices.isEmpty());
     }

@@ -5,41 +5,18 @@
 #include "host/bridge/metadata_bridge.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
+#include "tests/support/scene_items.h"
 
 #include <QQuickItem>
 #include <QSGRendererInterface>
 #include <QTest>
 #include <algorithm>
-#include <cmath>
 
 namespace dalvane::testing {
 
 namespace {
 
 constexpr QSize windowSize{900, 640};
-
-QQuickItem* findIn(QQuickItem* parent, const QString& objectName) {
-    if (parent == nullptr) {
-        return nullptr;
-    }
-    const QList<QQuickItem*> children = parent->childItems();
-    for (QQuickItem* item : children) {
-        if (item->objectName() == objectName) {
-            return item;
-        }
-    }
-    for (QQuickItem* item : children) {
-        if (QQuickItem* found = findIn(item, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-int distance(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-           std::abs(a.blue() - b.blue());
-}
 
 } // namespace
 
@@ -98,11 +75,11 @@ QQuickItem* AppHarness::item(const QString& objectName) const {
     if (root != nullptr && root->objectName() == objectName) {
         return root;
     }
-    return findIn(root, objectName);
+    return findItem(root, objectName);
 }
 
 QQuickItem* AppHarness::child(QQuickItem* parent, const QString& objectName) {
-    return findIn(parent, objectName);
+    return findItem(parent, objectName);
 }
 
 QQuickItem* AppHarness::row(int index) const {
@@ -142,6 +119,12 @@ ui::MainViewController* AppHarness::controller() const {
                                      mainView->property("controller").value<QObject*>());
 }
 
+void AppHarness::store(const QString& path, const core::FileRecord& record) {
+    ui::MainViewController* shown = controller();
+    QVERIFY(shown != nullptr);
+    shown->files()->store(path, record);
+}
+
 void AppHarness::pick(const QStringList& paths) {
     m_dialog->answerWith(paths);
     click(item(QStringLiteral("selectButton")));
@@ -169,7 +152,7 @@ int AppHarness::closestDistance(const QImage& image, const QQuickItem* item, QCo
     int closest = 3 * 255;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            closest = std::min(closest, distance(image.pixelColor(x, y), colour));
+            closest = std::min(closest, colourDistance(image.pixelColor(x, y), colour));
         }
     }
     return closest;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_record.h"
 #include "engine/app_host.h"
 #include "engine/engine.h"
 #include "tests/support/scripted_file_dialog.h"
@@ -76,6 +77,8 @@ public:
     // The controller the main screen shows, or nullptr.
     ui::MainViewController* controller() const;
 
+    // Stores the record straight into the selection the screen shows, as a completed read does.
+    void store(const QString& path, const core::FileRecord& record);
     // Lets the dialog answer with `paths` and presses "Select MOV Files" with the mouse.
     void pick(const QStringList& paths);
     void click(QQuickItem* item);

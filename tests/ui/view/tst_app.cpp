@@ -6,6 +6,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/view/app_harness.h"
+#include "tests/ui/view/records.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -244,31 +245,15 @@ private slots:
         // is: two movies that can change and one without metadata.
         auto* controller = app.controller();
         QVERIFY(controller != nullptr);
-        const QDateTime created(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
-        const auto changeable = [&created](const QString& local, const QString& zone,
-                                           const QDateTime& recorded) {
-            return QVariantMap{{"recordingDate", recorded},
-                               {"created", created},
-                               {"isCreatedSame", false},
-                               {"canChangeCreationDate", true},
-                               {"createdStr", "2024-06-01T00:00:00Z"},
-                               {"recordingDateStr", local},
-                               {"timezone", zone},
-                               {"canStoreCreationDate", true}};
-        };
         controller->files()->store(fixture(QStringLiteral("creationdate_colon.mov")),
-                                   changeable("2024-05-01T09:30:00", "+09:00",
-                                              QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)));
+                                   dalvane::testing::changeableRecord());
         controller->files()->store(
             fixture(QStringLiteral("creationdate_negative.mov")),
-            changeable("2022-07-04T06:15:00", "-07:00",
-                       QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC)));
+            dalvane::testing::recordOf(QStringLiteral("2022-07-04T06:15:00"),
+                                       QStringLiteral("-07:00"),
+                                       QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC)));
         controller->files()->store(fixture(QStringLiteral("no_metadata.mov")),
-                                   {{"createdStr", "2024-06-01T00:00:00Z"},
-                                    {"created", created},
-                                    {"isCreatedSame", false},
-                                    {"canChangeCreationDate", false},
-                                    {"canStoreCreationDate", true}});
+                                   dalvane::testing::recordWithoutRecordingDate());
         QTRY_VERIFY(app.showsRows(3));
         QTRY_COMPARE(app.item(QStringLiteral("changeableFilesText"))->property("text").toString(),
                      QStringLiteral("Can Change Creation Date: 2"));

@@ -1,11 +1,14 @@
 // The main screen of the real App in a real window, through the real channel and host bridge: what
 // it draws for each kind of movie, how it follows the selection, and how it is worked with the
-// mouse and the keyboard.
+// mouse and the keyboard. Rows are drawn from records stored straight into the selection; what
+// needs a movie's creation date to change (a batch, its undo) runs on a real NTFS volume.
 #include "platform/files/creation_date.h"
 #include "state/observable_ordered_map.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/support/scene_items.h"
 #include "tests/ui/view/app_harness.h"
+#include "tests/ui/view/records.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -18,9 +21,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using dalvane::core::FileRecord;
 using dalvane::testing::AppHarness;
+using dalvane::testing::changeableRecord;
+using dalvane::testing::colourDistance;
 using dalvane::testing::fixture;
 using dalvane::testing::NtfsVolume;
+using dalvane::testing::recordOf;
+using dalvane::testing::recordWithoutRecordingDate;
 
 namespace {
 
@@ -60,9 +68,21 @@ QColor buttonColour(const QImage& image, QQuickItem* button) {
     return AppHarness::pixel(image, background, QPointF(6, background->height() / 2));
 }
 
-int colourDistance(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-           std::abs(a.blue() - b.blue());
+// The fixtures' recording dates, as a movie on a volume that can store a creation date gives them.
+FileRecord colonRecord() {
+    return changeableRecord();
+}
+FileRecord nocolonRecord() {
+    return recordOf(QStringLiteral("2023-11-20T18:05:42"), QStringLiteral("+0100"),
+                    QDateTime(QDate(2023, 11, 20), QTime(17, 5, 42), Qt::UTC));
+}
+FileRecord negativeRecord() {
+    return recordOf(QStringLiteral("2022-07-04T06:15:00"), QStringLiteral("-07:00"),
+                    QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC));
+}
+
+QString injectedPath(const QString& name) {
+    return QStringLiteral("/movies/") + name;
 }
 
 } // namespace
@@ -79,8 +99,7 @@ class TestMainView : public QObject {
     Q_OBJECT
 
 private slots:
-    // The movies live on an NTFS volume: only there can a movie's creation date change, which is
-    // what most rows here are about.
+    // A batch needs its movies on an NTFS volume: only there can a movie's creation date change.
     void initTestCase() {
         QVERIFY(m_stateHome.isValid());
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path()));
@@ -91,14 +110,8 @@ private slots:
         if (!m_volume->isMounted()) {
             return;
         }
-        for (const auto& [source, name] : std::initializer_list<std::pair<QString, QString>>{
-                 {QStringLiteral("creationdate_colon.mov"), QStringLiteral("colon.mov")},
-                 {QStringLiteral("creationdate_nocolon.mov"), QStringLiteral("nocolon.mov")},
-                 {QStringLiteral("creationdate_negative.mov"), QStringLiteral("negative.mov")},
-                 {QStringLiteral("creationdate_negative.mov"), QStringLiteral("clip.final.mov")},
-                 {QStringLiteral("no_metadata.mov"), QStringLiteral("plain.mov")}}) {
-            QVERIFY(QFile::copy(fixture(source), moviePath(name)));
-        }
+        QVERIFY(QFile::copy(fixture(QStringLiteral("no_metadata.mov")),
+                            moviePath(QStringLiteral("plain.mov"))));
     }
 
     void init() {
@@ -151,10 +164,11 @@ private slots:
 
     void threeChangeableMoviesGiveWhiteRowsAndBothCounts() {
         DALVANE_REQUIRE_DRAWING(*m_app);
-        DALVANE_REQUIRE_MOVIES();
         const QStringList names{QStringLiteral("colon.mov"), QStringLiteral("nocolon.mov"),
                                 QStringLiteral("negative.mov")};
-        m_app->pick(moviePaths(names));
+        m_app->store(injectedPath(names[0]), colonRecord());
+        m_app->store(injectedPath(names[1]), nocolonRecord());
+        m_app->store(injectedPath(names[2]), negativeRecord());
         QTRY_VERIFY(m_app->showsRows(3));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                      QStringLiteral("Can Change Creation Date: 3"));
@@ -201,56 +215,79 @@ private slots:
         QCOMPARE(recordingStarts.count(recordingStarts.first()), 3);
     }
 
+    // Every kind of record a row is drawn from, as the service makes them: the texts it shows, and
+    // a changeable movie drawn white and at full strength, any other grey and at half.
     void fileRowShowsItsRecord_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<FileRecord>("record");
         QTest::addColumn<QString>("created");
         QTest::addColumn<QString>("recording");
         QTest::addColumn<bool>("changeable");
+        QTest::addColumn<QString>("note"); // empty: none shown
 
-        // An empty "created" stands for the file system's date of the copy, whatever it is.
-        QTest::newRow("offset with colon") << "colon.mov"
-                                           << ""
-                                           << "2024-05-01T09:30:00+09:00" << true;
-        QTest::newRow("offset without colon") << "nocolon.mov"
-                                              << ""
-                                              << "2023-11-20T18:05:42+0100" << true;
-        QTest::newRow("several dots in the name") << "clip.final.mov"
-                                                  << ""
-                                                  << "2022-07-04T06:15:00-07:00" << true;
-        QTest::newRow("no recording date") << "plain.mov"
-                                           << ""
-                                           << "No metadata" << false;
-        QTest::newRow("nothing readable") << "gone.mov"
-                                          << "Created: "
-                                          << "No metadata" << false;
+        FileRecord noCreated = colonRecord();
+        noCreated.createdStr.reset();
+        FileRecord noTimezone = colonRecord();
+        noTimezone.timezone.reset();
+        FileRecord fromHeader = colonRecord();
+        fromHeader.timezone = QStringLiteral("Z");
+        fromHeader.recordingSource = QString(FileRecord::movieHeaderSource);
+        FileRecord nothingReadable;
+        nothingReadable.createdStr = QString();
+
+        QTest::newRow("offset with colon, from the metadata: no note")
+            << "colon.mov" << colonRecord() << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+        QTest::newRow("offset without colon")
+            << "nocolon.mov" << nocolonRecord() << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2023-11-20T18:05:42+0100" << true << "";
+        QTest::newRow("several dots in the name")
+            << "clip.final.mov" << negativeRecord() << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2022-07-04T06:15:00-07:00" << true << "";
+        QTest::newRow("no created date") << "holiday.mov" << noCreated << "Created: N/A"
+                                         << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+        QTest::newRow("no time zone")
+            << "holiday.mov" << noTimezone << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2024-05-01T09:30:00" << true << "";
+        QTest::newRow("from the movie header: said so, with its caveat")
+            << "holiday.mov" << fromHeader << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: 2024-05-01T09:30:00Z" << true
+            << "Recording date from the movie header: UTC by the file format; some cameras "
+               "write local time";
+        QTest::newRow("no recording date")
+            << "plain.mov" << recordWithoutRecordingDate() << "Created: 2024-06-01T00:00:00Z"
+            << "Recording: No metadata" << false << "";
+        QTest::newRow("nothing readable") << "gone.mov" << nothingReadable << "Created: "
+                                          << "Recording: No metadata" << false << "";
     }
 
     void fileRowShowsItsRecord() {
-        DALVANE_REQUIRE_DRAWING(*m_app);
         QFETCH(QString, name);
+        QFETCH(FileRecord, record);
         QFETCH(QString, created);
         QFETCH(QString, recording);
         QFETCH(bool, changeable);
-        DALVANE_REQUIRE_MOVIES();
+        QFETCH(QString, note);
 
-        m_app->pick({moviePath(name)});
+        m_app->store(injectedPath(name), record);
         QTRY_VERIFY(m_app->showsRows(1));
         QQuickItem* row = m_app->row(0);
         QVERIFY(row != nullptr);
-
         QCOMPARE(childText(row, "fileNameText"), name);
-        QCOMPARE(childShown(row, "canChangeText"), changeable);
-        const QString createdText = childText(row, "createdText");
-        if (created.isEmpty()) {
-            QVERIFY2(createdText.startsWith(QStringLiteral("Created: 20")),
-                     qPrintable(createdText));
-        } else {
-            QCOMPARE(createdText, created);
+        QCOMPARE(childText(row, "createdText"), created);
+        QCOMPARE(childText(row, "recordingText"), recording);
+        QCOMPARE(childShown(row, "recordingSourceText"), !note.isEmpty());
+        if (!note.isEmpty()) {
+            QCOMPARE(childText(row, "recordingSourceText"), note);
         }
-        QCOMPARE(childText(row, "recordingText"), QStringLiteral("Recording: ") + recording);
+        QCOMPARE(childShown(row, "canChangeText"), changeable);
         QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
                  changeable ? 1.0 : 0.5);
+        QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                 QStringLiteral("Can Change Creation Date: %1").arg(changeable ? 1 : 0));
+        QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
 
+        DALVANE_REQUIRE_DRAWING(*m_app);
         const QImage image = m_app->grab();
         QCOMPARE(cardColour(image, row), changeable ? white : grey);
         // The icon keeps its blue; on a grey row it is drawn at half opacity, and the name in
@@ -265,93 +302,15 @@ private slots:
             QVERIFY(AppHarness::closestDistance(image, icon, blue) > 60);
             QVERIFY(AppHarness::closestDistance(image, title, black) >= 3 * 0x80);
         }
-        QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
-                 QStringLiteral("Can Change Creation Date: %1").arg(changeable ? 1 : 0));
-        QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
-    }
-
-    // Records the service never makes, stored straight into the selection: the row reads each key
-    // as it is, and only the boolean true makes a row changeable.
-    void rowReadsTheRecordAsItIs_data() {
-        QTest::addColumn<QVariantMap>("record");
-        QTest::addColumn<QString>("created");
-        QTest::addColumn<QString>("recording");
-        QTest::addColumn<bool>("changeable");
-        QTest::addColumn<QString>("note"); // empty: none shown
-
-        const QVariantMap full{{"createdStr", "2024-06-01T00:00:00Z"},
-                               {"recordingDateStr", "2024-05-01T09:30:00"},
-                               {"timezone", "+09:00"},
-                               {"canChangeCreationDate", true}};
-        QVariantMap noCreated = full;
-        noCreated.remove("createdStr");
-        QVariantMap noTimezone = full;
-        noTimezone.remove("timezone");
-        QVariantMap flagAsText = full;
-        flagAsText["canChangeCreationDate"] = "true";
-        QVariantMap flagAsNumber = full;
-        flagAsNumber["canChangeCreationDate"] = 1;
-
-        QVariantMap fromMetadata = full;
-        fromMetadata["recordingSource"] = "metadata";
-        QVariantMap fromHeader = full;
-        fromHeader["timezone"] = "Z";
-        fromHeader["recordingSource"] = "movie header";
-
-        QTest::newRow("complete") << full << "Created: 2024-06-01T00:00:00Z"
-                                  << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
-        QTest::newRow("no created date") << noCreated << "Created: N/A"
-                                         << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
-        QTest::newRow("no time zone") << noTimezone << "Created: 2024-06-01T00:00:00Z"
-                                      << "Recording: 2024-05-01T09:30:00" << true << "";
-        QTest::newRow("flag as text") << flagAsText << "Created: 2024-06-01T00:00:00Z"
-                                      << "Recording: 2024-05-01T09:30:00+09:00" << false << "";
-        QTest::newRow("flag as number") << flagAsNumber << "Created: 2024-06-01T00:00:00Z"
-                                        << "Recording: 2024-05-01T09:30:00+09:00" << false << "";
-        QTest::newRow("from the metadata: no note")
-            << fromMetadata << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
-        QTest::newRow("from the movie header: said so, with its caveat")
-            << fromHeader << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00Z" << true
-            << "Recording date from the movie header: UTC by the file format; some cameras "
-               "write local time";
-    }
-
-    void rowReadsTheRecordAsItIs() {
-        QFETCH(QVariantMap, record);
-        QFETCH(QString, created);
-        QFETCH(QString, recording);
-        QFETCH(bool, changeable);
-        QFETCH(QString, note);
-
-        m_app->controller()->files()->store(QStringLiteral("/movies/holiday.mov"), record);
-        QTRY_VERIFY(m_app->showsRows(1));
-        QQuickItem* row = m_app->row(0);
-        QCOMPARE(childText(row, "fileNameText"), QStringLiteral("holiday.mov"));
-        QCOMPARE(childText(row, "createdText"), created);
-        QCOMPARE(childText(row, "recordingText"), recording);
-        QCOMPARE(childShown(row, "recordingSourceText"), !note.isEmpty());
-        if (!note.isEmpty()) {
-            QCOMPARE(childText(row, "recordingSourceText"), note);
-        }
-        QCOMPARE(childShown(row, "canChangeText"), changeable);
-        QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
-                 changeable ? 1.0 : 0.5);
-        QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
     }
 
     void movieWhoseDatesAgreeIsGreyAndNotCounted() {
         DALVANE_REQUIRE_DRAWING(*m_app);
-        DALVANE_REQUIRE_MOVIES();
-        const QString agreeing = moviePath(QStringLiteral("agreeing.mov"));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), agreeing));
-        const auto error = dalvane::files::writeCreationDate(
-            agreeing,
-            QDateTime::fromString(QStringLiteral("2024-05-01T09:30:00+09:00"), Qt::ISODate));
-        QVERIFY2(!error, error ? qPrintable(error->description) : "");
-
-        m_app->pick({agreeing, moviePath(QStringLiteral("colon.mov"))});
+        // Created at the very second it was recorded.
+        m_app->store(injectedPath(QStringLiteral("agreeing.mov")),
+                     recordOf(QStringLiteral("2024-06-01T09:00:00"), QStringLiteral("+09:00"),
+                              QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC)));
+        m_app->store(injectedPath(QStringLiteral("colon.mov")), colonRecord());
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
                      QStringLiteral("Selected Files: 2"));
@@ -389,6 +348,23 @@ private slots:
         QTRY_VERIFY(m_app->showsRows(3));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                      QStringLiteral("Can Change Creation Date: 3"));
+        // Each fixture's recording date as its metadata writes it, and the copy's creation date.
+        const QHash<QString, QString> recordings{
+            {QStringLiteral("creationdate_colon.mov"), QStringLiteral("2024-05-01T09:30:00+09:00")},
+            {QStringLiteral("creationdate_nocolon.mov"),
+             QStringLiteral("2023-11-20T18:05:42+0100")},
+            {QStringLiteral("creationdate_negative.mov"),
+             QStringLiteral("2022-07-04T06:15:00-07:00")}};
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem* row = m_app->row(i);
+            QVERIFY(childShown(row, "canChangeText"));
+            QCOMPARE(childText(row, "recordingText"),
+                     QStringLiteral("Recording: ") +
+                         recordings.value(childText(row, "fileNameText")));
+            const QString createdText = childText(row, "createdText");
+            QVERIFY2(createdText.startsWith(QStringLiteral("Created: 20")),
+                     qPrintable(createdText));
+        }
 
         // What the window shows each time a new record is stored, row by row.
         QList<QList<QColor>> drawn;
@@ -468,6 +444,8 @@ private slots:
         QVERIFY(childText(rowOf(onReadOnly), "statusDetailText")
                     .contains(QStringLiteral("mounted read-only")));
         QCOMPARE(childText(rowOf(plain), "statusText"), QStringLiteral("No recording date"));
+        QCOMPARE(childText(rowOf(plain), "recordingText"),
+                 QStringLiteral("Recording: No metadata"));
         const std::optional<QDateTime> localBefore = dalvane::files::readCreationDate(onLocal);
 
         QVERIFY(QFile::remove(vanishing));
@@ -499,14 +477,12 @@ private slots:
     // under the delete button: the mark, the dates and the status stay in view.
     void layoutHoldsAtTheSmallestSizeWithALongName() {
         DALVANE_REQUIRE_DRAWING(*m_app);
-        DALVANE_REQUIRE_MOVIES();
         const QString longName =
             QStringLiteral("holiday-at-the-seaside-with-the-whole-family-and-the-dog-") +
             QStringLiteral("recorded-on-the-old-phone-before-it-broke.final.mov");
-        QVERIFY(
-            QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), moviePath(longName)));
         m_app->view().resize(480, 400);
-        m_app->pick({moviePath(longName), moviePath(QStringLiteral("plain.mov"))});
+        m_app->store(injectedPath(longName), colonRecord());
+        m_app->store(injectedPath(QStringLiteral("plain.mov")), recordWithoutRecordingDate());
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                      QStringLiteral("Can Change Creation Date: 1"));
@@ -535,12 +511,11 @@ private slots:
                     ->property("truncated")
                     .toBool());
         QVERIFY(childShown(named, "canChangeText"));
-        QCOMPARE(childText(named, "folderText"), m_volume->mountPoint());
+        QCOMPARE(childText(named, "folderText"), QStringLiteral("/movies"));
     }
 
     void deleteButtonsRemoveRowsAndTheLastHidesTheSummary() {
-        DALVANE_REQUIRE_MOVIES();
-        m_app->pick(moviePaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
+        storeChangeableAndPlain();
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
                      QStringLiteral("Selected Files: 2"));
@@ -584,6 +559,10 @@ private slots:
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_VERIFY(m_app->row(9) != nullptr);
         QCOMPARE(childText(m_app->row(9), "fileNameText"), QStringLiteral("missing9.mov"));
+        // Nothing could be read of a missing movie.
+        QCOMPARE(childText(m_app->row(9), "createdText"), QStringLiteral("Created: "));
+        QCOMPARE(childText(m_app->row(9), "recordingText"),
+                 QStringLiteral("Recording: No metadata"));
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         QQuickItem* last = m_app->row(9);
         QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
@@ -628,8 +607,9 @@ private slots:
     }
 
     void everyButtonIsReachableWithTabAndNamed() {
-        DALVANE_REQUIRE_MOVIES();
-        m_app->pick(moviePaths({QStringLiteral("colon.mov"), QStringLiteral("plain.mov")}));
+        // A pick the user cancelled leaves the focus where a pick does.
+        m_app->pick({});
+        storeChangeableAndPlain();
         QTRY_VERIFY(m_app->showsRows(2));
         QTRY_VERIFY(m_app->item(QStringLiteral("changeButton"))->isEnabled());
         const QStringList names{childText(m_app->row(0), "fileNameText"),
@@ -637,7 +617,7 @@ private slots:
 
         m_app->view().requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
-        // The mouse click that picked the movies left the focus on the select button.
+        // The mouse click that opened the dialog left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
         for (int i = 0; i < 5; ++i) {
@@ -687,8 +667,7 @@ private slots:
     }
 
     void selectionSurvivesARebuildOfTheScreen() {
-        DALVANE_REQUIRE_MOVIES();
-        m_app->pick(moviePaths({QStringLiteral("colon.mov")}));
+        m_app->store(injectedPath(QStringLiteral("colon.mov")), colonRecord());
         QTRY_VERIFY(m_app->showsRows(1));
         const QPointer<dalvane::ui::MainViewController> first = m_app->controller();
 
@@ -706,12 +685,9 @@ private slots:
 private:
     QString moviePath(const QString& name) const { return m_volume->mountPoint() + u'/' + name; }
 
-    QStringList moviePaths(const QStringList& names) const {
-        QStringList paths;
-        for (const QString& name : names) {
-            paths << moviePath(name);
-        }
-        return paths;
+    void storeChangeableAndPlain() {
+        m_app->store(injectedPath(QStringLiteral("colon.mov")), colonRecord());
+        m_app->store(injectedPath(QStringLiteral("plain.mov")), recordWithoutRecordingDate());
     }
 
     QTemporaryDir m_stateHome;

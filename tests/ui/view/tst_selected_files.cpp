@@ -1,0 +1,185 @@
+// The selection as the file list reads it: each role of a row for every kind of record, in the
+// screen's own words, and the model kept consistent through stores and removals.
+#include "tests/ui/view/records.h"
+#include "ui/selected_files.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using dalvane::core::FileRecord;
+using dalvane::testing::changeableRecord;
+using dalvane::testing::recordOf;
+using dalvane::testing::recordWithoutRecordingDate;
+using dalvane::ui::FileRecordRoles;
+using dalvane::ui::SelectedFiles;
+namespace MovieStatus = dalvane::ui::movie_status_qml;
+
+namespace {
+
+QVariant roleOf(const SelectedFiles& files, int row, const char* name) {
+    const int role = files.roleNames().key(QByteArray(name), -1);
+    return role < 0 ? QVariant(QStringLiteral("<no role %1>").arg(QLatin1String(name)))
+                    : files.data(files.index(row), role);
+}
+
+} // namespace
+
+class TestSelectedFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pathRoles_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("folder");
+
+        QTest::newRow("absolute path") << "/home/me/Movies/clip.mov"
+                                       << "clip.mov"
+                                       << "/home/me/Movies";
+        QTest::newRow("several dots") << "/m/clip.final.mov"
+                                      << "clip.final.mov"
+                                      << "/m";
+        QTest::newRow("at the root") << "/clip.mov"
+                                     << "clip.mov"
+                                     << "/";
+        QTest::newRow("no slash") << "clip.mov"
+                                  << "clip.mov"
+                                  << "";
+        QTest::newRow("trailing slash") << "/m/dir/"
+                                        << ""
+                                        << "/m/dir";
+    }
+
+    void pathRoles() {
+        QFETCH(QString, path);
+        QFETCH(QString, fileName);
+        QFETCH(QString, folder);
+
+        SelectedFiles files;
+        files.store(path, changeableRecord());
+        QCOMPARE(roleOf(files, 0, "path").toString(), path);
+        QCOMPARE(roleOf(files, 0, "fileName").toString(), fileName);
+        QCOMPARE(roleOf(files, 0, "folder").toString(), folder);
+    }
+
+    // Times are shown in this computer's zone, which the test run fixes to Tokyo (JST, UTC+9).
+    void recordRoles_data() {
+        QTest::addColumn<FileRecord>("record");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<bool>("changeable");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("statusDetail");
+        QTest::addColumn<QString>("localDates");
+        QTest::addColumn<QString>("note");
+
+        const QString bothLocal = QStringLiteral(
+            "In your time, JST: created 1 Jun 2024, 09:00, recorded 1 May 2024, 09:30");
+        FileRecord unstorable = changeableRecord();
+        unstorable.canChangeCreationDate = false;
+        unstorable.canStoreCreationDate = false;
+        unstorable.cannotStoreReason = QStringLiteral("The disk is mounted read-only.");
+        FileRecord changed =
+            recordOf(QStringLiteral("2024-06-01T09:00:00"), QStringLiteral("+09:00"),
+                     QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
+        changed.changeResult = FileRecord::ChangeResult::Changed;
+        FileRecord failed = changeableRecord();
+        failed.changeResult = FileRecord::ChangeResult::Failed;
+        failed.changeFailure = QStringLiteral("No such file or directory");
+        FileRecord unreadable;
+        unreadable.createdStr = QString();
+        unreadable.unreadableReason = QStringLiteral("The file is not a movie.");
+        FileRecord fromHeader = changeableRecord();
+        fromHeader.recordingSource = QString(FileRecord::movieHeaderSource);
+
+        QTest::newRow("would change")
+            << changeableRecord() << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal << "";
+        QTest::newRow("cannot store") << unstorable << "2024-06-01T00:00:00Z"
+                                      << "2024-05-01T09:30:00+09:00" << false
+                                      << int(MovieStatus::CannotStore) << "Cannot change"
+                                      << "The disk is mounted read-only." << bothLocal << "";
+        QTest::newRow("changed") << changed << "2024-06-01T00:00:00Z"
+                                 << "2024-06-01T09:00:00+09:00" << false
+                                 << int(MovieStatus::Changed) << "Changed"
+                                 << "Creation date is now 1 Jun 2024, 09:00 (your time, JST)."
+                                 << "In your time, JST: created 1 Jun 2024, 09:00, recorded 1 Jun "
+                                    "2024, 09:00"
+                                 << "";
+        QTest::newRow("failed, still changeable")
+            << failed << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::Failed) << "Failed"
+            << "No such file or directory" << bothLocal << "";
+        QTest::newRow("no recording date")
+            << recordWithoutRecordingDate() << "2024-06-01T00:00:00Z"
+            << "No metadata" << false << int(MovieStatus::NoRecordingDate) << "No recording date"
+            << "The movie's metadata names no recording date."
+            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << "";
+        QTest::newRow("unreadable: told as a movie without metadata")
+            << unreadable << ""
+            << "No metadata" << false << int(MovieStatus::Unreadable) << "No recording date"
+            << "The movie's metadata names no recording date."
+            << ""
+            << "";
+        QTest::newRow("from the movie header")
+            << fromHeader << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal
+            << "UTC by the file format; some cameras write local time";
+    }
+
+    void recordRoles() {
+        QFETCH(FileRecord, record);
+        QFETCH(QString, created);
+        QFETCH(QString, recording);
+        QFETCH(bool, changeable);
+        QFETCH(int, status);
+        QFETCH(QString, statusText);
+        QFETCH(QString, statusDetail);
+        QFETCH(QString, localDates);
+        QFETCH(QString, note);
+
+        SelectedFiles files;
+        files.store(QStringLiteral("/m/clip.mov"), record);
+        QCOMPARE(roleOf(files, 0, "createdText").toString(), created);
+        QCOMPARE(roleOf(files, 0, "recordingText").toString(), recording);
+        QCOMPARE(roleOf(files, 0, "changeable"), QVariant(changeable));
+        QCOMPARE(roleOf(files, 0, "status").toInt(), status);
+        QCOMPARE(roleOf(files, 0, "statusText").toString(), statusText);
+        QCOMPARE(roleOf(files, 0, "statusDetail").toString(), statusDetail);
+        QCOMPARE(roleOf(files, 0, "localDates").toString(), localDates);
+        QCOMPARE(roleOf(files, 0, "recordingSourceNote").toString(), note);
+    }
+
+    // A replaced record is read anew through every role, in its place.
+    void storesAndRemovalsKeepTheModelConsistent() {
+        SelectedFiles files;
+        const QAbstractItemModelTester tester(
+            &files, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy updated(&files, &QAbstractItemModel::dataChanged);
+
+        files.store(QStringLiteral("/m/a.mov"), changeableRecord());
+        files.store(QStringLiteral("/m/b.mov"), recordWithoutRecordingDate());
+        FileRecord changed = changeableRecord();
+        changed.changeResult = FileRecord::ChangeResult::Changed;
+        changed.canChangeCreationDate = false;
+        files.store(QStringLiteral("/m/a.mov"), changed);
+
+        QCOMPARE(files.keys(), (QStringList{"/m/a.mov", "/m/b.mov"}));
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(roleOf(files, 0, "statusText").toString(), QStringLiteral("Changed"));
+        QCOMPARE(roleOf(files, 0, "changeable"), QVariant(false));
+        QCOMPARE(files.value(QStringLiteral("/m/a.mov")).changeResult,
+                 FileRecord::ChangeResult::Changed);
+
+        files.remove(QStringLiteral("/m/a.mov"));
+        QCOMPARE(roleOf(files, 0, "fileName").toString(), QStringLiteral("b.mov"));
+        QCOMPARE(files.rowCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSelectedFiles)
+#include "tst_selected_files.moc"

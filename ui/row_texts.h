@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/file_record.h"
+#include "core/movie_status.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The screen's own words for a movie's record, as a row of the file list shows them.
+namespace dalvane::ui::row_texts {
+
+// The creation date as the host answered it; "N/A" when the record has none.
+QString created(const core::FileRecord& record);
+// The recording's date and time followed by its offset; "No metadata" without a recording date.
+QString recording(const core::FileRecord& record);
+// The status in a word or two.
+QString status(core::MovieStatus status);
+// What follows from the status in a sentence, empty when nothing does: the date the creation date
+// will get or got, or why it cannot or did not.
+QString statusDetail(const core::FileRecord& record);
+// Both dates in this computer's time zone; empty when the record has neither.
+QString localDates(const core::FileRecord& record);
+// "1 May 2024, 09:30" in this computer's time zone.
+QString localTime(const QDateTime& instant);
+
+} // namespace dalvane::ui::row_texts

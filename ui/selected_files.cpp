@@ -1,0 +1,69 @@
+#include "ui/selected_files.h"
+
+#include "ui/row_texts.h"
+
+namespace dalvane::ui {
+
+namespace {
+
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0) {
+        return {};
+    }
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+QHash<int, QByteArray> FileRecordRoles::names() {
+    return {
+        {PathRole, QByteArrayLiteral("path")},
+        {FileNameRole, QByteArrayLiteral("fileName")},
+        {FolderRole, QByteArrayLiteral("folder")},
+        {CreatedTextRole, QByteArrayLiteral("createdText")},
+        {RecordingTextRole, QByteArrayLiteral("recordingText")},
+        {ChangeableRole, QByteArrayLiteral("changeable")},
+        {StatusRole, QByteArrayLiteral("status")},
+        {StatusTextRole, QByteArrayLiteral("statusText")},
+        {StatusDetailRole, QByteArrayLiteral("statusDetail")},
+        {LocalDatesRole, QByteArrayLiteral("localDates")},
+        {RecordingSourceNoteRole, QByteArrayLiteral("recordingSourceNote")},
+    };
+}
+
+QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& record, int role) {
+    switch (role) {
+    case Qt::DisplayRole:
+    case PathRole:
+        return path;
+    case FileNameRole:
+        return fileNameOf(path);
+    case FolderRole:
+        return folderOf(path);
+    case CreatedTextRole:
+        return row_texts::created(record);
+    case RecordingTextRole:
+        return row_texts::recording(record);
+    case ChangeableRole:
+        return record.canChangeCreationDate;
+    case StatusRole:
+        return static_cast<int>(core::movieStatus(record));
+    case StatusTextRole:
+        return row_texts::status(core::movieStatus(record));
+    case StatusDetailRole:
+        return row_texts::statusDetail(record);
+    case LocalDatesRole:
+        return row_texts::localDates(record);
+    case RecordingSourceNoteRole:
+        return record.recordingSourceNote();
+    default:
+        return {};
+    }
+}
+
+} // namespace dalvane::ui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/file_record.h"
+#include "core/movie_status.h"
+#include "state/observable_ordered_map.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqml.h>
+
+namespace dalvane::ui {
+
+// What a row of the file list reads of one selected movie, by role name:
+//   path                 the movie's path, the key it is selected under
+//   fileName             the text after the last "/" of the path; the whole path without one
+//   folder               the path before its last "/"; "/" for a movie at the root, empty without
+//                        a "/"
+//   createdText          the creation date as the host answered it (possibly empty); "N/A" when
+//                        the record has none
+//   recordingText        the recording's date and time immediately followed by its offset;
+//                        "No metadata" without a recording date
+//   changeable           whether the movie is marked to be changed by the next batch
+//   status               what the row says first, one of MovieStatus (below)
+//   statusText           that status in a word or two
+//   statusDetail         what follows from the status in a sentence: the date the creation date
+//                        will get or got, or why it cannot or did not; empty when nothing does
+//   localDates           both dates in this computer's time zone, for reading; empty with neither
+//   recordingSourceNote  what a user must know about where the recording date came from; empty
+//                        when nothing
+struct FileRecordRoles {
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        FileNameRole,
+        FolderRole,
+        CreatedTextRole,
+        RecordingTextRole,
+        ChangeableRole,
+        StatusRole,
+        StatusTextRole,
+        StatusDetailRole,
+        LocalDatesRole,
+        RecordingSourceNoteRole,
+    };
+
+    static QHash<int, QByteArray> names();
+    static QVariant data(const QString& path, const core::FileRecord& record, int role);
+};
+
+// The selection: path -> file record, in pick order, with the roles above.
+using SelectedFiles = state::ObservableOrderedMapOf<core::FileRecord, FileRecordRoles>;
+
+// The state facility is a plain library shared with programs that have no QML, so the selection's
+// observable part (its count and its rows) is made known to this module here, as the type of the
+// controller's files.
+struct ObservableOrderedMapType {
+    Q_GADGET
+    QML_FOREIGN(dalvane::state::ObservableOrderedMap)
+    QML_ANONYMOUS
+};
+
+// core::MovieStatus as QML reads the status role, where a row picks its icon and colour.
+namespace movie_status_qml {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(MovieStatus)
+
+enum Status {
+    NoRecordingDate = static_cast<int>(core::MovieStatus::NoRecordingDate),
+    AlreadyMatches = static_cast<int>(core::MovieStatus::AlreadyMatches),
+    WouldChange = static_cast<int>(core::MovieStatus::WouldChange),
+    CannotStore = static_cast<int>(core::MovieStatus::CannotStore),
+    Unreadable = static_cast<int>(core::MovieStatus::Unreadable),
+    Changed = static_cast<int>(core::MovieStatus::Changed),
+    Failed = static_cast<int>(core::MovieStatus::Failed),
+};
+Q_ENUM_NS(Status)
+} // namespace movie_status_qml
+
+} // namespace dalvane::ui
