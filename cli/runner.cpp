@@ -3,12 +3,12 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/interruption.h"
-#include "cli/movie_finder.h"
 #include "cli/row_writer.h"
 #include "core/batch.h"
 #include "core/change_plan.h"
 #include "core/date_time.h"
 #include "core/metadata_service.h"
+#include "core/movie_search.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
@@ -89,6 +89,13 @@ public:
 
     bool failed() const { return m_failed; }
 
+    // Movies found in folders are taken only as the files found there.
+    void setFound(const QList<core::FoundMovie>& movies) {
+        for (const core::FoundMovie& movie : movies) {
+            m_found.insert(movie.path, movie);
+        }
+    }
+
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
 
@@ -104,6 +111,7 @@ private:
     core::MetadataService m_service;
     const core::RecordingDateOptions m_recordingDateOptions;
     bool m_failed = false;
+    QHash<QString, core::FoundMovie> m_found;
 };
 
 // Reads are sent ahead and taken in the movies' order, and everything a read has to say (its row,
@@ -146,6 +154,11 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
         // The channel answers a movie it cannot read like one without metadata, and says why.
         if (fileRecord.unreadableReason) {
             reportFailure(path, *fileRecord.unreadableReason);
+            co_return std::nullopt;
+        }
+        if (!m_found.value(path, core::FoundMovie{path, std::nullopt})
+                 .wasRead(fileRecord.fileIdentity)) {
+            reportFailure(path, core::FoundMovie::notTheFileFoundReason());
             co_return std::nullopt;
         }
         // A limit reached may hide the recording date: say so rather than let it pass for a movie
@@ -371,13 +384,20 @@ int run(const QStringList& arguments, Console& console) {
 
     catchInterruption();
     Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback});
-    const FoundMovies found = MovieFinder(options.extensions).find(options.paths);
-    for (const FolderProblem& problem : found.problems) {
+    const core::SearchResult found =
+        core::MovieSearch(options.extensions, core::MovieSearch::Depth::Subfolders)
+            .find(options.paths);
+    for (const core::SearchProblem& problem : found.problems) {
         runner.reportFailure(problem.path, problem.reason);
+    }
+    runner.setFound(found.movies);
+    QStringList movies;
+    for (const core::FoundMovie& movie : found.movies) {
+        movies << movie.path;
     }
     QEventLoop loop;
     bool done = false;
-    const QCoro::Task<> work = runToEnd(runner, options, found.movies, loop, done);
+    const QCoro::Task<> work = runToEnd(runner, options, movies, loop, done);
     if (!done) {
         loop.exec();
     }

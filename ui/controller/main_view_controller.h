@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/change_plan.h"
+#include "core/movie_search.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
 
@@ -105,7 +106,9 @@ signals:
 
 private:
     enum class Reading { Added, Again };
-    QCoro::Task<> storeWhenRead(QString path, Reading reading);
+    // The limit, then a read of each movie kept.
+    void addFound(QList<core::FoundMovie> movies);
+    QCoro::Task<> storeWhenRead(core::FoundMovie movie, Reading reading);
     QCoro::Task<bool> changeOne(core::PlannedChange planned, QString batchId);
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);
