@@ -368,7 +368,7 @@ QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movie
 
 } // namespace
 
-int run(const QStringList& arguments, Console& console) {
+int run(const QList<QByteArray>& arguments, Console& console) {
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         console.writeResult(helpText().trimmed());
@@ -387,6 +387,9 @@ int run(const QStringList& arguments, Console& console) {
     const core::SearchResult found =
         core::MovieSearch(options.extensions, core::MovieSearch::Depth::Subfolders)
             .find(options.paths);
+    for (const QString& name : options.namesNotUtf8) {
+        runner.reportFailure(name, core::MovieSearch::nameNotUtf8Reason());
+    }
     for (const core::SearchProblem& problem : found.problems) {
         runner.reportFailure(problem.path, problem.reason);
     }

@@ -32,11 +32,6 @@ QString cannotSearchReason(int error) {
     return QStringLiteral("cannot search this folder: ") + systemReason(error);
 }
 
-QString unreadableNameReason() {
-    return QStringLiteral("the file name is not valid UTF-8 (the encoding of file names here); "
-                          "rename it to read it");
-}
-
 QString linkReason() {
     return QStringLiteral("a symbolic link, not followed in a searched folder; name it directly "
                           "to read what it leads to");
@@ -139,7 +134,7 @@ void MovieSearch::Walk::searchFolder(Directory directory, const QString& folder,
                 continue;
             }
             if (!nameSurvives) {
-                problem(path, unreadableNameReason());
+                problem(path, MovieSearch::nameNotUtf8Reason());
                 continue;
             }
             // Not through a link, even one put in the folder's place since it was listed.
@@ -161,7 +156,7 @@ void MovieSearch::Walk::searchFolder(Directory directory, const QString& folder,
             continue;
         }
         if (!nameSurvives) {
-            problem(path, unreadableNameReason());
+            problem(path, MovieSearch::nameNotUtf8Reason());
         } else if (S_ISLNK(type)) {
             problem(path, linkReason());
         } else {
@@ -214,6 +209,11 @@ SearchResult MovieSearch::find(const QStringList& paths) const {
         }
     }
     return result;
+}
+
+QString MovieSearch::nameNotUtf8Reason() {
+    return QStringLiteral("the file name is not valid UTF-8 (the encoding of file names here); "
+                          "rename it to read it");
 }
 
 // As QFileInfo::suffix() reads it: what follows the name's last dot.

@@ -64,6 +64,9 @@ public:
 
     SearchResult find(const QStringList& paths) const;
 
+    // Why a name is not taken when its bytes are not valid UTF-8.
+    static QString nameNotUtf8Reason();
+
     // Called with each folder's path once its entries are listed and before any is used. Lets a
     // test change the folder at the very moment a concurrent program could.
     void setListedHook(std::function<void(const QString& folder)> hook);
