@@ -48,10 +48,10 @@ QList<QCommandLineOption> optionsOf(Command command) {
     return {help, QCommandLineOption(QStringLiteral("list"))};
 }
 
-// What the parser does not say: the first argument, in the order given, that is no option of the
-// command as it was typed. Options end at "--"; the value of --ext is never an option itself;
-// a word after a single dash ("-json") is no spelling of ours, nor is a value given to an option
-// that takes none ("--json=yes").
+// What the parser does not say: the first argument, in the order given and before any help, that
+// is no option of the command as it was typed. Options end at "--"; the value of --ext is never an
+// option itself; a word after a single dash ("-json") is no spelling of ours, nor is a value given
+// to an option that takes none ("--json=yes").
 std::optional<QString> firstUnknownOption(const QStringList& arguments,
                                           const QCommandLineParser& parser) {
     const QStringList unknown = parser.unknownOptionNames();
@@ -62,6 +62,10 @@ std::optional<QString> firstUnknownOption(const QStringList& arguments,
         }
         if (argument.size() < 2 || !argument.startsWith(u'-')) {
             continue;
+        }
+        // Help asked for before anything wrong is help.
+        if (isHelp(argument)) {
+            break;
         }
         const bool twoDashes = argument.startsWith(u"--");
         const QString spelled = argument.mid(twoDashes ? 2 : 1);
