@@ -305,6 +305,7 @@ private slots:
 
     void linksInASearchedFolderAreNotFollowed();
     void namesThatAreNotUtf8AreReported();
+    void aFolderSwappedAfterTheSearchIsNotRead();
     void namesGivenThatAreNotUtf8AreReported_data();
     void namesGivenThatAreNotUtf8AreReported();
     void controlCharactersAreEscaped_data();
@@ -796,6 +797,80 @@ void TestDalvaneCli::namesThatAreNotUtf8AreReported() {
                  run.err.endsWith(".mov: the file name is not valid UTF-8 (the encoding of file "
                                   "names here); rename it to read it\n"),
              qPrintable(run.err));
+}
+
+// A folder swapped for a link to another after the search and before its movie is read: what is
+// read there is not the movie found and is reported, not shown. The program is held between the
+// two by its own output: a pipe it fills and that is not read until the folder is swapped.
+void TestDalvaneCli::aFolderSwappedAfterTheSearchIsNotRead() {
+    const QTemporaryDir dir;
+    const QString searched = dir.filePath("searched");
+    const QString outside = dir.filePath("outside");
+    QVERIFY(QDir().mkpath(searched + "/zz") && QDir().mkpath(outside));
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), searched + "/zz/clip.mov"));
+    QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), outside + "/clip.mov"));
+    // Far more rows before the swapped folder's movie than the pipe holds and the program reads
+    // ahead: when it waits on the pipe, that movie's read has not been sent yet.
+    const QByteArray first = QFile::encodeName(searched + "/m000.mov");
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), searched + "/m000.mov"));
+    for (int i = 1; i < 200; ++i) {
+        const QByteArray name =
+            QFile::encodeName(searched + QStringLiteral("/m%1.mov").arg(i, 3, 10, QChar(u'0')));
+        QCOMPARE(::link(first.constData(), name.constData()), 0);
+    }
+
+    int pipeEnds[2] = {-1, -1};
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const int pipeSize = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    QVERIFY(pipeSize > 0);
+    const QByteArray errPath = QFile::encodeName(dir.filePath("err"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
+    const QByteArray folder = QFile::encodeName(searched);
+    char* const arguments[] = {const_cast<char*>(executable.constData()),
+                               const_cast<char*>("inspect"), const_cast<char*>("--json"),
+                               const_cast<char*>(folder.constData()), nullptr};
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, executable.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    QCOMPARE(spawned, 0);
+
+    int buffered = 0;
+    int status = 0;
+    while (buffered < pipeSize && ::waitpid(child, &status, WNOHANG) == 0) {
+        ::ioctl(pipeEnds[0], FIONREAD, &buffered);
+        QTest::qSleep(10);
+    }
+    QVERIFY2(buffered >= pipeSize, "the program ended before the folder was swapped");
+    QVERIFY(QDir().rename(searched + "/zz", dir.filePath("moved")));
+    QVERIFY(QFile::link(outside, searched + "/zz"));
+    QByteArray out;
+    char buffer[65536];
+    ssize_t size = 0;
+    while ((size = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        out.append(buffer, size);
+    }
+    ::close(pipeEnds[0]);
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QFile err(dir.filePath("err"));
+    QVERIFY(err.open(QIODevice::ReadOnly));
+
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    const QStringList printed = pathsOf(jsonRows(QString::fromUtf8(out)));
+    QCOMPARE(printed.size(), 200);
+    QVERIFY(!printed.contains(searched + "/zz/clip.mov"));
+    QCOMPARE(QString::fromUtf8(err.readAll()),
+             "dalvane-cli: " + searched +
+                 "/zz/clip.mov: no longer the file found in its folder (a folder on its way was "
+                 "replaced since); left alone\n");
 }
 
 void TestDalvaneCli::namesGivenThatAreNotUtf8AreReported_data() {
