@@ -41,7 +41,9 @@ QString linkReason() {
 Directory directoryOf(int descriptor) {
     Directory directory(::fdopendir(descriptor));
     if (!directory) {
+        const int error = errno;
         ::close(descriptor);
+        errno = error;
     }
     return directory;
 }
@@ -185,8 +187,13 @@ SearchResult MovieSearch::find(const QStringList& paths) const {
         QList<FoundMovie> movies;
         // A folder named directly is searched even through a link; everything below it is opened
         // relative to it.
-        const int folder =
-            ::open(QFile::encodeName(absolute).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // No file name can hold a NUL, and the system would stop at it and search another folder:
+        // such a path is left to its read to refuse.
+        const int folder = absolute.contains(QChar(u'\0'))
+                               ? -1
+                               : ::open(QFile::encodeName(absolute).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int openError = errno;
         if (folder >= 0) {
             Directory directory = directoryOf(folder);
             if (directory) {
@@ -196,8 +203,8 @@ SearchResult MovieSearch::find(const QStringList& paths) const {
             }
             std::sort(movies.begin(), movies.end(),
                       [](const FoundMovie& a, const FoundMovie& b) { return a.path < b.path; });
-        } else if (errno == EACCES && QFileInfo(absolute).isDir()) {
-            result.problems << SearchProblem{absolute, cannotSearchReason(errno)};
+        } else if (openError == EACCES && QFileInfo(absolute).isDir()) {
+            result.problems << SearchProblem{absolute, cannotSearchReason(openError)};
         } else {
             movies << FoundMovie{absolute, std::nullopt};
         }

@@ -125,15 +125,18 @@ private slots:
     }
 
     // Named directly, anything is taken as a movie, a link is followed and a folder is searched
-    // through a link; each movie once, in the order named.
+    // through a link; each movie once, in the order named. A NUL never cuts a path short into a
+    // folder's.
     void namedPathsAreTakenInOrderEachOnce() {
         const QString missing = m_root + "/missing.mov";
-        const SearchResult result = MovieSearch(extensions, Depth::Folder)
-                                        .find({m_root + "/notes.txt", m_root + "/linked", missing,
-                                               m_root + "/link.mov", m_root + "/./notes.txt"});
+        const QString withNul = m_root + QChar(u'\0') + "x.mov";
+        const SearchResult result =
+            MovieSearch(extensions, Depth::Folder)
+                .find({m_root + "/notes.txt", m_root + "/linked", missing, m_root + "/link.mov",
+                       m_root + "/./notes.txt", withNul});
 
         QCOMPARE(pathsOf(result), (QStringList{m_root + "/notes.txt", m_root + "/linked/victim.mov",
-                                               missing, m_root + "/link.mov"}));
+                                               missing, m_root + "/link.mov", withNul}));
         QVERIFY(!result.movies[0].file);
         QVERIFY(result.movies[1].file);
         QVERIFY(!result.movies[2].file);
