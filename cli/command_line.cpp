@@ -130,20 +130,20 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
         // All that is left to go wrong: --ext last, without its value.
         return UsageError{QStringLiteral("--ext needs an extension, such as mp4")};
     }
-    // A name that decodes like one that is not valid UTF-8 is taken for it: never read as
-    // another file.
     const QStringList positional = parser.positionalArguments();
-    for (const QString& name : positional) {
-        (notUtf8.contains(name) ? options.namesNotUtf8 : options.paths) << name;
-    }
     if (options.command == Command::Undo) {
         options.list = parser.isSet(QStringLiteral("list"));
-        if (options.paths.size() > 1 || (options.list && !options.paths.isEmpty())) {
+        if (positional.size() > 1 || (options.list && !positional.isEmpty())) {
             return UsageError{QStringLiteral("undo takes one batch id, or --list alone")};
         }
-        options.batchId = options.paths.value(0);
-        options.paths.clear();
+        // A batch id that is not valid UTF-8 stays one that names no batch, never the newest.
+        options.batchId = positional.value(0);
         return options;
+    }
+    // A name that decodes like one that is not valid UTF-8 is taken for it: never read as
+    // another file.
+    for (const QString& name : positional) {
+        (notUtf8.contains(name) ? options.namesNotUtf8 : options.paths) << name;
     }
     options.json = options.command == Command::Inspect && parser.isSet(QStringLiteral("json"));
     options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));

@@ -1049,6 +1049,12 @@ void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
                       [](const FixtureMovie& movie) { return movie.recorded != nullptr; }));
     QCOMPARE(fields[2], QStringLiteral("%1 of %1 changed").arg(recorded));
 
+    // A batch id that is not valid UTF-8 names no batch: it is not taken for the newest one.
+    QCOMPARE(runCliWithBytes({"undo", "\xff"}).exitCode, 1);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdByFix[i]);
+    }
+
     const Run undo = runCli({"undo"});
     QCOMPARE(undo.exitCode, 0);
     QCOMPARE(undo.out.count("restored\t"), recorded);
