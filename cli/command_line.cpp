@@ -1,5 +1,11 @@
 #include "cli/command_line.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QSet>
+#include <optional>
+
 namespace dalvane::cli {
 
 namespace {
@@ -26,9 +32,68 @@ bool isHelp(const QString& argument) {
     return argument == u"--help" || argument == u"-h";
 }
 
+// The options each command takes; the parser knows no others, so any other is unknown to it.
+QList<QCommandLineOption> optionsOf(Command command) {
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption extension(QStringLiteral("ext"), QString(), QStringLiteral("EXT"));
+    const QCommandLineOption fallback(QStringLiteral("movie-header-fallback"));
+    switch (command) {
+    case Command::Inspect:
+        return {help, QCommandLineOption(QStringLiteral("json")), fallback, extension};
+    case Command::Fix:
+        return {help, QCommandLineOption(QStringLiteral("dry-run")), fallback, extension};
+    case Command::Undo:
+        break;
+    }
+    return {help, QCommandLineOption(QStringLiteral("list"))};
+}
+
+// What the parser does not say: the first argument, in the order given and before any help, that
+// is no option of the command as it was typed. Options end at "--"; the value of --ext is never an
+// option itself; a word after a single dash ("-json") is no spelling of ours, nor is a value given
+// to an option that takes none ("--json=yes").
+std::optional<QString> firstUnknownOption(const QStringList& arguments,
+                                          const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == u"--") {
+            break;
+        }
+        if (argument.size() < 2 || !argument.startsWith(u'-')) {
+            continue;
+        }
+        // Help asked for before anything wrong is help.
+        if (isHelp(argument)) {
+            break;
+        }
+        const bool twoDashes = argument.startsWith(u"--");
+        const QString spelled = argument.mid(twoDashes ? 2 : 1);
+        const QString name = spelled.section(u'=', 0, 0);
+        const bool valueGiven = spelled.contains(u'=');
+        if ((!twoDashes && name.size() > 1) || unknown.contains(name)) {
+            return argument;
+        }
+        if (name == u"ext") {
+            i += valueGiven ? 0 : 1;
+        } else if (valueGiven) {
+            return argument;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
+    QStringList arguments;
+    QSet<QString> notUtf8;
+    for (const QByteArray& argument : bytes) {
+        arguments << QFile::decodeName(argument);
+        if (QFile::encodeName(arguments.last()) != argument) {
+            notUtf8.insert(arguments.last());
+        }
+    }
     if (arguments.isEmpty()) {
         return UsageError{QStringLiteral("no command given")};
     }
@@ -47,57 +112,53 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         return UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     }
 
-    bool optionsEnded = false;
-    // The first --ext replaces the default list; later ones add to it.
-    bool extensionsGiven = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
-            options.paths << argument;
-        } else if (argument == u"--") {
-            optionsEnded = true;
-        } else if (isHelp(argument)) {
-            return HelpRequest{};
-        } else if (argument == u"--json" && options.command == Command::Inspect) {
-            options.json = true;
-        } else if (argument == u"--dry-run" && options.command == Command::Fix) {
-            options.dryRun = true;
-        } else if (argument == u"--movie-header-fallback" && options.command != Command::Undo) {
-            options.movieHeaderFallback = true;
-        } else if (argument == u"--list" && options.command == Command::Undo) {
-            options.list = true;
-        } else if ((argument == u"--ext" || argument.startsWith(u"--ext=")) &&
-                   options.command != Command::Undo) {
-            QString value;
-            if (argument == u"--ext") {
-                if (++i == arguments.size()) {
-                    return UsageError{QStringLiteral("--ext needs an extension, such as mp4")};
-                }
-                value = arguments.at(i);
-            } else {
-                value = argument.mid(6);
-            }
-            if (!extensionsGiven) {
-                options.extensions.clear();
-                extensionsGiven = true;
-            }
-            if (!addExtensions(value, options.extensions)) {
-                return UsageError{QStringLiteral("'%1' is not a file extension").arg(value)};
-            }
-        } else {
-            return UsageError{
-                QStringLiteral("%1 does not take the option '%2'").arg(command, argument)};
-        }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(optionsOf(options.command));
+    // The parser takes the first argument for the program's name; the command stands in for it.
+    const bool parsed = parser.parse(arguments);
+    const QStringList given = arguments.mid(1);
+    const std::optional<QString> unknown = firstUnknownOption(given, parser);
+    if (parser.isSet(QStringLiteral("help")) && !unknown) {
+        return HelpRequest{};
     }
+    if (unknown) {
+        return UsageError{
+            QStringLiteral("%1 does not take the option '%2'").arg(command, *unknown)};
+    }
+    if (!parsed) {
+        // All that is left to go wrong: --ext last, without its value.
+        return UsageError{QStringLiteral("--ext needs an extension, such as mp4")};
+    }
+    const QStringList positional = parser.positionalArguments();
     if (options.command == Command::Undo) {
-        if (options.paths.size() > 1 || (options.list && !options.paths.isEmpty())) {
+        options.list = parser.isSet(QStringLiteral("list"));
+        if (positional.size() > 1 || (options.list && !positional.isEmpty())) {
             return UsageError{QStringLiteral("undo takes one batch id, or --list alone")};
         }
-        options.batchId = options.paths.value(0);
-        options.paths.clear();
+        // A batch id that is not valid UTF-8 stays one that names no batch, never the newest.
+        options.batchId = positional.value(0);
         return options;
     }
-    if (options.paths.isEmpty()) {
+    // A name that decodes like one that is not valid UTF-8 is taken for it: never read as
+    // another file.
+    for (const QString& name : positional) {
+        (notUtf8.contains(name) ? options.namesNotUtf8 : options.paths) << name;
+    }
+    options.json = options.command == Command::Inspect && parser.isSet(QStringLiteral("json"));
+    options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));
+    options.movieHeaderFallback = parser.isSet(QStringLiteral("movie-header-fallback"));
+    const QStringList extensions = parser.values(QStringLiteral("ext"));
+    if (!extensions.isEmpty()) {
+        // Given, they replace the default list.
+        options.extensions.clear();
+    }
+    for (const QString& value : extensions) {
+        if (!addExtensions(value, options.extensions)) {
+            return UsageError{QStringLiteral("'%1' is not a file extension").arg(value)};
+        }
+    }
+    if (options.paths.isEmpty() && options.namesNotUtf8.isEmpty()) {
         return UsageError{QStringLiteral("%1 needs at least one movie or folder").arg(command)};
     }
     return options;

@@ -2,6 +2,8 @@
 
 #include "core/movie_types.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <variant>
@@ -15,6 +17,10 @@ enum class Command { Inspect, Fix, Undo };
 struct Options {
     Command command = Command::Inspect;
     QStringList paths;
+    // Files and folders named with bytes that are not valid UTF-8 (the encoding of file names
+    // here), as text for their report. Decoded, such a name would be another name, so they are
+    // not among `paths`.
+    QStringList namesNotUtf8;
     // Lower case, without the dot: every movie type unless --ext names others.
     QStringList extensions = core::movieExtensions();
     bool json = false;
@@ -34,8 +40,8 @@ struct UsageError {
 
 using ParsedCommandLine = std::variant<Options, HelpRequest, UsageError>;
 
-// `arguments` without the program name.
-ParsedCommandLine parseCommandLine(const QStringList& arguments);
+// `arguments` without the program name, as the system gave them.
+ParsedCommandLine parseCommandLine(const QList<QByteArray>& arguments);
 
 // The synopsis alone, for the line after a usage error.
 QString usageLine();

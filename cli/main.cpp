@@ -7,5 +7,11 @@
 int main(int argc, char* argv[]) {
     const QCoreApplication application(argc, argv);
     dalvane::cli::Console console(stdout, stderr);
-    return dalvane::cli::run(QCoreApplication::arguments().mid(1), console);
+    // As bytes: QCoreApplication::arguments() would have decoded a name that is not valid UTF-8
+    // into another name.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QByteArray(argv[i]);
+    }
+    return dalvane::cli::run(arguments, console);
 }

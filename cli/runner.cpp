@@ -3,13 +3,13 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/interruption.h"
-#include "cli/movie_finder.h"
 #include "cli/row_writer.h"
 #include "core/change_batch.h"
 #include "core/date_time.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
 #include "core/movie_status.h"
+#include "core/movie_search.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
@@ -79,6 +79,12 @@ public:
     bool failed() const { return m_failed; }
 
     void showProgress(const QString& doing, qsizetype done, qsizetype total);
+    // Movies found in folders are taken only as the files found there.
+    void setFound(const QList<core::FoundMovie>& movies) {
+        for (const core::FoundMovie& movie : movies) {
+            m_found.insert(movie.path, movie);
+        }
+    }
 
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
@@ -95,6 +101,7 @@ private:
     core::MetadataService m_service;
     const core::RecordingDateOptions m_recordingDateOptions;
     bool m_failed = false;
+    QHash<QString, core::FoundMovie> m_found;
 };
 
 // A fix's rows, one per movie in its turn, with a progress line while movies are changed.
@@ -186,6 +193,11 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
         // The channel answers a movie it cannot read like one without metadata, and says why.
         if (fileRecord.unreadableReason) {
             reportFailure(path, *fileRecord.unreadableReason);
+            co_return std::nullopt;
+        }
+        if (!m_found.value(path, core::FoundMovie{path, std::nullopt})
+                 .wasRead(fileRecord.fileIdentity)) {
+            reportFailure(path, core::FoundMovie::notTheFileFoundReason());
             co_return std::nullopt;
         }
         // A limit reached may hide the recording date: say so rather than let it pass for a movie
@@ -346,7 +358,7 @@ QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movie
 
 } // namespace
 
-int run(const QStringList& arguments, Console& console) {
+int run(const QList<QByteArray>& arguments, Console& console) {
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         console.writeResult(helpText().trimmed());
@@ -362,13 +374,23 @@ int run(const QStringList& arguments, Console& console) {
 
     catchInterruption();
     Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback});
-    const FoundMovies found = MovieFinder(options.extensions).find(options.paths);
-    for (const FolderProblem& problem : found.problems) {
+    const core::SearchResult found =
+        core::MovieSearch(options.extensions, core::MovieSearch::Depth::Subfolders)
+            .find(options.paths);
+    for (const QString& name : options.namesNotUtf8) {
+        runner.reportFailure(name, core::MovieSearch::nameNotUtf8Reason());
+    }
+    for (const core::SearchProblem& problem : found.problems) {
         runner.reportFailure(problem.path, problem.reason);
+    }
+    runner.setFound(found.movies);
+    QStringList movies;
+    for (const core::FoundMovie& movie : found.movies) {
+        movies << movie.path;
     }
     QEventLoop loop;
     bool done = false;
-    const QCoro::Task<> work = runToEnd(runner, options, found.movies, loop, done);
+    const QCoro::Task<> work = runToEnd(runner, options, movies, loop, done);
     if (!done) {
         loop.exec();
     }

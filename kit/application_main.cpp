@@ -9,10 +9,12 @@
 #include "kit/window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QIcon>
 #include <QMetaProperty>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -27,10 +29,21 @@ constexpr int misused = 2;
 // Where a program keeps its icon for when the icon theme has none under the desktop file's name.
 const QString bundledIconPath = QStringLiteral(":/kit/application_icon.svg");
 
-QStringList argumentsAfterProgram(int argc, char** argv) {
-    QStringList arguments;
+// The arguments after the program's name as text, and those whose bytes are not valid in the file
+// names' encoding: decoded, such a name would be another one.
+struct Arguments {
+    QStringList texts;
+    QSet<QString> notDecodable;
+};
+
+Arguments argumentsAfterProgram(int argc, char** argv) {
+    Arguments arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        const QByteArray given(argv[i]);
+        arguments.texts.append(QFile::decodeName(given));
+        if (QFile::encodeName(arguments.texts.constLast()) != given) {
+            arguments.notDecodable.insert(arguments.texts.constLast());
+        }
     }
     return arguments;
 }
@@ -56,10 +69,17 @@ bool answeredWithoutWindow(const QStringList& arguments, const ProgramDescriptio
     return false;
 }
 
-// The files and folders to open, made absolute; those that do not exist are reported and left out.
-QStringList existingPaths(const QStringList& paths, const ProgramDescription& program) {
+// The files and folders to open, made absolute; those that do not exist, or whose names cannot be
+// carried as text, are reported and left out.
+QStringList existingPaths(const QStringList& paths, const QSet<QString>& notDecodable,
+                          const ProgramDescription& program) {
     QStringList existing;
     for (const QString& path : paths) {
+        if (notDecodable.contains(path)) {
+            print(stderr, QStringLiteral("%1: cannot open '%2': the name is not valid UTF-8\n")
+                              .arg(program.name, path));
+            continue;
+        }
         const QFileInfo info(path);
         if (!info.exists()) {
             print(stderr, QStringLiteral("%1: cannot open '%2': no such file or folder\n")
@@ -102,17 +122,19 @@ int applicationMain(int argc, char** argv, const ProgramDescription& description
     if (program.name.isEmpty() && argc > 0) {
         program.name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     }
-    if (answeredWithoutWindow(argumentsAfterProgram(argc, argv), program)) {
+    if (answeredWithoutWindow(argumentsAfterProgram(argc, argv).texts, program)) {
         return 0;
     }
     QApplication application(argc, argv);
-    const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments().mid(1));
+    // Qt has taken its own options out of argv by now.
+    const Arguments arguments = argumentsAfterProgram(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(arguments.texts);
     if (commandLine.request == CommandLine::Request::Misuse) {
         print(stderr, QStringLiteral("%1: %2\n%3\nTry '%1 --help' for more information.\n")
                           .arg(program.name, commandLine.problem, program.usageLine()));
         return misused;
     }
-    const QStringList paths = existingPaths(commandLine.paths, program);
+    const QStringList paths = existingPaths(commandLine.paths, arguments.notDecodable, program);
     try {
         const MainInterface interface = MainInterface::load(mainInterfacePath);
         if (!interface.applicationName.isEmpty()) {

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using dalvane::testing::FileSnapshot;
 using dalvane::testing::fixture;
@@ -131,6 +132,38 @@ Run runCli(const QStringList& arguments) {
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// For arguments that are not text: QProcess would have to encode them.
+Run runCliWithBytes(const QList<QByteArray>& arguments) {
+    QTemporaryDir outputs;
+    const QByteArray outPath = QFile::encodeName(outputs.filePath("out"));
+    const QByteArray errPath = QFile::encodeName(outputs.filePath("err"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
+    std::vector<char*> argv{const_cast<char*>(executable.constData())};
+    for (const QByteArray& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.constData()));
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, executable.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return {};
+    }
+    const auto contents = [](const QByteArray& path) {
+        QFile file(QFile::decodeName(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    return {WEXITSTATUS(status), contents(outPath), contents(errPath)};
 }
 
 // One row of output, whichever form it came in; an absent date or source is "-".
@@ -272,6 +305,9 @@ private slots:
 
     void linksInASearchedFolderAreNotFollowed();
     void namesThatAreNotUtf8AreReported();
+    void aFolderSwappedAfterTheSearchIsNotRead();
+    void namesGivenThatAreNotUtf8AreReported_data();
+    void namesGivenThatAreNotUtf8AreReported();
     void controlCharactersAreEscaped_data();
     void controlCharactersAreEscaped();
     void datesTheFileSystemCannotHoldAreNotWritten();
@@ -763,6 +799,118 @@ void TestDalvaneCli::namesThatAreNotUtf8AreReported() {
              qPrintable(run.err));
 }
 
+// A folder swapped for a link to another after the search and before its movie is read: what is
+// read there is not the movie found and is reported, not shown. The program is held between the
+// two by its own output: a pipe it fills and that is not read until the folder is swapped.
+void TestDalvaneCli::aFolderSwappedAfterTheSearchIsNotRead() {
+    const QTemporaryDir dir;
+    const QString searched = dir.filePath("searched");
+    const QString outside = dir.filePath("outside");
+    QVERIFY(QDir().mkpath(searched + "/zz") && QDir().mkpath(outside));
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), searched + "/zz/clip.mov"));
+    QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), outside + "/clip.mov"));
+    // Far more rows before the swapped folder's movie than the pipe holds and the program reads
+    // ahead: when it waits on the pipe, that movie's read has not been sent yet.
+    const QByteArray first = QFile::encodeName(searched + "/m000.mov");
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), searched + "/m000.mov"));
+    for (int i = 1; i < 200; ++i) {
+        const QByteArray name =
+            QFile::encodeName(searched + QStringLiteral("/m%1.mov").arg(i, 3, 10, QChar(u'0')));
+        QCOMPARE(::link(first.constData(), name.constData()), 0);
+    }
+
+    int pipeEnds[2] = {-1, -1};
+    QCOMPARE(::pipe(pipeEnds), 0);
+    const int pipeSize = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    QVERIFY(pipeSize > 0);
+    const QByteArray errPath = QFile::encodeName(dir.filePath("err"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
+    const QByteArray folder = QFile::encodeName(searched);
+    char* const arguments[] = {const_cast<char*>(executable.constData()),
+                               const_cast<char*>("inspect"), const_cast<char*>("--json"),
+                               const_cast<char*>(folder.constData()), nullptr};
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, executable.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    QCOMPARE(spawned, 0);
+
+    int buffered = 0;
+    int status = 0;
+    while (buffered < pipeSize && ::waitpid(child, &status, WNOHANG) == 0) {
+        ::ioctl(pipeEnds[0], FIONREAD, &buffered);
+        QTest::qSleep(10);
+    }
+    QVERIFY2(buffered >= pipeSize, "the program ended before the folder was swapped");
+    QVERIFY(QDir().rename(searched + "/zz", dir.filePath("moved")));
+    QVERIFY(QFile::link(outside, searched + "/zz"));
+    QByteArray out;
+    char buffer[65536];
+    ssize_t size = 0;
+    while ((size = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        out.append(buffer, size);
+    }
+    ::close(pipeEnds[0]);
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QFile err(dir.filePath("err"));
+    QVERIFY(err.open(QIODevice::ReadOnly));
+
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    const QStringList printed = pathsOf(jsonRows(QString::fromUtf8(out)));
+    QCOMPARE(printed.size(), 200);
+    QVERIFY(!printed.contains(searched + "/zz/clip.mov"));
+    QCOMPARE(QString::fromUtf8(err.readAll()),
+             "dalvane-cli: " + searched +
+                 "/zz/clip.mov: no longer the file found in its folder (a folder on its way was "
+                 "replaced since); left alone\n");
+}
+
+void TestDalvaneCli::namesGivenThatAreNotUtf8AreReported_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a movie") << false;
+    QTest::newRow("a folder") << true;
+}
+
+// Decoded, the name would be the one beside it with U+FFFD in its place: that file is never read.
+void TestDalvaneCli::namesGivenThatAreNotUtf8AreReported() {
+    QFETCH(bool, folder);
+    const QTemporaryDir dir;
+    const QString good = dir.filePath("good.mov");
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), good));
+    const QString decoded =
+        dir.filePath(folder ? QStringLiteral("card\uFFFD") : QStringLiteral("bad\uFFFD.mov"));
+    const QByteArray given =
+        QFile::encodeName(dir.path()) + (folder ? "/card\xff" : "/bad\xff.mov");
+    if (folder) {
+        QVERIFY(QDir().mkpath(decoded));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), decoded + "/decoy.mov"));
+        QCOMPARE(::mkdir(given.constData(), 0700), 0);
+    } else {
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), decoded));
+        const int file = ::open(given.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(file >= 0);
+        ::close(file);
+    }
+
+    const Run run = runCliWithBytes({"inspect", "--json", given, QFile::encodeName(good)});
+    // QTemporaryDir cannot name it either.
+    QCOMPARE(folder ? ::rmdir(given.constData()) : ::unlink(given.constData()), 0);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(pathsOf(jsonRows(run.out)), QStringList{good});
+    QCOMPARE(run.err, "dalvane-cli: " + decoded +
+                          ": the file name is not valid UTF-8 (the encoding of file names here); "
+                          "rename it to read it\n");
+}
+
 void TestDalvaneCli::controlCharactersAreEscaped_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
@@ -900,6 +1048,12 @@ void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
         std::count_if(std::begin(fixtureMovies), std::end(fixtureMovies),
                       [](const FixtureMovie& movie) { return movie.recorded != nullptr; }));
     QCOMPARE(fields[2], QStringLiteral("%1 of %1 changed").arg(recorded));
+
+    // A batch id that is not valid UTF-8 names no batch: it is not taken for the newest one.
+    QCOMPARE(runCliWithBytes({"undo", "\xff"}).exitCode, 1);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdByFix[i]);
+    }
 
     const Run undo = runCli({"undo"});
     QCOMPARE(undo.exitCode, 0);
@@ -1094,6 +1248,16 @@ void TestDalvaneCli::badUsage_data() {
         << QStringList{"undo", "--ext", "mp4"} << "undo does not take the option '--ext'";
     QTest::newRow("undo with two batches")
         << QStringList{"undo", "a", "b"} << "undo takes one batch id, or --list alone";
+    QTest::newRow("a value for an option that takes none")
+        << QStringList{"inspect", "--json=yes", "x.mov"}
+        << "inspect does not take the option '--json=yes'";
+    QTest::newRow("a word after one dash")
+        << QStringList{"inspect", "-json", "x.mov"} << "inspect does not take the option '-json'";
+    QTest::newRow("the first unknown option is named")
+        << QStringList{"fix", "x.mov", "--list", "--json"}
+        << "fix does not take the option '--list'";
+    QTest::newRow("undo with --list and a batch")
+        << QStringList{"undo", "--list", "a"} << "undo takes one batch id, or --list alone";
     QTest::newRow("--ext with a path")
         << QStringList{"inspect", "--ext", "a/b", "x.mov"} << "'a/b' is not a file extension";
 }

@@ -5,10 +5,13 @@
 #include "tests/support/captured_output.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
+#include <vector>
 
 // applicationMain() runs the classes its interface file (kit_interface.json, built into this test
 // as the program's main interface) names: these record what happens to them, in order.
@@ -90,12 +93,17 @@ namespace {
 const dalvane::kit::DelegateClass<RecordingDelegate> delegateClass("RecordingDelegate");
 const dalvane::kit::WindowClass<RecordingWindow> windowClass("RecordingWindow");
 
-int runApplication() {
+// `arguments` after Qt's own, as the system would give them.
+int runApplication(QList<QByteArray> arguments = {}) {
     QByteArray program("kit_application_main");
     QByteArray platformOption("-platform");
     QByteArray platform("offscreen");
-    char* argv[] = {program.data(), platformOption.data(), platform.data(), nullptr};
-    return dalvane::kit::applicationMain(3, argv);
+    std::vector<char*> argv{program.data(), platformOption.data(), platform.data()};
+    for (QByteArray& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return dalvane::kit::applicationMain(static_cast<int>(argv.size() - 1), argv.data());
 }
 
 } // namespace
@@ -145,6 +153,23 @@ private slots:
 
         QCOMPARE(standardError.text(), QByteArray("KitStartup: cannot start: launching refused\n"));
         QCOMPARE(status, 1);
+    }
+
+    // Decoded, the name would be the one beside it with U+FFFD in its place, which exists.
+    void namesThatAreNotUtf8AreNotOpened() {
+        const QTemporaryDir dir;
+        const QString decoded = dir.filePath(QStringLiteral("bad\uFFFD.mov"));
+        QFile twin(decoded);
+        QVERIFY(twin.open(QIODevice::WriteOnly));
+        twin.close();
+        dalvane::testing::CapturedOutput standardError(STDERR_FILENO);
+
+        const int status = runApplication({QFile::encodeName(dir.path()) + "/bad\xff.mov"});
+
+        QCOMPARE(status, 0);
+        QCOMPARE(standardError.text(), "kit_application_main: cannot open '" +
+                                           QFile::encodeName(decoded) +
+                                           "': the name is not valid UTF-8\n");
     }
 
     void unknownClassesAreNamed() {

@@ -44,6 +44,10 @@ private slots:
             << QStringLiteral("unknown option '--bogus'");
         QTest::newRow("unknown short option") << QStringList{"-x"} << Request::Misuse << none
                                               << QStringLiteral("unknown option '-x'");
+        QTest::newRow("a word after one dash") << QStringList{"-help"} << Request::Misuse << none
+                                               << QStringLiteral("unknown option '-help'");
+        QTest::newRow("help over an option given a value")
+            << QStringList{"--version=1", "-h"} << Request::Help << none << QString();
         QTest::newRow("option with a value is not one of ours")
             << QStringList{"--help=yes"} << Request::Misuse << none
             << QStringLiteral("unknown option '--help=yes'");

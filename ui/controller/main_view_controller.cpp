@@ -79,7 +79,7 @@ void MainViewController::setMovieHeaderFallback(bool on) {
     // The rows on the screen must show what the switch now says.
     const QStringList paths = m_files->keys();
     for (const QString& path : paths) {
-        storeWhenRead(path, Reading::Again);
+        storeWhenRead({path, std::nullopt}, Reading::Again);
     }
 }
 
@@ -98,36 +98,50 @@ QCoro::Task<> MainViewController::selectFiles() {
 }
 
 void MainViewController::addFiles(QStringList paths) {
+    QList<core::FoundMovie> movies;
+    for (const QString& path : std::as_const(paths)) {
+        movies.append({path, std::nullopt});
+    }
+    addFound(std::move(movies));
+}
+
+void MainViewController::addFound(QList<core::FoundMovie> movies) {
     const int selected = m_files->count();
-    if (selected + paths.size() > m_maxFiles) {
+    if (selected + movies.size() > m_maxFiles) {
         notify(QStringLiteral("Limit"),
                QStringLiteral("You can select up to %1 files only.").arg(m_maxFiles));
-        paths = paths.mid(0, std::max(0, m_maxFiles - selected));
+        movies = movies.mid(0, std::max(0, m_maxFiles - selected));
     }
-    for (const QString& path : std::as_const(paths)) {
-        storeWhenRead(path, Reading::Added);
+    for (const core::FoundMovie& movie : std::as_const(movies)) {
+        storeWhenRead(movie, Reading::Added);
     }
 }
 
 void MainViewController::addDropped(const QList<QUrl>& urls) {
-    const QStringList movies = MovieFiles::among(urls);
+    const QList<core::FoundMovie> movies = MovieFiles::among(urls);
     if (!movies.isEmpty()) {
-        addFiles(movies);
+        addFound(movies);
     }
 }
 
 void MainViewController::addOpened(const QStringList& paths) {
-    const QStringList movies = MovieFiles::among(paths);
+    const QList<core::FoundMovie> movies = MovieFiles::among(paths);
     if (!movies.isEmpty()) {
-        addFiles(movies);
+        addFound(movies);
     }
 }
 
-QCoro::Task<> MainViewController::storeWhenRead(QString path, Reading reading) {
+QCoro::Task<> MainViewController::storeWhenRead(core::FoundMovie movie, Reading reading) {
     const QPointer<MainViewController> self(this);
+    const QString& path = movie.path;
     try {
         auto read = m_metadataService.extractMetadata(path, m_recordingDateOptions);
         const core::FileRecord record = co_await read;
+        if (!movie.wasRead(record.fileIdentity)) {
+            qCDebug(lcSelection) << "Not added:" << path
+                                 << core::FoundMovie::notTheFileFoundReason();
+            co_return;
+        }
         // A movie removed while it was read again stays removed.
         if (self && (reading == Reading::Added || m_files->contains(path))) {
             m_files->store(path, record);

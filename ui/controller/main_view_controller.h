@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/movie_search.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
 #include "ui/selected_files.h"
@@ -105,7 +106,9 @@ signals:
 
 private:
     enum class Reading { Added, Again };
-    QCoro::Task<> storeWhenRead(QString path, Reading reading);
+    // The limit, then a read of each movie kept.
+    void addFound(QList<core::FoundMovie> movies);
+    QCoro::Task<> storeWhenRead(core::FoundMovie movie, Reading reading);
     class BatchRows;
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);

@@ -2,9 +2,7 @@
 
 #include "core/movie_types.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace dalvane::ui {
 
@@ -17,34 +15,18 @@ bool MovieFiles::isMovie(const QString& path) {
     return extensions().contains(QFileInfo(path).suffix().toLower());
 }
 
-QStringList MovieFiles::among(const QStringList& paths) {
-    QStringList movies;
-    QSet<QString> seen;
-    const auto keep = [&](const QFileInfo& file) {
-        const QString path = QDir::cleanPath(file.absoluteFilePath());
-        if (file.isFile() && isMovie(path) && !seen.contains(path)) {
-            seen.insert(path);
-            movies.append(path);
-        }
-    };
+QList<core::FoundMovie> MovieFiles::among(const QStringList& paths) {
+    QStringList named;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (!info.isDir()) {
-            keep(info);
-            continue;
-        }
-        // Hidden entries stay out: macOS leaves a "._name.mov" companion beside every movie it
-        // copies to a shared or external disk, and those hold resource forks, not movies.
-        const QFileInfoList entries =
-            QDir(info.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            keep(entry);
+        if (info.isDir() || (info.isFile() && isMovie(path))) {
+            named.append(path);
         }
     }
-    return movies;
+    return core::MovieSearch(extensions(), core::MovieSearch::Depth::Folder).find(named).movies;
 }
 
-QStringList MovieFiles::among(const QList<QUrl>& urls) {
+QList<core::FoundMovie> MovieFiles::among(const QList<QUrl>& urls) {
     QStringList paths;
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {

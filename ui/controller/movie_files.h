@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/movie_search.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,11 @@ public:
 
     // The movies among `paths`, in order, each once: a file is kept when it is a movie, a folder
     // gives the movies directly inside it (not in its subfolders, and no hidden ones) sorted by
-    // name; anything else is left out.
-    static QStringList among(const QStringList& paths);
+    // name; anything else is left out, and so is what the folder search does not take (a link
+    // in a folder, a name that is not valid UTF-8).
+    static QList<core::FoundMovie> among(const QStringList& paths);
     // The same for dropped URLs; those that are not local files are left out.
-    static QStringList among(const QList<QUrl>& urls);
+    static QList<core::FoundMovie> among(const QList<QUrl>& urls);
 };
 
 } // namespace dalvane::ui

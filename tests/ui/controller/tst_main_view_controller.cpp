@@ -13,6 +13,7 @@
 #include "tests/support/scripted_file_dialog.h"
 #include "ui/controller/main_view_controller.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QSettings>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace dalvane;
 using dalvane::testing::fixture;
@@ -205,6 +207,61 @@ private slots:
         files->remove("/a.mov");
         QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
         QVERIFY(!m_controller->canChangeCreationDate());
+    }
+
+    // A dropped folder gives the movies directly inside it as the command line's search finds
+    // them: not those of its subfolders, not a link to a movie elsewhere, not a pipe.
+    void aDroppedFolderGivesItsOwnMoviesOnly() {
+        const QTemporaryDir dir;
+        const QString folder = dir.filePath("card");
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/clip.mov"));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/sub/deep.mov"));
+        QVERIFY(QFile::link(m_local[0], folder + "/link.mov"));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.mov").constData(), 0600), 0);
+
+        m_controller->addDropped({QUrl::fromLocalFile(folder)});
+        settle();
+
+        QCOMPARE(m_controller->files()->keys(), QStringList{folder + "/clip.mov"});
+    }
+
+    // A folder swapped for a link to another between the search and the reads: the movie there
+    // is not the one found and is not added; a movie named directly still is.
+    void aFolderSwappedForALinkAfterTheSearchIsNotAdded() {
+        const QTemporaryDir dir;
+        const QString folder = dir.filePath("card");
+        const QString outside = dir.filePath("outside");
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outside));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/clip.mov"));
+        QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), outside + "/clip.mov"));
+        // The reads are held until both are asked for, and the folder is swapped then.
+        std::vector<std::pair<engine::MethodCall, engine::MethodResult>> held;
+        bool swapped = false;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler(
+                [&](const engine::MethodCall& call, const engine::MethodResult& result) {
+                    if (swapped) {
+                        host::MetadataBridge::handleMethodCall(call, result);
+                        return;
+                    }
+                    held.emplace_back(call, result);
+                    if (held.size() < 2) {
+                        return;
+                    }
+                    QVERIFY(QDir().rename(folder, dir.filePath("moved")));
+                    QVERIFY(QFile::link(outside, folder));
+                    swapped = true;
+                    for (const auto& [heldCall, heldResult] : held) {
+                        host::MetadataBridge::handleMethodCall(heldCall, heldResult);
+                    }
+                });
+
+        m_controller->addOpened({folder, m_local[0]});
+        QTRY_VERIFY(swapped);
+        settle();
+
+        QCOMPARE(m_controller->files()->keys(), QStringList{m_local[0]});
     }
 
     void batchWithNothingToChangeSendsNothing_data() {
