@@ -249,7 +249,7 @@ BatchList batchListFromReply(const engine::Value& reply) {
             countOf(batch, protocol::batch::changedCount),
             countOf(batch, protocol::batch::interruptedCount),
             undone != nullptr && undone->isBool() && undone->toBool(),
-            textOf(batch, protocol::batch::undoOf)});
+            textOf(batch, protocol::batch::undoOf), countOf(batch, protocol::batch::undoneCount)});
     }
     list.warnings = textList(reply.find(protocol::batch::warnings));
     return list;

@@ -70,6 +70,7 @@ inline constexpr QLatin1String fileCount{"fileCount"};
 inline constexpr QLatin1String changedCount{"changedCount"};
 inline constexpr QLatin1String interruptedCount{"interruptedCount"};
 inline constexpr QLatin1String undone{"undone"};
+inline constexpr QLatin1String undoneCount{"undoneCount"};
 inline constexpr QLatin1String undoOf{"undoOf"};
 inline constexpr QLatin1String undoBatchId{"undoBatchId"};
 inline constexpr QLatin1String files{"files"};

@@ -339,7 +339,8 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) {
             {QString(protocol::batch::fileCount), static_cast<std::int64_t>(batch.changes.size())},
             {QString(protocol::batch::changedCount), batch.changedCount()},
             {QString(protocol::batch::interruptedCount), batch.interruptedCount()},
-            {QString(protocol::batch::undone), batch.undone}};
+            {QString(protocol::batch::undone), batch.isUndone()},
+            {QString(protocol::batch::undoneCount), batch.undoneCount()}};
         if (!batch.undoOf.isEmpty()) {
             entry.emplace_back(QString(protocol::batch::undoOf), batch.undoOf);
         }

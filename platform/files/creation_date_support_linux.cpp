@@ -1,9 +1,9 @@
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
+#include "platform/files/native_path.h"
 #include "platform/files/regular_file.h"
 
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <cerrno>
@@ -99,18 +99,19 @@ private:
 } // namespace
 
 CreationDateSupport creationDateSupport(const QString& path) {
-    if (path.contains(QChar(u'\0'))) {
+    const std::optional<QByteArray> native = nativePath(path);
+    if (!native) {
         return unsupported(systemFailure(ENOENT).description);
     }
-    const QByteArray native = QFile::encodeName(path);
     // One call: statfs() reports the mount's flags too (statvfs() would call it again for them).
     struct statfs fileSystem {};
-    if (statfs(native.constData(), &fileSystem) != 0) {
+    if (statfs(native->constData(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
     return supportOn(fileSystem, [&native] {
         quint64 probe = 0;
-        return getxattr(native.constData(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
+        return getxattr(native->constData(), ntfsCreationTime, &probe, sizeof probe) ==
+               sizeof probe;
     });
 }
 
