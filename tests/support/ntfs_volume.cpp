@@ -79,11 +79,18 @@ NtfsVolume::~NtfsVolume() {
 }
 
 bool NtfsVolume::remountReadOnly() {
+    return remount(Access::ReadOnly);
+}
+
+bool NtfsVolume::remount(Access access, const std::function<void()>& whileOut) {
     if (!isMounted()) {
         return false;
     }
     unmount();
-    return mount(Access::ReadOnly);
+    if (whileOut) {
+        whileOut();
+    }
+    return mount(access);
 }
 
 std::optional<QDateTime> NtfsVolume::creationTimeByGetfattr(const QString& path) {
