@@ -178,7 +178,8 @@ void CreationDateTest::exactCreationTime_data() {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<int>("nanoseconds");
 
-    QTest::newRow("FILETIME epoch") << Q_UINT64_C(0) << qint64{-11'644'473'600} << 0;
+    QTest::newRow("one tick past the FILETIME epoch")
+        << Q_UINT64_C(1) << qint64{-11'644'473'600} << 100;
     QTest::newRow("one tick before 1970")
         << Q_UINT64_C(116444735999999999) << qint64{-1} << 999'999'900;
     QTest::newRow("one tick past a millisecond")
@@ -255,7 +256,7 @@ void CreationDateTest::writeOnNtfs_data() {
 
     QTest::newRow("recording date") << utc(2024, 5, 1, 0, 30, 0);
     QTest::newRow("before 1970") << utc(1969, 7, 20, 20, 17, 40);
-    QTest::newRow("FILETIME epoch") << utc(1601, 1, 1, 0, 0, 0);
+    QTest::newRow("a millisecond past the FILETIME epoch") << utc(1601, 1, 1, 0, 0, 0, 1);
     QTest::newRow("milliseconds kept") << utc(2024, 5, 1, 0, 30, 0, 250);
 }
 
@@ -320,6 +321,11 @@ void CreationDateTest::writeFailure_data() {
     QTest::newRow("before 1601 on NTFS") << Place::Ntfs << utc(1600, 12, 31, 23, 59, 59) << EINVAL
                                          << "The new creation date is outside the range a file "
                                             "system can store.";
+    // FILETIME 0 is NTFS's "no date": a file given it would show no creation date at all.
+    QTest::newRow("FILETIME epoch on NTFS")
+        << Place::Ntfs << utc(1601, 1, 1, 0, 0, 0) << EINVAL
+        << "The new creation date 1601-01-01 00:00:00 UTC cannot be written: NTFS and SMB take it "
+           "to mean that the file has no creation date.";
 }
 
 void CreationDateTest::writeFailure() {
