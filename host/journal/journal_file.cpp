@@ -172,7 +172,7 @@ QString failureText(const QString& path, const QString& what, const QString& rea
 
 std::variant<int, QString> lockIn(int folder, const QString& lockPath) {
     auto opened = openInFolder(folder, lockPath, O_RDWR | O_CREAT);
-    if (auto* failure = std::get_if<OpenFailure>(&opened)) {
+    if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
         return failureText(lockPath, QStringLiteral("cannot be locked"), failure->reason);
     }
     Descriptor& lock = std::get<Descriptor>(opened);
@@ -286,13 +286,13 @@ std::optional<QString> JournalFile::append(const Record& record) const {
     if (auto failure = makeFolders(folderPath)) {
         return failure;
     }
-    auto openedFolder = openFolder(folderPath);
-    if (auto* failure = std::get_if<QString>(&openedFolder)) {
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
         return *failure;
     }
     const Descriptor& folder = std::get<Descriptor>(openedFolder);
-    auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
-    if (auto* failure = std::get_if<QString>(&locked)) {
+    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
+    if (const auto* failure = std::get_if<QString>(&locked)) {
         return *failure;
     }
     const JournalLock lock(std::get<int>(locked));
@@ -302,7 +302,7 @@ std::optional<QString> JournalFile::append(const Record& record) const {
     if (!made) {
         opened = openInFolder(folder.get(), m_path, O_RDWR | O_APPEND);
     }
-    if (auto* failure = std::get_if<OpenFailure>(&opened)) {
+    if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
         return failureText(m_path, QStringLiteral("cannot be opened"), failure->reason);
     }
     const Descriptor& file = std::get<Descriptor>(opened);
@@ -336,8 +336,8 @@ std::optional<QString> JournalFile::append(const Record& record) const {
 
 std::optional<QString> JournalFile::read(JournalContents& contents) const {
     const QString folderPath = QFileInfo(m_path).absolutePath();
-    auto openedFolder = openFolder(folderPath);
-    if (auto* failure = std::get_if<QString>(&openedFolder)) {
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
         struct stat info {};
         const std::optional<QByteArray> native = files::nativePath(folderPath);
         // No folder yet: no journal yet.
@@ -346,8 +346,8 @@ std::optional<QString> JournalFile::read(JournalContents& contents) const {
         }
         return *failure;
     }
-    auto opened = openInFolder(std::get<Descriptor>(openedFolder).get(), m_path, O_RDONLY);
-    if (auto* failure = std::get_if<OpenFailure>(&opened)) {
+    const auto opened = openInFolder(std::get<Descriptor>(openedFolder).get(), m_path, O_RDONLY);
+    if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
         if (failure->code == ENOENT) {
             return std::nullopt;
         }
@@ -384,13 +384,13 @@ std::optional<QString> JournalFile::read(JournalContents& contents) const {
 
 std::optional<QString> JournalFile::compact() const {
     const QString folderPath = QFileInfo(m_path).absolutePath();
-    auto openedFolder = openFolder(folderPath);
-    if (auto* failure = std::get_if<QString>(&openedFolder)) {
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
         return *failure;
     }
     const Descriptor& folder = std::get<Descriptor>(openedFolder);
     {
-        auto opened = openInFolder(folder.get(), m_path, O_RDONLY);
+        const auto opened = openInFolder(folder.get(), m_path, O_RDONLY);
         struct stat info {};
         if (!std::holds_alternative<Descriptor>(opened) ||
             fstat(std::get<Descriptor>(opened).get(), &info) != 0 ||
@@ -398,8 +398,8 @@ std::optional<QString> JournalFile::compact() const {
             return std::nullopt;
         }
     }
-    auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
-    if (auto* failure = std::get_if<QString>(&locked)) {
+    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
+    if (const auto* failure = std::get_if<QString>(&locked)) {
         return *failure;
     }
     const JournalLock lock(std::get<int>(locked));
@@ -477,13 +477,13 @@ std::variant<JournalLock, QString> JournalFile::lockForUndo() const {
     if (auto failure = makeFolders(folderPath)) {
         return *failure;
     }
-    auto openedFolder = openFolder(folderPath);
-    if (auto* failure = std::get_if<QString>(&openedFolder)) {
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
         return *failure;
     }
-    auto locked =
+    const auto locked =
         lockIn(std::get<Descriptor>(openedFolder).get(), m_path + QStringLiteral(".undo.lock"));
-    if (auto* failure = std::get_if<QString>(&locked)) {
+    if (const auto* failure = std::get_if<QString>(&locked)) {
         return *failure;
     }
     return JournalLock(std::get<int>(locked));

@@ -20,14 +20,15 @@ QString dateText(const time::CreationTime& time) {
 }
 
 // Whether the open file is the one the intent recorded: the same inode, size and modification time
-// on the same volume. The device number names the volume only while it stays mounted; where the
-// intent names the volume (by its UUID or mount source), a new device number after a re-mount is
-// the same volume.
+// on the same volume. The device number names the volume only while it stays mounted (a volume
+// plugged in next may get the number another one had), so where both the intent and the system
+// name the volume (by its UUID or mount source), that name decides.
 std::optional<QString> differenceFrom(const Intent& intent, const files::RegularFile& file,
                                       const QString& volume) {
     const files::FileIdentity& now = file.identity();
-    const bool sameVolume =
-        now.device == intent.file.device || (!intent.volume.isEmpty() && intent.volume == volume);
+    const bool sameVolume = !intent.volume.isEmpty() && !volume.isEmpty()
+                                ? intent.volume == volume
+                                : now.device == intent.file.device;
     if (!sameVolume || now.inode != intent.file.inode) {
         return QStringLiteral("Another file has this name now: the file that was changed has been "
                               "replaced or moved.");
@@ -55,8 +56,8 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
                                         : failure->description};
     }
     const files::RegularFile& file = std::get<files::RegularFile>(opened);
-    if (const std::optional<QString> difference = differenceFrom(
-            intent, file, intent.volume.isEmpty() ? QString() : files::volumeName(file))) {
+    if (const std::optional<QString> difference =
+            differenceFrom(intent, file, files::volumeName(file))) {
         return {intent.path, Result::Refused, *difference};
     }
     const ChangeOf of{undoBatchId, intent.batchId, intent.id};
