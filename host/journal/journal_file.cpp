@@ -193,7 +193,7 @@ QString homeFolder() {
 // nothing for a line that was too long.
 bool readLines(int fd, qsizetype maxLine,
                const std::function<void(const std::optional<QByteArray>&, qsizetype)>& use) {
-    std::array<char, 64 * 1024> buffer{};
+    std::array<char, std::size_t{64} * 1024> buffer{};
     QByteArray line;
     bool tooLong = false;
     qsizetype number = 0;
