@@ -184,6 +184,9 @@ bool NtfsVolume::mount(Access access) {
     if (access == Access::ReadOnly) {
         options += QStringLiteral(",ro");
     }
+    if (access == Access::OwnersOnly) {
+        options += QStringLiteral(",permissions");
+    }
     m_driver = std::make_unique<QProcess>();
     m_driver->setProcessChannelMode(QProcess::MergedChannels);
     m_driver->setStandardOutputFile(m_log, QIODevice::Append);

@@ -16,7 +16,9 @@ namespace dalvane::testing {
 // which, and the test calls QSKIP(qPrintable(volume.skipReason())).
 class NtfsVolume {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    // OwnersOnly is read-write with ntfs-3g's permissions option: a file's mode and owner count,
+    // and only its owner (or root) may set its times.
+    enum class Access { ReadWrite, ReadOnly, OwnersOnly };
 
     explicit NtfsVolume(Access access = Access::ReadWrite);
     ~NtfsVolume();

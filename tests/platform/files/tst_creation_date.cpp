@@ -61,6 +61,7 @@ enum class Swap {
 
 Q_DECLARE_METATYPE(Place)
 Q_DECLARE_METATYPE(Swap)
+Q_DECLARE_METATYPE(dalvane::testing::NtfsVolume::Access)
 
 class CreationDateTest : public QObject {
     Q_OBJECT
@@ -85,6 +86,8 @@ private slots:
     void writeFailure();
 
     void readOnlyVolumeRefusesTheWrite();
+    void anotherUsersFile_data();
+    void anotherUsersFile();
     void supportThroughTheDescriptorMatchesThePath();
     void supportIsAskedAgainAfterARemount();
 
@@ -372,6 +375,50 @@ void CreationDateTest::readOnlyVolumeRefusesTheWrite() {
     QCOMPARE(failure->code, EROFS);
     QCOMPARE(failure->description, QStringLiteral("Read-only file system"));
     QCOMPARE(readCreationDate(path), createdBefore);
+}
+
+// Where the disk is mounted with permissions only a file's owner may set its creation date: a file
+// of another user is said to be one that cannot change before anything is tried, by the rule the
+// write itself meets. Without permissions anyone who may open the file may change it.
+void CreationDateTest::anotherUsersFile_data() {
+    QTest::addColumn<NtfsVolume::Access>("access");
+    QTest::addColumn<bool>("changeable");
+    QTest::newRow("mounted with permissions") << NtfsVolume::Access::OwnersOnly << false;
+    QTest::newRow("mounted without") << NtfsVolume::Access::ReadWrite << true;
+}
+
+void CreationDateTest::anotherUsersFile() {
+    QFETCH(NtfsVolume::Access, access);
+    QFETCH(bool, changeable);
+    if (::geteuid() != 0) {
+        QSKIP("acting as another user needs root");
+    }
+    NtfsVolume volume(access);
+    if (!volume.isMounted()) {
+        QSKIP(qPrintable(volume.skipReason()));
+    }
+    const QString path = makeFile(volume.mountPoint());
+    const auto opened = RegularFile::open(path);
+    QVERIFY(std::holds_alternative<RegularFile>(opened));
+    const RegularFile& file = std::get<RegularFile>(opened);
+    QVERIFY(creationDateSupport(file).supported);
+
+    constexpr uid_t nobody = 65534;
+    QCOMPARE(::seteuid(nobody), 0);
+    const auto support = creationDateSupport(file);
+    const auto failure =
+        dalvane::files::writeCreationTime(file, dalvane::time::CreationTime{1'714'523'400, 0});
+    QCOMPARE(::seteuid(0), 0);
+
+    QCOMPARE(support.supported, changeable);
+    QCOMPARE(failure.has_value(), !changeable);
+    if (!changeable) {
+        QCOMPARE(support.reason,
+                 "This file belongs to another user, and on this NTFS disk (mounted "
+                 "with permissions) only a file's owner can change its creation "
+                 "date.");
+        QCOMPARE(failure->code, EPERM);
+    }
 }
 
 namespace {
