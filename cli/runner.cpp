@@ -263,22 +263,28 @@ QCoro::Task<> Runner::listBatches() {
         reportWarnings(list.warnings);
         for (const core::BatchSummary& batch : list.batches) {
             QString state = batch.undone ? QStringLiteral("undone") : QString();
+            if (!batch.undone && batch.undoneCount > 0) {
+                state = QStringLiteral("partly undone (%1 of %2)")
+                            .arg(batch.undoneCount)
+                            .arg(batch.changedCount + batch.interruptedCount);
+            }
             if (!batch.undoOf.isEmpty()) {
-                state =
-                    QStringLiteral("undo of %1%2")
-                        .arg(batch.undoOf, batch.undone ? QStringLiteral(", undone") : QString());
+                state = QStringLiteral("undo of %1%2")
+                            .arg(displayText(batch.undoOf),
+                                 batch.undone ? QStringLiteral(", undone") : QString());
             }
             if (batch.interruptedCount > 0) {
                 state += QStringLiteral("%1%2 interrupted")
                              .arg(state.isEmpty() ? QString() : QStringLiteral(", "))
                              .arg(batch.interruptedCount);
             }
-            m_console.writeResult(QStringLiteral("%1\t%2\t%3 of %4 changed\t%5")
-                                      .arg(batch.id, core::formatInternetDateTime(batch.startedAt))
-                                      .arg(batch.changedCount)
-                                      .arg(batch.fileCount)
-                                      .arg(state)
-                                      .trimmed());
+            m_console.writeResult(
+                QStringLiteral("%1\t%2\t%3 of %4 changed\t%5")
+                    .arg(displayText(batch.id), core::formatInternetDateTime(batch.startedAt))
+                    .arg(batch.changedCount)
+                    .arg(batch.fileCount)
+                    .arg(state)
+                    .trimmed());
         }
         co_return;
     } catch (const core::ServiceError& error) {
@@ -298,19 +304,20 @@ QCoro::Task<> Runner::undo(QString batchId) {
         for (const core::UndoneFile& file : report.files) {
             if (file.result == core::UndoneFile::Result::Restored) {
                 ++restored;
-                m_console.writeResult(QStringLiteral("restored\t%1").arg(file.path));
+                m_console.writeResult(QStringLiteral("restored\t%1").arg(displayText(file.path)));
             } else if (file.result == core::UndoneFile::Result::Unchanged) {
-                m_console.writeResult(QStringLiteral("unchanged\t%1").arg(file.path));
+                m_console.writeResult(QStringLiteral("unchanged\t%1").arg(displayText(file.path)));
             } else {
                 reportFailure(file.path, file.reason);
             }
         }
-        m_console.writeError(QStringLiteral("%1: %2 of %3 creation dates of batch %4 put back (as "
-                                            "batch %5)")
-                                 .arg(programName)
-                                 .arg(restored)
-                                 .arg(report.files.size())
-                                 .arg(report.batchId, report.undoBatchId));
+        m_console.writeError(
+            QStringLiteral("%1: %2 of %3 creation dates of batch %4 put back (as "
+                           "batch %5)")
+                .arg(programName)
+                .arg(restored)
+                .arg(report.files.size())
+                .arg(displayText(report.batchId), displayText(report.undoBatchId)));
         co_return;
     } catch (const core::ServiceError& error) {
         failure = error.message();

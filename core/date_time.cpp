@@ -39,14 +39,19 @@ struct Fields {
     bool internetForm = false;
 };
 
+// An offset is a time of day: up to 23:59, like any other hour and minute. One beyond it is refused
+// by every form, so that a date read is always a date that can be written.
+bool isOffsetInRange(int hours, int minutes) {
+    return hours <= 23 && minutes <= 59;
+}
+
 bool isInternetForm(const QRegularExpressionMatch& match) {
     const auto is = [&match](QStringView group, QStringView text) {
         return match.capturedView(group) == text;
     };
     const QStringView zone = match.capturedView(u"zone");
     const bool zoneWritten =
-        zone == u"Z" || (!zone.startsWith(u' ') && match.hasCaptured(u"zoneMinutes") &&
-                         number(match, u"zoneHours") <= 23 && number(match, u"zoneMinutes") <= 59);
+        zone == u"Z" || (!zone.startsWith(u' ') && match.hasCaptured(u"zoneMinutes"));
     return match.capturedView(u"year").size() == 4 && match.capturedView(u"year")[0].isDigit() &&
            is(u"dateSep1", u"-") && is(u"dateSep2", u"-") && is(u"timeSep", u"T") &&
            is(u"clockSep1", u":") && is(u"clockSep2", u":") && match.hasCaptured(u"second") &&
@@ -72,6 +77,9 @@ std::optional<Fields> grammarFields(QStringView text) {
                   0,
                   isInternetForm(match)};
     if (match.hasCaptured(u"sign")) {
+        if (!isOffsetInRange(number(match, u"zoneHours"), number(match, u"zoneMinutes"))) {
+            return std::nullopt;
+        }
         const int offsetSeconds =
             (number(match, u"zoneHours") * 60 + number(match, u"zoneMinutes")) * 60;
         fields.secondsToUtc = match.capturedView(u"sign") == u"-" ? offsetSeconds : -offsetSeconds;
@@ -125,12 +133,13 @@ std::optional<Fields> commonFormFields(QStringView text) {
     const int zoneHours = digitsAt(text, 20, 2);
     const int zoneMinutes =
         colon ? (text[22] == u':' ? digitsAt(text, 23, 2) : -1) : digitsAt(text, 22, 2);
-    if ((sign != u'+' && sign != u'-') || zoneHours < 0 || zoneMinutes < 0) {
+    if ((sign != u'+' && sign != u'-') || zoneHours < 0 || zoneMinutes < 0 ||
+        !isOffsetInRange(zoneHours, zoneMinutes)) {
         return std::nullopt;
     }
     const int offsetSeconds = (zoneHours * 60 + zoneMinutes) * 60;
     fields.secondsToUtc = sign == u'-' ? offsetSeconds : -offsetSeconds;
-    fields.internetForm = zoneHours <= 23 && zoneMinutes <= 59;
+    fields.internetForm = true;
     return fields;
 }
 
@@ -185,7 +194,7 @@ QString formatInternetDateTime(const QDateTime& instant) {
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {
     static const QRegularExpression stamp(
         QStringLiteral(R"(([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}))"
-                       R"((?:[.,][0-9]+)?(Z|[+\-][0-9]{2}:?[0-9]{2}))"));
+                       R"((?:[.,][0-9]+)?(Z|[+\-](?:[01][0-9]|2[0-3]):?[0-5][0-9]))"));
     const QRegularExpressionMatch match = stamp.match(value);
     if (!match.hasMatch()) {
         return std::nullopt;

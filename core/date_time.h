@@ -12,15 +12,16 @@ namespace dalvane::core {
 // fraction), optionally a zone (Z or a signed offset of hours with optional minutes), with or
 // without the separators. A text with a zone is that instant in UTC; one without is local time.
 //
-// Fields out of their range (month 13, hour 25, 30 February) make a text invalid rather than roll
-// over into the next unit: a movie that claims such a date has no trustworthy date at all.
+// Fields out of their range (month 13, hour 25, 30 February, an offset beyond 23:59) make a text
+// invalid rather than roll over into the next unit: a movie that claims such a date has no
+// trustworthy date at all. Reading and writing refuse the same texts.
 enum class DateTimeForm {
     // Everything the grammar allows: what movie metadata and the creation-date answer carry.
     Any,
     // Exactly "YYYY-MM-DDTHH:MM:SS" followed by "Z", "+HH:MM", "+HHMM", "-HH:MM" or "-HHMM": what a
-    // new creation date must be. Strict on purpose: a fraction of a second, a missing zone or an
-    // offset beyond 23:59 is refused rather than guessed at, so that a date the user never meant is
-    // never written to a file.
+    // new creation date must be. Strict on purpose: a fraction of a second or a missing zone is
+    // refused rather than guessed at, so that a date the user never meant is never written to a
+    // file.
     Internet,
 };
 

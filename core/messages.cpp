@@ -38,6 +38,7 @@ struct Keys {
     QString changedCount{QStringLiteral("changedCount")};
     QString interruptedCount{QStringLiteral("interruptedCount")};
     QString undone{QStringLiteral("undone")};
+    QString undoneCount{QStringLiteral("undoneCount")};
     QString undoOf{QStringLiteral("undoOf")};
     QString undoBatchId{QStringLiteral("undoBatchId")};
     QString files{QStringLiteral("files")};
@@ -314,7 +315,8 @@ engine::Value BatchList::toValue() const {
                                {k.fileCount, batch.fileCount},
                                {k.changedCount, batch.changedCount},
                                {k.interruptedCount, batch.interruptedCount},
-                               {k.undone, batch.undone}};
+                               {k.undone, batch.undone},
+                               {k.undoneCount, batch.undoneCount}};
         if (!batch.undoOf.isEmpty()) {
             entry.emplace_back(k.undoOf, batch.undoOf);
         }
@@ -337,7 +339,8 @@ BatchList BatchList::fromValue(const engine::Value& value) {
                          countOf(batch, k.fileCount), countOf(batch, k.changedCount),
                          countOf(batch, k.interruptedCount),
                          undone != nullptr && undone->isBool() && undone->toBool(),
-                         textIfText(batch, k.undoOf).value_or(QString())});
+                         textIfText(batch, k.undoOf).value_or(QString()),
+                         countOf(batch, k.undoneCount)});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;

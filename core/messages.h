@@ -113,6 +113,8 @@ struct BatchSummary {
     bool undone = false;
     // The batch this one undid; empty for an ordinary batch.
     QString undoOf;
+    // Of the files it changed (or may have), those put back since; `undone` once all are.
+    int undoneCount = 0;
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

@@ -224,7 +224,7 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) const {
     for (const journal::Batch& batch : journal::batchesOf(contents.records)) {
         list.batches.append(core::BatchSummary{
             batch.id, batch.startedAt, static_cast<int>(batch.changes.size()), batch.changedCount(),
-            batch.interruptedCount(), batch.undone, batch.undoOf});
+            batch.interruptedCount(), batch.isUndone(), batch.undoOf, batch.undoneCount()});
     }
     list.warnings = contents.warnings;
     result.success(list.toValue());

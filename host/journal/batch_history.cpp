@@ -1,10 +1,26 @@
 #include "host/journal/batch_history.h"
 
 #include <QHash>
-#include <QSet>
 #include <ranges>
 
 namespace dalvane::host::journal {
+
+namespace {
+
+// A change of an undo batch that left its file with the old date again.
+struct Restoration {
+    QString undoes;
+    QString path;
+    time::CreationTime date;
+};
+
+bool restores(const Restoration& restoration, const Intent& intent) {
+    const bool sameChange = restoration.undoes.isEmpty() ? restoration.path == intent.path
+                                                         : restoration.undoes == intent.id;
+    return sameChange && intent.before == restoration.date;
+}
+
+} // namespace
 
 int Batch::changedCount() const {
     int count = 0;
@@ -22,6 +38,22 @@ int Batch::interruptedCount() const {
     return count;
 }
 
+int Batch::undoneCount() const {
+    int count = 0;
+    for (const JournaledChange& change : changes) {
+        count += change.mayHaveChanged() && change.back ? 1 : 0;
+    }
+    return count;
+}
+
+bool Batch::isUndone() const {
+    return undoneCount() > 0 && !needsUndo();
+}
+
+bool Batch::needsUndo() const {
+    return std::ranges::any_of(changes, &JournaledChange::needsUndo);
+}
+
 QList<Batch> batchesOf(const QList<Record>& records) {
     QList<Batch> batches;
     QHash<QString, qsizetype> batchIndex;
@@ -32,11 +64,11 @@ QList<Batch> batchesOf(const QList<Record>& records) {
             auto found = batchIndex.constFind(intent->batchId);
             if (found == batchIndex.constEnd()) {
                 found = batchIndex.insert(intent->batchId, batches.size());
-                batches.append(Batch{intent->batchId, intent->undoOf, intent->at, {}, false});
+                batches.append(Batch{intent->batchId, intent->undoOf, intent->at, {}});
             }
             Batch& batch = batches[*found];
             changeIndex.insert(intent->id, {*found, batch.changes.size()});
-            batch.changes.append(JournaledChange{*intent, std::nullopt});
+            batch.changes.append(JournaledChange{*intent, std::nullopt, false});
         } else {
             const auto& outcome = std::get<Outcome>(record);
             const auto found = changeIndex.constFind(outcome.id);
@@ -46,12 +78,23 @@ QList<Batch> batchesOf(const QList<Record>& records) {
         }
     }
     // An undo comes after the batch it undid, so walking backwards settles every undo before the
-    // batch it names; an undo that was itself undone no longer counts.
-    QSet<QString> undoneIds;
+    // batch it names; a restoration that was itself undone no longer counts.
+    QHash<QString, QList<Restoration>> restorationsOf;
     for (Batch& batch : std::views::reverse(batches)) {
-        batch.undone = undoneIds.contains(batch.id);
-        if (!batch.undone && !batch.undoOf.isEmpty() && batch.mayHaveChanged()) {
-            undoneIds.insert(batch.undoOf);
+        const QList<Restoration> restorations = restorationsOf.take(batch.id);
+        for (JournaledChange& change : batch.changes) {
+            change.back = std::ranges::any_of(restorations, [&change](const Restoration& r) {
+                return restores(r, change.intent);
+            });
+        }
+        if (batch.undoOf.isEmpty()) {
+            continue;
+        }
+        for (const JournaledChange& change : std::as_const(batch.changes)) {
+            if (!change.back && change.outcome && change.outcome->readBack == change.intent.after) {
+                restorationsOf[batch.undoOf].append(
+                    Restoration{change.intent.undoes, change.intent.path, change.intent.after});
+            }
         }
     }
     return batches;

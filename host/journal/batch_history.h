@@ -12,9 +12,15 @@ namespace dalvane::host::journal {
 struct JournaledChange {
     Intent intent;
     std::optional<Outcome> outcome;
+    // Put back, or found already back, by a later undo that has not itself been undone.
+    bool back = false;
 
     // Begun and never reported: the program stopped between the intent and the outcome.
     bool isInterrupted() const { return !outcome.has_value(); }
+    // Changed the file, or may have.
+    bool mayHaveChanged() const { return !outcome || outcome->written; }
+    // What an undo of it has left to do.
+    bool needsUndo() const { return mayHaveChanged() && !back; }
 };
 
 struct Batch {
@@ -23,17 +29,21 @@ struct Batch {
     QString undoOf;
     QDateTime startedAt;
     QList<JournaledChange> changes;
-    // Undone by a later batch that is not itself undone.
-    bool undone = false;
 
     int changedCount() const;
     int interruptedCount() const;
-    // Changed something, or may have.
-    bool mayHaveChanged() const { return changedCount() + interruptedCount() > 0; }
+    // Of the changes that changed a file or may have, those that are back.
+    int undoneCount() const;
+    // Every change that changed a file or may have is back.
+    bool isUndone() const;
+    // Some change is still to be undone.
+    bool needsUndo() const;
 };
 
 // The journal's records as batches, in the order each batch began. An outcome without its intent
-// is passed over.
+// is passed over. A change is back when a later undo batch put its old date back or found it back
+// (matched by the id of the change, or by the path in lines from before undos named it), and
+// that undo's own change has not been undone since.
 QList<Batch> batchesOf(const QList<Record>& records);
 
 } // namespace dalvane::host::journal

@@ -1,15 +1,21 @@
 #include "host/journal/journal_file.h"
 
+#include "platform/files/native_path.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dalvane::host::journal {
 
@@ -22,8 +28,14 @@ QString reasonOf(int code) {
 // A descriptor that is closed when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd)
+    explicit Descriptor(int fd = -1)
         : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
     ~Descriptor() {
         if (m_fd >= 0) {
             close(m_fd);
@@ -33,6 +45,7 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
@@ -54,64 +67,197 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-bool syncFolder(const QString& folder) {
-    const Descriptor directory(
-        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return directory.isOpen() && fsync(directory.get()) == 0;
-}
-
-// Makes the folder and each missing parent, each flushed into its own parent, private to the user.
-std::optional<QString> makeFolder(const QString& folder) {
-    if (QFileInfo(folder).isDir()) {
+// Makes each missing folder of the path, private to the user and flushed into its parent. Folders
+// that exist are left as they are: a home or state folder may well be a link.
+std::optional<QString> makeFolders(const QString& folder) {
+    const std::optional<QByteArray> native = files::nativePath(folder);
+    if (!native) {
+        return QStringLiteral("the folder %1 cannot be made: %2").arg(folder, reasonOf(ENOENT));
+    }
+    struct stat info {};
+    if (lstat(native->constData(), &info) == 0) {
         return std::nullopt;
     }
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != folder) {
-        if (auto failure = makeFolder(parent)) {
+        if (auto failure = makeFolders(parent)) {
             return failure;
         }
     }
-    if (mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST) {
+    if (mkdir(native->constData(), S_IRWXU) != 0 && errno != EEXIST) {
         return QStringLiteral("the folder %1 cannot be made: %2").arg(folder, reasonOf(errno));
     }
-    if (!syncFolder(parent)) {
+    const Descriptor parentFolder(
+        open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFolder.isOpen() || fsync(parentFolder.get()) != 0) {
         return QStringLiteral("the folder %1 cannot be flushed to disk: %2")
             .arg(parent, reasonOf(errno));
     }
     return std::nullopt;
 }
 
-// Holds the journal's lock file locked, so that appends and compactions of several processes do
-// not interleave.
-class Lock {
-public:
-    explicit Lock(const QString& journalPath)
-        : m_fd(open(QFile::encodeName(journalPath + QStringLiteral(".lock")).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR)) {
-        if (!m_fd.isOpen()) {
-            m_failure = reasonOf(errno);
-            return;
+// The journal's own folder, opened without following a link, and checked to be a folder of the
+// user's before anything in it is opened: every file of the journal is then opened through it.
+std::variant<Descriptor, QString> openFolder(const QString& folder) {
+    const std::optional<QByteArray> native = files::nativePath(folder);
+    Descriptor directory(
+        native ? open(native->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
+    if (!directory.isOpen()) {
+        const int code = native ? errno : ENOENT;
+        if (code == ELOOP || code == ENOTDIR) {
+            return QStringLiteral("the journal's folder %1 is not a folder but a link or a file; "
+                                  "it is left as it is, and nothing was changed")
+                .arg(folder);
         }
-        while (flock(m_fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_failure = reasonOf(errno);
-                return;
-            }
+        return QStringLiteral("the journal's folder %1 cannot be opened: %2")
+            .arg(folder, reasonOf(code));
+    }
+    struct stat info {};
+    if (fstat(directory.get(), &info) != 0) {
+        return QStringLiteral("the journal's folder %1 cannot be read: %2")
+            .arg(folder, reasonOf(errno));
+    }
+    if (info.st_uid != geteuid()) {
+        return QStringLiteral("the journal's folder %1 belongs to another user (user id %2); it is "
+                              "left as it is, and nothing was changed")
+            .arg(folder)
+            .arg(info.st_uid);
+    }
+    return directory;
+}
+
+struct OpenFailure {
+    int code = 0;
+    QString reason;
+};
+
+// Opens `name` in the folder without following a link and without waiting (a pipe put in its place
+// would block the open), and checks that it is a regular file before it is used.
+std::variant<Descriptor, OpenFailure> openInFolder(int folder, const QString& path, int flags) {
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    Descriptor file(openat(folder, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                           S_IRUSR | S_IWUSR));
+    if (!file.isOpen()) {
+        const int code = errno;
+        if (code == ELOOP) {
+            return OpenFailure{
+                code,
+                QStringLiteral("%1 is a symbolic link; the journal never follows one").arg(path)};
+        }
+        if (code == ENXIO) {
+            return OpenFailure{code, QStringLiteral("%1 is not a regular file").arg(path)};
+        }
+        return OpenFailure{code, reasonOf(code)};
+    }
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0) {
+        return OpenFailure{errno, reasonOf(errno)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return OpenFailure{EINVAL, QStringLiteral("%1 is not a regular file").arg(path)};
+    }
+    // Reads and writes of a regular file never wait anyway; cleared all the same, so that nothing
+    // done with the descriptor depends on it.
+    const int status = fcntl(file.get(), F_GETFL);
+    if (status < 0 || fcntl(file.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+        return OpenFailure{errno, reasonOf(errno)};
+    }
+    return file;
+}
+
+QString failureText(const QString& path, const QString& what, const QString& reason) {
+    // A reason that already names the file says it all.
+    return reason.startsWith(path) ? reason : QStringLiteral("%1 %2: %3").arg(path, what, reason);
+}
+
+std::variant<int, QString> lockIn(int folder, const QString& lockPath) {
+    auto opened = openInFolder(folder, lockPath, O_RDWR | O_CREAT);
+    if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
+        return failureText(lockPath, QStringLiteral("cannot be locked"), failure->reason);
+    }
+    Descriptor& lock = std::get<Descriptor>(opened);
+    while (flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return failureText(lockPath, QStringLiteral("cannot be locked"), reasonOf(errno));
         }
     }
-    // Empty when the lock is held.
-    const QString& failure() const { return m_failure; }
-
-private:
-    Descriptor m_fd;
-    QString m_failure;
-};
+    return lock.release();
+}
 
 QString homeFolder() {
     return QDir::homePath();
 }
 
+// Reads the file line by line without ever holding more than one line of at most `maxLine` bytes:
+// a longer one is passed over as it streams by. Calls `use` with each line and its number, or with
+// nothing for a line that was too long.
+bool readLines(int fd, qsizetype maxLine,
+               const std::function<void(const std::optional<QByteArray>&, qsizetype)>& use) {
+    std::array<char, std::size_t{64} * 1024> buffer{};
+    QByteArray line;
+    bool tooLong = false;
+    qsizetype number = 0;
+    const auto finish = [&] {
+        ++number;
+        use(tooLong ? std::nullopt : std::optional<QByteArray>(line), number);
+        line.clear();
+        tooLong = false;
+    };
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        qsizetype start = 0;
+        while (start < got) {
+            const auto* end = static_cast<const char*>(
+                memchr(buffer.data() + start, '\n', static_cast<size_t>(got - start)));
+            const qsizetype stop = end != nullptr ? end - buffer.data() : got;
+            if (!tooLong) {
+                if (line.size() + (stop - start) > maxLine) {
+                    tooLong = true;
+                    line.clear();
+                    line.squeeze();
+                } else {
+                    line.append(buffer.data() + start, stop - start);
+                }
+            }
+            if (end != nullptr) {
+                finish();
+            }
+            start = stop + 1;
+        }
+    }
+    if (tooLong || !line.isEmpty()) {
+        finish();
+    }
+    return true;
+}
+
 } // namespace
+
+JournalLock::JournalLock(int descriptor)
+    : m_descriptor(descriptor) {}
+
+JournalLock::JournalLock(JournalLock&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+
+JournalLock& JournalLock::operator=(JournalLock&& other) noexcept {
+    std::swap(m_descriptor, other.m_descriptor);
+    return *this;
+}
+
+JournalLock::~JournalLock() {
+    if (m_descriptor >= 0) {
+        close(m_descriptor);
+    }
+}
 
 JournalFile::JournalFile(QString path, qint64 compactAbove, qint64 keepBytes)
     : m_path(std::move(path))
@@ -136,21 +282,30 @@ QString JournalFile::defaultPath() {
 }
 
 std::optional<QString> JournalFile::append(const Record& record) const {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (auto failure = makeFolder(folder)) {
+    const QString folderPath = QFileInfo(m_path).absolutePath();
+    if (auto failure = makeFolders(folderPath)) {
         return failure;
     }
-    const Lock lock(m_path);
-    if (!lock.failure().isEmpty()) {
-        return QStringLiteral("%1.lock cannot be locked: %2").arg(m_path, lock.failure());
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
+        return *failure;
     }
-    const QByteArray native = QFile::encodeName(m_path);
-    const bool existed = access(native.constData(), F_OK) == 0;
-    const Descriptor file(
-        open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!file.isOpen()) {
-        return QStringLiteral("%1 cannot be opened: %2").arg(m_path, reasonOf(errno));
+    const Descriptor& folder = std::get<Descriptor>(openedFolder);
+    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
+    if (const auto* failure = std::get_if<QString>(&locked)) {
+        return *failure;
     }
+    const JournalLock lock(std::get<int>(locked));
+    // Made here when it is not there yet, so that the folder is flushed only then.
+    auto opened = openInFolder(folder.get(), m_path, O_RDWR | O_APPEND | O_CREAT | O_EXCL);
+    const bool made = std::holds_alternative<Descriptor>(opened);
+    if (!made) {
+        opened = openInFolder(folder.get(), m_path, O_RDWR | O_APPEND);
+    }
+    if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
+        return failureText(m_path, QStringLiteral("cannot be opened"), failure->reason);
+    }
+    const Descriptor& file = std::get<Descriptor>(opened);
     QByteArray line = toLine(record) + '\n';
     // A line cut short by a crash gets its end here, or this record would be joined to it.
     struct stat info {};
@@ -158,9 +313,8 @@ std::optional<QString> JournalFile::append(const Record& record) const {
         return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
     }
     if (info.st_size > 0) {
-        const Descriptor reader(open(native.constData(), O_RDONLY | O_CLOEXEC));
         char last = '\n';
-        if (!reader.isOpen() || pread(reader.get(), &last, 1, info.st_size - 1) != 1) {
+        if (pread(file.get(), &last, 1, info.st_size - 1) != 1) {
             return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
         }
         if (last != '\n') {
@@ -170,52 +324,85 @@ std::optional<QString> JournalFile::append(const Record& record) const {
     if (!writeAll(file.get(), line) || fsync(file.get()) != 0) {
         return QStringLiteral("%1 cannot be written: %2").arg(m_path, reasonOf(errno));
     }
-    if (!existed && !syncFolder(folder)) {
+    if (made && fsync(folder.get()) != 0) {
         return QStringLiteral("the folder %1 cannot be flushed to disk: %2")
-            .arg(folder, reasonOf(errno));
+            .arg(folderPath, reasonOf(errno));
+    }
+    if (m_afterFlush) {
+        m_afterFlush(record);
     }
     return std::nullopt;
 }
 
 std::optional<QString> JournalFile::read(JournalContents& contents) const {
-    QFile file(m_path);
-    if (!file.exists()) {
-        return std::nullopt;
+    const QString folderPath = QFileInfo(m_path).absolutePath();
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
+        struct stat info {};
+        const std::optional<QByteArray> native = files::nativePath(folderPath);
+        // No folder yet: no journal yet.
+        if (native && lstat(native->constData(), &info) != 0 && errno == ENOENT) {
+            return std::nullopt;
+        }
+        return *failure;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("%1 cannot be read: %2").arg(m_path, file.errorString());
+    const auto opened = openInFolder(std::get<Descriptor>(openedFolder).get(), m_path, O_RDONLY);
+    if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
+        if (failure->code == ENOENT) {
+            return std::nullopt;
+        }
+        return failureText(m_path, QStringLiteral("cannot be read"), failure->reason);
     }
-    qsizetype number = 0;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        ++number;
-        if (line.endsWith('\n')) {
-            line.chop(1);
-        }
-        if (line.trimmed().isEmpty()) {
-            continue;
-        }
-        if (std::optional<Record> record = fromLine(line)) {
-            contents.records.append(std::move(*record));
-        } else {
-            contents.warnings.append(QStringLiteral("%1, line %2: not a journal record, skipped")
-                                         .arg(m_path)
-                                         .arg(number));
-        }
+    const bool read = readLines(
+        std::get<Descriptor>(opened).get(), maxLineBytes,
+        [this, &contents](const std::optional<QByteArray>& line, qsizetype number) {
+            if (!line) {
+                contents.warnings.append(
+                    QStringLiteral("%1, line %2: longer than %3 KiB, not a journal record, skipped")
+                        .arg(m_path)
+                        .arg(number)
+                        .arg(maxLineBytes >> 10));
+                return;
+            }
+            if (line->trimmed().isEmpty()) {
+                return;
+            }
+            if (std::optional<Record> record = fromLine(*line)) {
+                contents.records.append(std::move(*record));
+            } else {
+                contents.warnings.append(
+                    QStringLiteral("%1, line %2: not a journal record, skipped")
+                        .arg(m_path)
+                        .arg(number));
+            }
+        });
+    if (!read) {
+        return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
     }
     return std::nullopt;
 }
 
 std::optional<QString> JournalFile::compact() const {
-    const QByteArray native = QFile::encodeName(m_path);
-    struct stat info {};
-    if (stat(native.constData(), &info) != 0 || info.st_size <= m_compactAbove) {
-        return std::nullopt;
+    const QString folderPath = QFileInfo(m_path).absolutePath();
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
+        return *failure;
     }
-    const Lock lock(m_path);
-    if (!lock.failure().isEmpty()) {
-        return QStringLiteral("%1.lock cannot be locked: %2").arg(m_path, lock.failure());
+    const Descriptor& folder = std::get<Descriptor>(openedFolder);
+    {
+        const auto opened = openInFolder(folder.get(), m_path, O_RDONLY);
+        struct stat info {};
+        if (!std::holds_alternative<Descriptor>(opened) ||
+            fstat(std::get<Descriptor>(opened).get(), &info) != 0 ||
+            info.st_size <= m_compactAbove) {
+            return std::nullopt;
+        }
     }
+    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
+    if (const auto* failure = std::get_if<QString>(&locked)) {
+        return *failure;
+    }
+    const JournalLock lock(std::get<int>(locked));
     JournalContents contents;
     if (auto failure = read(contents)) {
         return failure;
@@ -242,38 +429,64 @@ std::optional<QString> JournalFile::compact() const {
         total += bytes.value(batch);
     }
 
-    const QString temporary = m_path + QStringLiteral(".new");
-    const QByteArray temporaryNative = QFile::encodeName(temporary);
-    {
-        const Descriptor file(open(temporaryNative.constData(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
-        if (!file.isOpen()) {
-            return QStringLiteral("%1 cannot be made: %2").arg(temporary, reasonOf(errno));
-        }
-        QByteArray text;
-        for (qsizetype i = 0; i < contents.records.size(); ++i) {
-            if (kept.contains(batchIdOf(contents.records.at(i)))) {
-                text += lines.at(i);
-            }
-        }
-        if (!writeAll(file.get(), text) || fsync(file.get()) != 0) {
-            const QString failure =
-                QStringLiteral("%1 cannot be written: %2").arg(temporary, reasonOf(errno));
-            unlink(temporaryNative.constData());
-            return failure;
+    // A name of its own that nothing else has: O_EXCL refuses whatever already has it, a link
+    // included.
+    const QString name = QFileInfo(m_path).fileName();
+    QString temporary;
+    QByteArray temporaryName;
+    Descriptor file;
+    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
+        temporary = QStringLiteral("%1/.%2.%3")
+                        .arg(folderPath, name,
+                             QString::number(QRandomGenerator::global()->generate64(), 16));
+        temporaryName = QFile::encodeName(QFileInfo(temporary).fileName());
+        file = Descriptor(openat(folder.get(), temporaryName.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 S_IRUSR | S_IWUSR));
+        if (!file.isOpen() && errno != EEXIST) {
+            break;
         }
     }
-    if (rename(temporaryNative.constData(), native.constData()) != 0) {
+    if (!file.isOpen()) {
+        return QStringLiteral("%1 cannot be made: %2").arg(temporary, reasonOf(errno));
+    }
+    QByteArray text;
+    for (qsizetype i = 0; i < contents.records.size(); ++i) {
+        if (kept.contains(batchIdOf(contents.records.at(i)))) {
+            text += lines.at(i);
+        }
+    }
+    const QByteArray journalName = QFile::encodeName(name);
+    if (!writeAll(file.get(), text) || fsync(file.get()) != 0 ||
+        renameat(folder.get(), temporaryName.constData(), folder.get(), journalName.constData()) !=
+            0) {
         const QString failure =
             QStringLiteral("%1 cannot replace the journal: %2").arg(temporary, reasonOf(errno));
-        unlink(temporaryNative.constData());
+        unlinkat(folder.get(), temporaryName.constData(), 0);
         return failure;
     }
-    if (!syncFolder(QFileInfo(m_path).absolutePath())) {
+    if (fsync(folder.get()) != 0) {
         return QStringLiteral("the folder of %1 cannot be flushed to disk: %2")
             .arg(m_path, reasonOf(errno));
     }
     return std::nullopt;
+}
+
+std::variant<JournalLock, QString> JournalFile::lockForUndo() const {
+    const QString folderPath = QFileInfo(m_path).absolutePath();
+    if (auto failure = makeFolders(folderPath)) {
+        return *failure;
+    }
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
+        return *failure;
+    }
+    const auto locked =
+        lockIn(std::get<Descriptor>(openedFolder).get(), m_path + QStringLiteral(".undo.lock"));
+    if (const auto* failure = std::get_if<QString>(&locked)) {
+        return *failure;
+    }
+    return JournalLock(std::get<int>(locked));
 }
 
 } // namespace dalvane::host::journal

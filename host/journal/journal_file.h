@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <variant>
 
 namespace dalvane::host::journal {
 
@@ -15,18 +17,39 @@ struct JournalContents {
     QStringList warnings;
 };
 
+// A lock file beside the journal, held with flock() while the object lives.
+class JournalLock {
+public:
+    JournalLock(JournalLock&& other) noexcept;
+    JournalLock& operator=(JournalLock&& other) noexcept;
+    JournalLock(const JournalLock&) = delete;
+    JournalLock& operator=(const JournalLock&) = delete;
+    ~JournalLock();
+
+private:
+    friend class JournalFile;
+    explicit JournalLock(int descriptor);
+
+    int m_descriptor = -1;
+};
+
 // The journal of creation dates replaced: one JSON object per line, appended and flushed to disk
 // before the change it records goes ahead. Processes that share it (the window and dalvane-cli)
 // take turns through a lock file beside it.
 //
 // It lives in the user's state folder: $XDG_STATE_HOME/dalvane/journal.jsonl, by default
-// ~/.local/state/dalvane/journal.jsonl; on macOS ~/Library/Application Support/Dalvane/.
+// ~/.local/state/dalvane/journal.jsonl; on macOS ~/Library/Application Support/Dalvane/. Nothing
+// on that path is trusted: the folder is made private to the user and refused when it is a link or
+// belongs to someone else, and every file in it is opened through the folder without following a
+// link and without blocking, and refused when it is not a regular file.
 class JournalFile {
 public:
     // Past `compactAbove` bytes, compact() rewrites the journal with the newest whole batches that
     // fit in `keepBytes` (the newest one always).
     static constexpr qint64 defaultCompactAbove = qint64{8} << 20;
     static constexpr qint64 defaultKeepBytes = qint64{4} << 20;
+    // A record is a few hundred bytes; a longer line is damage or mischief, skipped unread.
+    static constexpr qsizetype maxLineBytes = qsizetype{64} << 10;
 
     explicit JournalFile(QString path, qint64 compactAbove = defaultCompactAbove,
                          qint64 keepBytes = defaultKeepBytes);
@@ -43,14 +66,25 @@ public:
     std::optional<QString> read(JournalContents& contents) const;
 
     // Rewrites the journal without its oldest batches when it has grown past `compactAbove`: a new
-    // file is written beside it, flushed and renamed over it, so a crash leaves one or the other.
-    // Lines that cannot be read are not kept.
+    // file is made beside it, written, flushed and renamed over it, so a crash leaves one or the
+    // other. Lines that cannot be read are not kept.
     std::optional<QString> compact() const;
+
+    // Held by one undo from its reading of the journal to its last record, so that two undos of
+    // one batch take turns and the second sees what the first did.
+    std::variant<JournalLock, QString> lockForUndo() const;
+
+    // Called with each record once it is on disk, before append() returns: the moment between a
+    // change being journaled and being made.
+    void setAfterFlush(std::function<void(const Record&)> afterFlush) {
+        m_afterFlush = std::move(afterFlush);
+    }
 
 private:
     QString m_path;
     qint64 m_compactAbove;
     qint64 m_keepBytes;
+    std::function<void(const Record&)> m_afterFlush;
 };
 
 } // namespace dalvane::host::journal

@@ -1,9 +1,7 @@
 #include "host/journal/journal_record.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <sys/stat.h>
 
 namespace dalvane::host::journal {
 
@@ -16,6 +14,8 @@ const QString outcomeKind = QStringLiteral("outcome");
 const QString idKey = QStringLiteral("id");
 const QString batchKey = QStringLiteral("batch");
 const QString undoOfKey = QStringLiteral("undoOf");
+const QString undoesKey = QStringLiteral("undoes");
+const QString volumeKey = QStringLiteral("volume");
 const QString atKey = QStringLiteral("at");
 const QString pathKey = QStringLiteral("path");
 const QString deviceKey = QStringLiteral("device");
@@ -30,6 +30,21 @@ const QString failureKey = QStringLiteral("failure");
 
 QJsonValue timeValue(const std::optional<time::CreationTime>& time) {
     return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
+}
+
+constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+
+// The modification time is kept in the creation time's exact text form.
+time::CreationTime modifiedTime(const files::FileIdentity& file) {
+    const qint64 seconds =
+        file.modifiedNs >= 0
+            ? file.modifiedNs / nanosecondsPerSecond
+            : -((-file.modifiedNs + nanosecondsPerSecond - 1) / nanosecondsPerSecond);
+    return {seconds, static_cast<qint32>(file.modifiedNs - seconds * nanosecondsPerSecond)};
+}
+
+qint64 modifiedNs(const time::CreationTime& time) {
+    return time.seconds * nanosecondsPerSecond + time.nanoseconds;
 }
 
 QString atText(const QDateTime& at) {
@@ -102,22 +117,6 @@ private:
 
 } // namespace
 
-std::optional<FileState> FileState::of(const QString& path) {
-    struct stat info {};
-    if (path.contains(QChar(u'\0')) || stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-#ifdef __APPLE__
-    const timespec& modified = info.st_mtimespec;
-#else
-    const timespec& modified = info.st_mtim;
-#endif
-    return FileState{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
-                     static_cast<qint64>(info.st_size),
-                     time::CreationTime{static_cast<qint64>(modified.tv_sec),
-                                         static_cast<qint32>(modified.tv_nsec)}};
-}
-
 QByteArray toLine(const Record& record) {
     QJsonObject object;
     if (const auto* intent = std::get_if<Intent>(&record)) {
@@ -129,11 +128,17 @@ QByteArray toLine(const Record& record) {
                   {deviceKey, QString::number(intent->file.device)},
                   {inodeKey, QString::number(intent->file.inode)},
                   {sizeKey, intent->file.size},
-                  {modifiedKey, intent->file.modified.toText()},
+                  {modifiedKey, modifiedTime(intent->file).toText()},
                   {beforeKey, timeValue(intent->before)},
                   {afterKey, intent->after.toText()}};
         if (!intent->undoOf.isEmpty()) {
             object.insert(undoOfKey, intent->undoOf);
+        }
+        if (!intent->undoes.isEmpty()) {
+            object.insert(undoesKey, intent->undoes);
+        }
+        if (!intent->volume.isEmpty()) {
+            object.insert(volumeKey, intent->volume);
         }
     } else {
         const auto& outcome = std::get<Outcome>(record);
@@ -159,12 +164,14 @@ std::optional<Record> fromLine(const QByteArray& line) {
         intent.id = fields.text(idKey);
         intent.batchId = fields.text(batchKey);
         intent.undoOf = fields.optionalText(undoOfKey);
+        intent.undoes = fields.optionalText(undoesKey);
+        intent.volume = fields.optionalText(volumeKey);
         intent.at = fields.at();
         intent.path = fields.text(pathKey);
         intent.file.device = fields.unsignedNumber(deviceKey);
         intent.file.inode = fields.unsignedNumber(inodeKey);
         intent.file.size = fields.size(sizeKey);
-        intent.file.modified = fields.time(modifiedKey);
+        intent.file.modifiedNs = modifiedNs(fields.time(modifiedKey));
         intent.before = fields.timeOrNull(beforeKey);
         intent.after = fields.time(afterKey);
         if (fields.ok() && !intent.id.isEmpty() && !intent.batchId.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/file_identity.h"
 #include "platform/time/creation_time.h"
 
 #include <QByteArray>
@@ -10,23 +11,6 @@
 
 namespace dalvane::host::journal {
 
-// What tells the file a change was made to from whatever has its name later: the device and inode
-// it lives on, and its size and modification time when it was changed.
-struct FileState {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    time::CreationTime modified;
-
-    // The state of the file the path names now (a symbolic link is followed, like the write does);
-    // nothing, with errno set, when it cannot be reached.
-    static std::optional<FileState> of(const QString& path);
-
-    bool isSameFileAs(const FileState& other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
-
 // Written and flushed before a creation date is written: enough to put the old date back.
 struct Intent {
     // Pairs the intent with its outcome.
@@ -34,15 +18,22 @@ struct Intent {
     QString batchId;
     // The batch this change undoes; empty for an ordinary change.
     QString undoOf;
+    // For a change that undoes another, the id of that change's intent; empty otherwise.
+    QString undoes;
     QDateTime at;
     QString path;
-    FileState file;
+    // The file that was written, as the descriptor the write went through saw it. Its device
+    // number holds only while the volume stays mounted; `volume` names the volume from one mount
+    // to the next (empty in lines from before it was kept, and where the system does not tell).
+    files::FileIdentity file;
+    QString volume;
     // Nothing when the file had no creation date that could be read.
     std::optional<time::CreationTime> before;
     time::CreationTime after;
 };
 
-// Written after the write and its read-back.
+// Written after the write and its read-back. An undo that finds a file already back journals an
+// outcome that did not write and read back the date it meant to put back.
 struct Outcome {
     QString id;
     QString batchId;

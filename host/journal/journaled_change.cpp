@@ -1,6 +1,7 @@
 #include "host/journal/journaled_change.h"
 
 #include "platform/files/file_errors.h"
+#include "platform/files/volume_name.h"
 
 #include <QRandomGenerator>
 #include <cerrno>
@@ -13,37 +14,63 @@ QString newRecordId() {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
+Intent intentFor(const files::RegularFile& file, const QString& path,
+                 const std::optional<time::CreationTime>& before, const time::CreationTime& after,
+                 const ChangeOf& of) {
+    return Intent{newRecordId(),
+                  of.batchId,
+                  of.undoOf,
+                  of.undoes,
+                  QDateTime::currentDateTimeUtc(),
+                  path,
+                  file.identity(),
+                  files::volumeName(file),
+                  before,
+                  after};
+}
+
 } // namespace
 
 std::optional<files::FileError>
-changeCreationDate(const JournalFile& journal, const QString& path,
-                   const time::CreationTime& newTime, const QString& batchId, const QString& undoOf,
-                   const std::optional<files::FileIdentity>& expected) {
-    const std::optional<FileState> state = FileState::of(path);
-    if (!state) {
-        return files::systemFailure(errno);
-    }
-    const Intent intent{newRecordId(),
-                        batchId,
-                        undoOf,
-                        QDateTime::currentDateTimeUtc(),
-                        path,
-                        *state,
-                        files::readCreationTime(path),
-                        newTime};
+changeCreationDate(const JournalFile& journal, const files::RegularFile& file, const QString& path,
+                   const time::CreationTime& newTime, const ChangeOf& of) {
+    const Intent intent = intentFor(file, path, files::readCreationTime(file), newTime, of);
     if (const std::optional<QString> failure = journal.append(intent)) {
         return files::FileError{
             EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
                                 "written, so nothing was changed: %1")
                      .arg(*failure)};
     }
-    std::optional<files::FileError> failure = files::writeCreationTime(path, newTime, expected);
+    std::optional<files::FileError> failure = files::writeCreationTime(file, newTime);
     // The outcome only completes the picture: a lost outcome leaves an intent that undo still
     // checks against the file, so the change stands either way.
-    journal.append(Outcome{intent.id, batchId, QDateTime::currentDateTimeUtc(), !failure,
-                           files::readCreationTime(path),
+    journal.append(Outcome{intent.id, of.batchId, QDateTime::currentDateTimeUtc(), !failure,
+                           files::readCreationTime(file),
                            failure ? failure->description : QString()});
     return failure;
+}
+
+std::optional<files::FileError>
+changeCreationDate(const JournalFile& journal, const QString& path,
+                   const time::CreationTime& newTime, const QString& batchId, const QString& undoOf,
+                   const std::optional<files::FileIdentity>& expected) {
+    const auto opened = files::RegularFile::open(path, expected);
+    if (const auto* failure = std::get_if<files::FileError>(&opened)) {
+        return *failure;
+    }
+    return changeCreationDate(journal, std::get<files::RegularFile>(opened), path, newTime,
+                              ChangeOf{batchId, undoOf, {}});
+}
+
+std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
+                                         const QString& path, const time::CreationTime& current,
+                                         const ChangeOf& of) {
+    const Intent intent = intentFor(file, path, current, current, of);
+    if (std::optional<QString> failure = journal.append(intent)) {
+        return failure;
+    }
+    return journal.append(
+        Outcome{intent.id, of.batchId, QDateTime::currentDateTimeUtc(), false, current, {}});
 }
 
 } // namespace dalvane::host::journal

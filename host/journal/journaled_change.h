@@ -2,21 +2,42 @@
 
 #include "host/journal/journal_file.h"
 #include "platform/files/creation_date.h"
+#include "platform/files/regular_file.h"
 
 #include <QString>
 #include <optional>
 
 namespace dalvane::host::journal {
 
-// Sets a file's creation date with its record in the journal: the file's identity, the date it had
-// and the one to be written are on disk before the file is touched, and the outcome after the write
-// and its read-back. A journal that cannot be written stops the change before anything is written.
-// `undoOf` names the batch a change undoes. With `expected`, a file that is no longer the one read
-// is refused at the write, through the descriptor the write uses.
+// Where a change belongs: its batch and, for a change that undoes another, that batch and the id
+// of the change's intent.
+struct ChangeOf {
+    QString batchId;
+    QString undoOf;
+    QString undoes;
+};
+
+// Sets the creation date of the open `file`, known to the user as `path`, with its record in the
+// journal: the identity of the very file written, the date it had and the one to be written are
+// on disk before the file is touched, and the outcome after the write and its read-back. All of it
+// goes through the file's one descriptor, so whatever the path names meanwhile is never touched.
+// A journal that cannot be written stops the change before anything is written.
+std::optional<files::FileError>
+changeCreationDate(const JournalFile& journal, const files::RegularFile& file, const QString& path,
+                   const time::CreationTime& newTime, const ChangeOf& of);
+
+// The same for the file the path names, opened once. With `expected`, a file that is no longer the
+// one read is refused before anything is journaled.
 std::optional<files::FileError>
 changeCreationDate(const JournalFile& journal, const QString& path,
                    const time::CreationTime& newTime, const QString& batchId,
                    const QString& undoOf = {},
                    const std::optional<files::FileIdentity>& expected = {});
+
+// Journals that the open `file` already has the creation date `current` that an undo meant to put
+// back: a change that wrote nothing, so that its batch counts the file as back.
+std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
+                                         const QString& path, const time::CreationTime& current,
+                                         const ChangeOf& of);
 
 } // namespace dalvane::host::journal

@@ -3,7 +3,10 @@
 #include "host/journal/batch_history.h"
 #include "host/journal/journaled_change.h"
 #include "platform/files/creation_date.h"
+#include "platform/files/regular_file.h"
+#include "platform/files/volume_name.h"
 
+#include <cerrno>
 #include <ranges>
 
 namespace dalvane::host::journal {
@@ -16,27 +19,55 @@ QString dateText(const time::CreationTime& time) {
     return time.toDateTime().toString(Qt::ISODateWithMs);
 }
 
+// Whether the open file is the one the intent recorded: the same inode, size and modification time
+// on the same volume. The device number names the volume only while it stays mounted (a volume
+// plugged in next may get the number another one had), so where both the intent and the system
+// name the volume (by its UUID or mount source), that name decides.
+std::optional<QString> differenceFrom(const Intent& intent, const files::RegularFile& file,
+                                      const QString& volume) {
+    const files::FileIdentity& now = file.identity();
+    const bool sameVolume = !intent.volume.isEmpty() && !volume.isEmpty()
+                                ? intent.volume == volume
+                                : now.device == intent.file.device;
+    if (!sameVolume || now.inode != intent.file.inode) {
+        return QStringLiteral("Another file has this name now: the file that was changed has been "
+                              "replaced or moved.");
+    }
+    if (now.size != intent.file.size) {
+        return QStringLiteral("The file has been edited since: its size changed from %1 to %2 "
+                              "bytes.")
+            .arg(intent.file.size)
+            .arg(now.size);
+    }
+    if (now.modifiedNs != intent.file.modifiedNs) {
+        return QStringLiteral("The file has been edited since: its modification time changed.");
+    }
+    return std::nullopt;
+}
+
+// The file is opened once: what is checked, journaled, written and read back is that one file,
+// whatever its name leads to meanwhile.
 UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
                       const QString& undoBatchId) {
-    const std::optional<FileState> now = FileState::of(intent.path);
-    if (!now) {
-        return {intent.path, Result::Refused, QStringLiteral("The file is no longer there.")};
-    }
-    if (!now->isSameFileAs(intent.file)) {
+    const auto opened = files::RegularFile::open(intent.path);
+    if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         return {intent.path, Result::Refused,
-                QStringLiteral("Another file has this name now: the file that was changed has "
-                               "been replaced or moved.")};
+                failure->code == ENOENT ? QStringLiteral("The file is no longer there.")
+                                        : failure->description};
     }
-    if (now->size != intent.file.size) {
-        return {intent.path, Result::Refused,
-                QStringLiteral("The file has been edited since: its size changed from %1 to %2 "
-                               "bytes.")
-                    .arg(intent.file.size)
-                    .arg(now->size)};
+    const files::RegularFile& file = std::get<files::RegularFile>(opened);
+    if (const std::optional<QString> difference =
+            differenceFrom(intent, file, files::volumeName(file))) {
+        return {intent.path, Result::Refused, *difference};
     }
-    const std::optional<time::CreationTime> current = files::readCreationTime(intent.path);
+    const ChangeOf of{undoBatchId, intent.batchId, intent.id};
+    const std::optional<time::CreationTime> current = files::readCreationTime(file);
     if (current != intent.after) {
         if (current && current == intent.before) {
+            if (const std::optional<QString> failure =
+                    recordAlreadyBack(journal, file, intent.path, *current, of)) {
+                return {intent.path, Result::Failed, *failure};
+            }
             return {intent.path, Result::Unchanged,
                     QStringLiteral("It already has the creation date it had before.")};
         }
@@ -53,7 +84,7 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
                     .arg(dateText(*current))};
     }
     if (const std::optional<files::FileError> failure =
-            changeCreationDate(journal, intent.path, *intent.before, undoBatchId, intent.batchId)) {
+            changeCreationDate(journal, file, intent.path, *intent.before, of)) {
         return {intent.path, Result::Failed, failure->description};
     }
     return {intent.path, Result::Restored, {}};
@@ -63,6 +94,11 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
 
 std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, const QString& batchId,
                                                 const QString& undoBatchId) {
+    // Held until the last record: a second undo of the batch waits, then finds it undone.
+    auto locked = journal.lockForUndo();
+    if (const auto* failure = std::get_if<QString>(&locked)) {
+        return UndoFailure{*failure};
+    }
     JournalContents contents;
     if (const std::optional<QString> failure = journal.read(contents)) {
         return UndoFailure{*failure};
@@ -70,9 +106,8 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
     const QList<Batch> batches = batchesOf(contents.records);
     const Batch* chosen = nullptr;
     for (auto batch = batches.crbegin(); batch != batches.crend() && chosen == nullptr; ++batch) {
-        const bool named =
-            batchId.isEmpty() ? batch->undoOf.isEmpty() && !batch->undone && batch->mayHaveChanged()
-                              : batch->id == batchId;
+        const bool named = batchId.isEmpty() ? batch->undoOf.isEmpty() && batch->needsUndo()
+                                             : batch->id == batchId;
         if (named) {
             chosen = &*batch;
         }
@@ -83,10 +118,19 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
                 ? QStringLiteral("The journal %1 holds no batch to undo.").arg(journal.path())
                 : QStringLiteral("The journal %1 holds no batch %2.").arg(journal.path(), batchId)};
     }
+    if (!chosen->needsUndo()) {
+        return UndoFailure{QStringLiteral("The batch %1 has nothing left to undo: %2.")
+                               .arg(chosen->id, chosen->isUndone()
+                                                    ? QStringLiteral("it is undone")
+                                                    : QStringLiteral("it changed no file"))};
+    }
     UndoReport report{chosen->id, undoBatchId, {}, contents.warnings};
-    // Newest first: a file changed twice in one batch goes back step by step.
+    // Newest first: a file changed twice in one batch goes back step by step. What is already back
+    // is left alone.
     for (const JournaledChange& change : std::views::reverse(chosen->changes)) {
-        report.files.append(undoChange(journal, change.intent, undoBatchId));
+        if (change.needsUndo()) {
+            report.files.append(undoChange(journal, change.intent, undoBatchId));
+        }
     }
     return report;
 }

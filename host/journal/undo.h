@@ -18,10 +18,11 @@ struct UndoFailure {
 };
 
 // Puts back the creation dates that the batch `batchId` (or, when it is empty, the newest ordinary
-// batch that changed something and is not undone) replaced, newest change first, as the batch
-// `undoBatchId`, journaled like any other. A file is restored only while it is still the file that
-// was changed (same device, inode and size) and still has the date the batch wrote; every other
-// file is reported and left alone.
+// batch with a change still to undo) replaced and that are not back yet, newest change first, as
+// the batch `undoBatchId`, journaled like any other. A file is restored only while it is still the
+// file that was changed (same volume, inode, size and modification time) and still has the date
+// the batch wrote; a file found with its old date again is journaled as back; every other file is
+// reported and left alone. Undos take turns: one waits until the other is done.
 std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, const QString& batchId,
                                                 const QString& undoBatchId);
 

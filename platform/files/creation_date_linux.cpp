@@ -4,10 +4,8 @@
 #include "platform/files/regular_file.h"
 #include "platform/time/file_time.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -22,20 +20,6 @@ constexpr const char* ntfsCreationTime = "system.ntfs_crtime";
 // The CIFS client's; a user.* name is stored as a plain attribute by any other file system, so it
 // is written only where statfs() says the file is on an SMB share.
 constexpr const char* cifsCreationTime = "user.cifs.creationtime";
-
-// No file name can hold a NUL, and the C calls would silently stop at it and reach another file.
-bool isUsablePath(const QString& path) {
-    return !path.contains(QChar(u'\0'));
-}
-
-// statx's birth time, where the file system reports one.
-std::optional<CreationTime> birthTimeOf(const struct statx& info) {
-    if ((info.stx_mask & STATX_BTIME) == 0) {
-        return std::nullopt;
-    }
-    return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
-                        static_cast<qint32>(info.stx_btime.tv_nsec)};
-}
 
 std::optional<quint64> readFileTimeAttribute(int descriptor, const char* name) {
     quint64 ticks = 0;
@@ -76,72 +60,35 @@ Target creationTimeAttribute(int descriptor) {
 
 } // namespace
 
-std::optional<QDateTime> readCreationDate(const QString& path) {
-    if (!isUsablePath(path)) {
-        return std::nullopt;
-    }
-    const QByteArray native = QFile::encodeName(path);
+// To the tick: statx's birth time, else ntfs-3g's attribute (ntfs-3g does not pass the birth time
+// through FUSE). Asked anew, never the birth time the open saw.
+std::optional<CreationTime> readCreationTime(const RegularFile& file) {
     struct statx info {};
-    if (statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
+    if (statx(file.descriptor(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) !=
+        0) {
         return std::nullopt;
     }
-    if (const std::optional<CreationTime> birthTime = birthTimeOf(info)) {
-        return birthTime->toDateTime();
-    }
-    quint64 ticks = 0;
-    if (getxattr(native.constData(), ntfsCreationTime, &ticks, sizeof ticks) != sizeof ticks) {
-        return std::nullopt;
-    }
-    return time::fromFileTime(ticks);
-}
-
-// The birth time the open reported, else ntfs-3g's attribute: ntfs-3g does not pass the birth time
-// through FUSE.
-std::optional<QDateTime> readCreationDate(const RegularFile& file) {
-    if (const std::optional<CreationTime>& birthTime = file.birthTimeAtOpen()) {
-        return birthTime->toDateTime();
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                            static_cast<qint32>(info.stx_btime.tv_nsec)};
     }
     if (const auto ticks = readFileTimeAttribute(file.descriptor(), ntfsCreationTime)) {
-        return time::fromFileTime(*ticks);
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-// To the tick: statx's birth time, else ntfs-3g's attribute.
-std::optional<CreationTime> creationTimeOf(int descriptor) {
-    struct statx info {};
-    if (statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) != 0) {
-        return std::nullopt;
-    }
-    if (const std::optional<CreationTime> birthTime = birthTimeOf(info)) {
-        return birthTime;
-    }
-    if (const auto ticks = readFileTimeAttribute(descriptor, ntfsCreationTime)) {
         return time::creationTimeFromFileTime(*ticks);
     }
     return std::nullopt;
 }
 
-// Sets the creation time of the file at `path` to `ticks` through one descriptor, refusing a file
-// that is no longer `expected`, then asks `kept` whether the file now reports what was meant. The
-// read back matters: a share whose server ignores the attribute, or a driver that keeps unknown
-// names as plain attributes, reports success too.
-std::optional<FileError> writeFileTime(const QString& path, std::optional<quint64> ticks,
-                                       const std::optional<FileIdentity>& expected,
-                                       const std::function<bool(const RegularFile&)>& kept) {
-    if (!isUsablePath(path)) {
-        return systemFailure(ENOENT);
-    }
+// The read back matters: a share whose server ignores the attribute, or a driver that keeps
+// unknown names as plain attributes, reports success too.
+std::optional<FileError> writeCreationTime(const RegularFile& file,
+                                           const CreationTime& creationTime) {
+    const std::optional<quint64> ticks = time::fileTimeFromCreationTime(creationTime);
     if (!ticks) {
         return unrepresentableDateFailure();
     }
-    auto opened = RegularFile::open(path, expected);
-    if (auto* failure = std::get_if<FileError>(&opened)) {
-        return *failure;
+    if (*ticks == 0) {
+        return noDateFileTimeFailure();
     }
-    const RegularFile& file = std::get<RegularFile>(opened);
     const Target target = creationTimeAttribute(file.descriptor());
     if (target.failure) {
         return target.failure;
@@ -150,39 +97,10 @@ std::optional<FileError> writeFileTime(const QString& path, std::optional<quint6
     if (fsetxattr(file.descriptor(), target.attribute, &value, sizeof value, 0) != 0) {
         return systemFailure(errno);
     }
-    if (!kept(file)) {
+    if (readCreationTime(file) != creationTime) {
         return notKeptFailure();
     }
     return std::nullopt;
-}
-
-} // namespace
-
-std::optional<FileError> writeCreationDate(const QString& path, const QDateTime& instant,
-                                           const std::optional<FileIdentity>& expected) {
-    return writeFileTime(path, time::toFileTime(instant), expected,
-                         [&instant](const RegularFile& file) {
-                             const auto stored = creationTimeOf(file.descriptor());
-                             return stored && stored->toDateTime().toMSecsSinceEpoch() ==
-                                                  instant.toMSecsSinceEpoch();
-                         });
-}
-
-std::optional<CreationTime> readCreationTime(const QString& path) {
-    if (!isUsablePath(path)) {
-        return std::nullopt;
-    }
-    auto opened = RegularFile::open(path);
-    const auto* file = std::get_if<RegularFile>(&opened);
-    return file != nullptr ? creationTimeOf(file->descriptor()) : std::nullopt;
-}
-
-std::optional<FileError> writeCreationTime(const QString& path, const CreationTime& creationTime,
-                                           const std::optional<FileIdentity>& expected) {
-    return writeFileTime(path, time::fileTimeFromCreationTime(creationTime), expected,
-                         [&creationTime](const RegularFile& file) {
-                             return creationTimeOf(file.descriptor()) == creationTime;
-                         });
 }
 
 } // namespace dalvane::files

@@ -1,18 +1,21 @@
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
+#include "platform/files/mount_info_linux.h"
+#include "platform/files/native_path.h"
 #include "platform/files/regular_file.h"
 
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <cerrno>
 #include <functional>
 #include <linux/magic.h>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace dalvane::files {
 
@@ -54,6 +57,23 @@ CreationDateSupport supportOn(const struct statfs& fileSystem,
                                      "again."));
     }
     return {true, {}};
+}
+
+// ntfs-3g mounted with its permissions option (which turns on FUSE's default_permissions) lets only
+// a file's owner, or root, set its times, whatever the file's mode says; without it, anyone who
+// may open the file.
+std::optional<QString> ownerOnlyRefusal(const RegularFile& file) {
+    const uid_t user = geteuid();
+    struct stat info {};
+    if (user == 0 || fstat(file.descriptor(), &info) != 0 || info.st_uid == user) {
+        return std::nullopt;
+    }
+    const std::optional<Mount> mount = mountOf(file);
+    if (!mount || !mount->superOptions.contains("default_permissions")) {
+        return std::nullopt;
+    }
+    return QStringLiteral("This file belongs to another user, and on this NTFS disk (mounted with "
+                          "permissions) only a file's owner can change its creation date.");
 }
 
 // Whether the answer for a file system of this type depends on its type alone: every type but those
@@ -99,18 +119,19 @@ private:
 } // namespace
 
 CreationDateSupport creationDateSupport(const QString& path) {
-    if (path.contains(QChar(u'\0'))) {
+    const std::optional<QByteArray> native = nativePath(path);
+    if (!native) {
         return unsupported(systemFailure(ENOENT).description);
     }
-    const QByteArray native = QFile::encodeName(path);
     // One call: statfs() reports the mount's flags too (statvfs() would call it again for them).
     struct statfs fileSystem {};
-    if (statfs(native.constData(), &fileSystem) != 0) {
+    if (statfs(native->constData(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
     return supportOn(fileSystem, [&native] {
         quint64 probe = 0;
-        return getxattr(native.constData(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
+        return getxattr(native->constData(), ntfsCreationTime, &probe, sizeof probe) ==
+               sizeof probe;
     });
 }
 
@@ -129,6 +150,11 @@ CreationDateSupport creationDateSupport(const RegularFile& file) {
         quint64 probe = 0;
         return fgetxattr(file.descriptor(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
     });
+    if (support.supported && static_cast<unsigned long>(fileSystem.f_type) == FUSE_SUPER_MAGIC) {
+        if (std::optional<QString> refusal = ownerOnlyRefusal(file)) {
+            return unsupported(*std::move(refusal));
+        }
+    }
     if (mountId && !support.supported &&
         decidedByTypeAlone(static_cast<unsigned long>(fileSystem.f_type))) {
         TypeRefusals::instance().remember(*mountId, support.reason);

@@ -1,8 +1,8 @@
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/native_path.h"
 #include "platform/files/regular_file.h"
 
-#include <QFile>
 #include <cerrno>
 #include <sys/mount.h>
 
@@ -21,11 +21,12 @@ CreationDateSupport supportOn(const struct statfs& volume) {
 } // namespace
 
 CreationDateSupport creationDateSupport(const QString& path) {
-    if (path.contains(QChar(u'\0'))) {
+    const std::optional<QByteArray> native = nativePath(path);
+    if (!native) {
         return {false, systemFailure(ENOENT).description};
     }
     struct statfs volume {};
-    if (statfs(QFile::encodeName(path).constData(), &volume) != 0) {
+    if (statfs(native->constData(), &volume) != 0) {
         return {false, systemFailure(errno).description};
     }
     return supportOn(volume);

@@ -14,6 +14,13 @@ FileError unrepresentableDateFailure() {
             QStringLiteral("The new creation date is outside the range a file system can store.")};
 }
 
+FileError noDateFileTimeFailure() {
+    return {EINVAL,
+            QStringLiteral("The new creation date 1601-01-01 00:00:00 UTC cannot be written: "
+                           "NTFS and SMB take it to mean that the file has no creation "
+                           "date.")};
+}
+
 FileError notKeptFailure() {
     return {EIO, QStringLiteral("The file system accepted the new creation date of this file but "
                                 "did not keep it.")};

@@ -7,6 +7,7 @@ namespace dalvane::files {
 // The failures a creation date write can end with, in the words the user will read.
 FileError systemFailure(int code);
 FileError unrepresentableDateFailure();
+FileError noDateFileTimeFailure();
 FileError notKeptFailure();
 FileError notRegularFileFailure();
 FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found);

@@ -1,8 +1,8 @@
 #include "platform/files/regular_file.h"
 
 #include "platform/files/file_errors.h"
+#include "platform/files/native_path.h"
 
-#include <QFile>
 #include <QStringList>
 #include <array>
 #include <cerrno>
@@ -123,18 +123,16 @@ std::optional<FileIdentity> FileIdentity::fromText(const QString& text) {
 }
 
 std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
-    // No file name can hold a NUL, and the C calls would silently stop at it and reach another
-    // file.
-    if (path.contains(QChar(u'\0'))) {
+    const std::optional<QByteArray> native = nativePath(path);
+    if (!native) {
         return systemFailure(ENOENT);
     }
-    const QByteArray native = QFile::encodeName(path);
-    int descriptor = openNoFollow(native.constData());
+    int descriptor = openNoFollow(native->constData());
     // A link named directly is resolved once and its target opened the same way: a link put in
     // the resolved name's place after realpath() fails with ELOOP. Most paths name no link, and
     // pay for no resolving.
     if (descriptor < 0 && errno == ELOOP) {
-        const std::unique_ptr<char, FreeDeleter> resolved(::realpath(native.constData(), nullptr));
+        const std::unique_ptr<char, FreeDeleter> resolved(::realpath(native->constData(), nullptr));
         if (!resolved) {
             return systemFailure(errno);
         }

@@ -316,6 +316,7 @@ private slots:
     void undoPutsBackTheExactDatesAndCanBeUndone();
     void undoLeavesFilesChangedOrReplacedSince();
     void killedFixCanBeUndone();
+    void undoRowsAreEscaped();
 
     void terminalGetsAlignedColumnsAndProgress();
     void badUsage_data();
@@ -1130,6 +1131,39 @@ void TestDalvaneCli::undoLeavesFilesChangedOrReplacedSince() {
     QCOMPARE(dalvane::files::readCreationDate(movies[1]), elsewhen);
     QCOMPARE(dalvane::files::readCreationTime(movies[2]), replacedCreated);
     QCOMPARE(dalvane::files::readCreationTime(movies[3]), editedCreated);
+    const Run listed = runCli({"undo", "--list"});
+    QVERIFY2(listed.out.split(u'\n')[0].endsWith("\tpartly undone (1 of 4)"),
+             qPrintable(listed.out));
+}
+
+// A name or a batch id that holds a terminal's control sequence or a line break reaches undo's rows
+// escaped, one row per file or batch.
+void TestDalvaneCli::undoRowsAreEscaped() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString journal = freshJournal();
+    const QString folder = m_volume->mountPoint() + "/escaped";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/a\x1b]0;title\a\nb.mov"));
+    QCOMPARE(runCli({"fix", folder}).exitCode, 0);
+
+    const Run undo = runCli({"undo"});
+
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.out, "restored\t" + folder + "/a\\x1b]0;title\\x07\\nb.mov\n");
+    QVERIFY2(!undo.err.contains(u'\x1b'), qPrintable(undo.err));
+
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(R"({"record":"intent","id":"1","batch":"evil\u001b]0;x\u0007\nrow",)"
+               R"("at":"2024-05-01T00:30:00.000Z","path":"/m.mov","device":"1","inode":"1",)"
+               R"("size":1,"modified":"0.000000000","before":null,"after":"0.000000000"})"
+               "\n");
+    file.close();
+    const Run listed = runCli({"undo", "--list"});
+    QCOMPARE(listed.out.count(u'\n'), 3);
+    QVERIFY2(listed.out.contains("evil\\x1b]0;x\\x07\\nrow\t"), qPrintable(listed.out));
 }
 
 // dalvane-cli is killed in the middle of a batch of three hundred movies, once the journal shows

@@ -23,6 +23,8 @@ private slots:
     void parse();
     void anyForm_data();
     void anyForm();
+    void readingAndWritingTakeTheSameOffsets_data();
+    void readingAndWritingTakeTheSameOffsets();
     void format_data();
     void format();
 };
@@ -103,8 +105,6 @@ void DateTimeTest::anyForm_data() {
         << "2024-05-01T09:30:00" << QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::LocalTime);
     QTest::newRow("date only: local midnight")
         << "2024-05-01" << QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime);
-    QTest::newRow("offset of 24 hours, as written")
-        << "2024-05-01T00:30:00+24:00" << utc(2024, 4, 30, 0, 30, 0);
     QTest::newRow("offset without colon, minutes count")
         << "2024-05-01T00:30:00-0045" << utc(2024, 5, 1, 1, 15, 0);
     QTest::newRow("month 13") << "2024-13-01T00:30:00Z" << refused;
@@ -124,6 +124,28 @@ void DateTimeTest::anyForm() {
         QCOMPARE(*parsed, expected);
         QCOMPARE(parsed->timeSpec(), expected.timeSpec());
     }
+}
+
+// A recording date is found, read and written by one grammar: an offset that one of them refuses,
+// all of them refuse, so that a date shown as changeable never fails at the write.
+void DateTimeTest::readingAndWritingTakeTheSameOffsets_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("+9900") << "2024-05-01T09:30:00+9900" << false;
+    QTest::newRow("+24:00") << "2024-05-01T09:30:00+24:00" << false;
+    QTest::newRow("-0060") << "2024-05-01T09:30:00-0060" << false;
+    QTest::newRow("+23:59") << "2024-05-01T09:30:00+23:59" << true;
+    QTest::newRow("-1200") << "2024-05-01T09:30:00-1200" << true;
+}
+
+void DateTimeTest::readingAndWritingTakeTheSameOffsets() {
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+
+    QCOMPARE(dalvane::core::findRecordingStamp(text).has_value(), taken);
+    QCOMPARE(parseDateTime(text, DateTimeForm::Any).has_value(), taken);
+    QCOMPARE(parseDateTime(text, DateTimeForm::Internet).has_value(), taken);
 }
 
 void DateTimeTest::format_data() {

@@ -79,11 +79,18 @@ NtfsVolume::~NtfsVolume() {
 }
 
 bool NtfsVolume::remountReadOnly() {
+    return remount(Access::ReadOnly);
+}
+
+bool NtfsVolume::remount(Access access, const std::function<void()>& whileOut) {
     if (!isMounted()) {
         return false;
     }
     unmount();
-    return mount(Access::ReadOnly);
+    if (whileOut) {
+        whileOut();
+    }
+    return mount(access);
 }
 
 std::optional<QDateTime> NtfsVolume::creationTimeByGetfattr(const QString& path) {
@@ -176,6 +183,9 @@ bool NtfsVolume::mount(Access access) {
     QString options = QStringLiteral("no_detach");
     if (access == Access::ReadOnly) {
         options += QStringLiteral(",ro");
+    }
+    if (access == Access::OwnersOnly) {
+        options += QStringLiteral(",permissions");
     }
     m_driver = std::make_unique<QProcess>();
     m_driver->setProcessChannelMode(QProcess::MergedChannels);

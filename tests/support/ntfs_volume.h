@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,9 @@ namespace dalvane::testing {
 // which, and the test calls QSKIP(qPrintable(volume.skipReason())).
 class NtfsVolume {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    // OwnersOnly is read-write with ntfs-3g's permissions option: a file's mode and owner count,
+    // and only its owner (or root) may set its times.
+    enum class Access { ReadWrite, ReadOnly, OwnersOnly };
 
     explicit NtfsVolume(Access access = Access::ReadWrite);
     ~NtfsVolume();
@@ -31,6 +34,9 @@ public:
     // Unmounts and mounts the same image again, read-only. False, with skipReason() set, when the
     // second mount fails.
     bool remountReadOnly();
+    // The same with the access asked for: a volume plugged out and in again. `whileOut` runs while
+    // the volume is unmounted (another volume mounted then takes the device number this one had).
+    bool remount(Access access, const std::function<void()>& whileOut = {});
 
     // The NTFS creation time of a file on a mounted volume as the attr package's getfattr reports
     // it, for checking this project's own reading and writing against a tool that is not ours.

@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "engine/failure.h"
 #include "host/bridge/metadata_bridge.h"
-#include "host/journal/journal_file.h"
 #include "platform/files/creation_date.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
@@ -574,33 +573,6 @@ private slots:
             runTask(m_channel->invokeMethod("undoBatch", ValueMap{{"batchId", "crashed"}}));
         QCOMPARE(*undone.find(u"files")->toList()[0].find(u"result"), Value("restored"));
         QCOMPARE(files::readCreationTime(interrupted), createdBefore);
-    }
-
-    // Past its size limit the journal keeps its newest whole batches and stays readable.
-    void compactingKeepsTheNewestBatches() {
-        const QTemporaryDir dir;
-        const QString path = dir.filePath("journal.jsonl");
-        const host::journal::JournalFile journal(path, 2000, 1000);
-        for (int batch = 0; batch < 20; ++batch) {
-            host::journal::Intent intent;
-            intent.id = QString::number(batch);
-            intent.batchId = QStringLiteral("batch-%1").arg(batch);
-            intent.at = QDateTime::currentDateTimeUtc();
-            intent.path = QStringLiteral("/movies/%1.mov").arg(batch);
-            QVERIFY(!journal.append(intent));
-        }
-        QVERIFY(QFileInfo(path).size() > 2000);
-
-        QVERIFY(!journal.compact());
-
-        host::journal::JournalContents contents;
-        QVERIFY(!journal.read(contents));
-        QVERIFY(contents.warnings.isEmpty());
-        QVERIFY(QFileInfo(path).size() <= 1000);
-        QVERIFY(contents.records.size() >= 2);
-        QCOMPARE(host::journal::batchIdOf(contents.records.constLast()), "batch-19");
-        QCOMPARE(host::journal::batchIdOf(contents.records.constFirst()),
-                 QStringLiteral("batch-%1").arg(20 - contents.records.size()));
     }
 
 private:

@@ -61,6 +61,7 @@ enum class Swap {
 
 Q_DECLARE_METATYPE(Place)
 Q_DECLARE_METATYPE(Swap)
+Q_DECLARE_METATYPE(dalvane::testing::NtfsVolume::Access)
 
 class CreationDateTest : public QObject {
     Q_OBJECT
@@ -85,6 +86,8 @@ private slots:
     void writeFailure();
 
     void readOnlyVolumeRefusesTheWrite();
+    void anotherUsersFile_data();
+    void anotherUsersFile();
     void supportThroughTheDescriptorMatchesThePath();
     void supportIsAskedAgainAfterARemount();
 
@@ -178,7 +181,8 @@ void CreationDateTest::exactCreationTime_data() {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<int>("nanoseconds");
 
-    QTest::newRow("FILETIME epoch") << Q_UINT64_C(0) << qint64{-11'644'473'600} << 0;
+    QTest::newRow("one tick past the FILETIME epoch")
+        << Q_UINT64_C(1) << qint64{-11'644'473'600} << 100;
     QTest::newRow("one tick before 1970")
         << Q_UINT64_C(116444735999999999) << qint64{-1} << 999'999'900;
     QTest::newRow("one tick past a millisecond")
@@ -255,7 +259,7 @@ void CreationDateTest::writeOnNtfs_data() {
 
     QTest::newRow("recording date") << utc(2024, 5, 1, 0, 30, 0);
     QTest::newRow("before 1970") << utc(1969, 7, 20, 20, 17, 40);
-    QTest::newRow("FILETIME epoch") << utc(1601, 1, 1, 0, 0, 0);
+    QTest::newRow("a millisecond past the FILETIME epoch") << utc(1601, 1, 1, 0, 0, 0, 1);
     QTest::newRow("milliseconds kept") << utc(2024, 5, 1, 0, 30, 0, 250);
 }
 
@@ -320,6 +324,11 @@ void CreationDateTest::writeFailure_data() {
     QTest::newRow("before 1601 on NTFS") << Place::Ntfs << utc(1600, 12, 31, 23, 59, 59) << EINVAL
                                          << "The new creation date is outside the range a file "
                                             "system can store.";
+    // FILETIME 0 is NTFS's "no date": a file given it would show no creation date at all.
+    QTest::newRow("FILETIME epoch on NTFS")
+        << Place::Ntfs << utc(1601, 1, 1, 0, 0, 0) << EINVAL
+        << "The new creation date 1601-01-01 00:00:00 UTC cannot be written: NTFS and SMB take it "
+           "to mean that the file has no creation date.";
 }
 
 void CreationDateTest::writeFailure() {
@@ -366,6 +375,50 @@ void CreationDateTest::readOnlyVolumeRefusesTheWrite() {
     QCOMPARE(failure->code, EROFS);
     QCOMPARE(failure->description, QStringLiteral("Read-only file system"));
     QCOMPARE(readCreationDate(path), createdBefore);
+}
+
+// Where the disk is mounted with permissions only a file's owner may set its creation date: a file
+// of another user is said to be one that cannot change before anything is tried, by the rule the
+// write itself meets. Without permissions anyone who may open the file may change it.
+void CreationDateTest::anotherUsersFile_data() {
+    QTest::addColumn<NtfsVolume::Access>("access");
+    QTest::addColumn<bool>("changeable");
+    QTest::newRow("mounted with permissions") << NtfsVolume::Access::OwnersOnly << false;
+    QTest::newRow("mounted without") << NtfsVolume::Access::ReadWrite << true;
+}
+
+void CreationDateTest::anotherUsersFile() {
+    QFETCH(NtfsVolume::Access, access);
+    QFETCH(bool, changeable);
+    if (::geteuid() != 0) {
+        QSKIP("acting as another user needs root");
+    }
+    NtfsVolume volume(access);
+    if (!volume.isMounted()) {
+        QSKIP(qPrintable(volume.skipReason()));
+    }
+    const QString path = makeFile(volume.mountPoint());
+    const auto opened = RegularFile::open(path);
+    QVERIFY(std::holds_alternative<RegularFile>(opened));
+    const RegularFile& file = std::get<RegularFile>(opened);
+    QVERIFY(creationDateSupport(file).supported);
+
+    constexpr uid_t nobody = 65534;
+    QCOMPARE(::seteuid(nobody), 0);
+    const auto support = creationDateSupport(file);
+    const auto failure =
+        dalvane::files::writeCreationTime(file, dalvane::time::CreationTime{1'714'523'400, 0});
+    QCOMPARE(::seteuid(0), 0);
+
+    QCOMPARE(support.supported, changeable);
+    QCOMPARE(failure.has_value(), !changeable);
+    if (!changeable) {
+        QCOMPARE(support.reason,
+                 "This file belongs to another user, and on this NTFS disk (mounted "
+                 "with permissions) only a file's owner can change its creation "
+                 "date.");
+        QCOMPARE(failure->code, EPERM);
+    }
 }
 
 namespace {

@@ -1,0 +1,453 @@
+// The journal of creation dates replaced, and undo from it: a change and its undo touch only the
+// file they opened, the journal trusts nothing on its path, undo finds its files after the volume
+// was mounted again, and a batch counts as undone only once every file it changed is back.
+#include "host/journal/batch_history.h"
+#include "host/journal/journal_file.h"
+#include "host/journal/journaled_change.h"
+#include "host/journal/undo.h"
+#include "platform/files/creation_date.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/ntfs_volume.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace dalvane::host::journal;
+using dalvane::testing::fixture;
+using dalvane::testing::NtfsVolume;
+using dalvane::time::CreationTime;
+namespace files = dalvane::files;
+
+namespace {
+
+// 2024-05-01T00:30:00Z and 2001-02-03T04:05:06Z.
+const CreationTime written{1'714'523'400, 0};
+const CreationTime elsewhen{981'173'106, 0};
+
+QString copyMovie(const QString& path) {
+    return QFile::copy(fixture("creationdate_colon.mov"), path) ? path : QString();
+}
+
+std::optional<CreationTime> createdOf(const QString& path) {
+    return files::readCreationTime(path);
+}
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+QList<Batch> batchesIn(const JournalFile& journal) {
+    JournalContents contents;
+    return journal.read(contents) ? QList<Batch>() : batchesOf(contents.records);
+}
+
+const Batch* batchNamed(const QList<Batch>& batches, const QString& id) {
+    const auto found = std::ranges::find(batches, id, &Batch::id);
+    return found == batches.end() ? nullptr : &*found;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Intent someIntent(const QString& batchId) {
+    Intent intent;
+    intent.id = batchId + QStringLiteral("-change");
+    intent.batchId = batchId;
+    intent.at = QDateTime::currentDateTimeUtc();
+    intent.path = QStringLiteral("/movies/%1.mov").arg(batchId);
+    return intent;
+}
+
+// Moves `path` aside and `other` into its place the first time an intent reaches the disk: what a
+// sync client that replaces files by rename does in the moment between the journal and the write.
+class SwapAtFlush {
+public:
+    SwapAtFlush(JournalFile& journal, QString path, QString other)
+        : m_path(std::move(path))
+        , m_other(std::move(other)) {
+        journal.setAfterFlush([this](const Record& record) {
+            if (!m_swapped && std::holds_alternative<Intent>(record)) {
+                m_swapped = ::rename(qPrintable(m_path), qPrintable(aside())) == 0 &&
+                            ::rename(qPrintable(m_other), qPrintable(m_path)) == 0;
+            }
+        });
+    }
+    bool swapped() const { return m_swapped; }
+    QString aside() const { return m_path + QStringLiteral(".aside"); }
+
+private:
+    QString m_path;
+    QString m_other;
+    bool m_swapped = false;
+};
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        m_volume = std::make_unique<NtfsVolume>();
+        QVERIFY(m_journals.isValid());
+    }
+
+    // Another movie renamed into the place of the one being changed while the intent is flushed:
+    // the intent names the file written, and the other movie keeps its date.
+    void changeJournalsTheFileItWrites() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString folder = movieFolder("change");
+        const QString movie = copyMovie(folder + "/movie.mov");
+        const QString other = copyMovie(folder + "/other.mov");
+        QVERIFY(!files::writeCreationTime(other, elsewhen));
+        const auto movieBefore = createdOf(movie);
+        const ino_t movieInode = statOf(movie).st_ino;
+        JournalFile journal = freshJournal();
+        const SwapAtFlush swap(journal, movie, other);
+
+        const auto failure = changeCreationDate(journal, movie, written, "batch-1");
+
+        QVERIFY(swap.swapped());
+        QVERIFY2(!failure, qPrintable(failure.value_or(files::FileError{}).description));
+        QCOMPARE(createdOf(swap.aside()), written);
+        QCOMPARE(createdOf(movie), elsewhen);
+        const JournaledChange change = batchesIn(journal).at(0).changes.at(0);
+        QCOMPARE(change.intent.file.inode, quint64{movieInode});
+        QCOMPARE(change.intent.before, movieBefore);
+        QCOMPARE(change.outcome->readBack, written);
+    }
+
+    // The same swap while undo's intent is flushed: the file undo checked is the one put back.
+    void undoWritesTheFileItChecked() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString folder = movieFolder("undo");
+        const QString movie = copyMovie(folder + "/movie.mov");
+        const QString other = copyMovie(folder + "/other.mov");
+        QVERIFY(!files::writeCreationTime(other, elsewhen));
+        const auto movieBefore = createdOf(movie);
+        JournalFile journal = freshJournal();
+        QVERIFY(!changeCreationDate(journal, movie, written, "batch-1"));
+        const SwapAtFlush swap(journal, movie, other);
+
+        const auto outcome = undoBatch(journal, "batch-1", "undo-1");
+
+        QVERIFY(swap.swapped());
+        const auto& report = std::get<UndoReport>(outcome);
+        QCOMPARE(report.files.size(), 1);
+        QCOMPARE(report.files[0].result, UndoneFile::Result::Restored);
+        QCOMPARE(createdOf(swap.aside()), movieBefore);
+        QCOMPARE(createdOf(movie), elsewhen);
+    }
+
+    void linksOnTheJournalsPathAreNotFollowed_data() {
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("journal") << "journal.jsonl"
+                                 << "is a symbolic link; the journal never follows one";
+        QTest::newRow("lock") << "journal.jsonl.lock"
+                              << "is a symbolic link; the journal never follows one";
+        QTest::newRow("folder") << QString() << "is not a folder but a link or a file";
+    }
+
+    // A link at the journal, its lock or its folder is refused with the reason, and whatever it
+    // leads to is left as it was.
+    void linksOnTheJournalsPathAreNotFollowed() {
+        QFETCH(QString, linked);
+        QFETCH(QString, reason);
+        const QTemporaryDir dir;
+        const QString folder = dir.filePath("state/dalvane");
+        const QString victim = dir.filePath("victim");
+        if (linked.isEmpty()) {
+            QVERIFY(QDir().mkpath(victim));
+            QVERIFY(QDir().mkpath(dir.filePath("state")));
+            QVERIFY(QFile::link(victim, folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            // Left dangling: a write through it would make the file.
+            QVERIFY(QFile::link(victim, folder + u'/' + linked));
+        }
+        const JournalFile journal(folder + "/journal.jsonl");
+
+        const std::optional<QString> failure = journal.append(someIntent("batch-1"));
+
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(reason), qPrintable(*failure));
+        QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QFileInfo::exists(victim), linked.isEmpty());
+    }
+
+    // Compaction writes a file of its own making: a link planted at any name beside the journal is
+    // not written through.
+    void compactionMakesAFileOfItsOwn() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("journal.jsonl");
+        const QString victim = dir.filePath("victim.txt");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("precious\n") == 9);
+        file.close();
+        QVERIFY(QFile::link(victim, path + ".new"));
+        const JournalFile journal(path, 2000, 1000);
+        for (int batch = 0; batch < 20; ++batch) {
+            QVERIFY(!journal.append(someIntent(QStringLiteral("batch-%1").arg(batch))));
+        }
+
+        QVERIFY(!journal.compact());
+
+        QCOMPARE(contentsOf(victim), "precious\n");
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(statOf(path).st_mode & 0777, 0600u);
+    }
+
+    // Past its size limit the journal keeps its newest whole batches and stays readable.
+    void compactingKeepsTheNewestBatches() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("journal.jsonl");
+        const JournalFile journal(path, 2000, 1000);
+        for (int batch = 0; batch < 20; ++batch) {
+            QVERIFY(!journal.append(someIntent(QStringLiteral("batch-%1").arg(batch))));
+        }
+        QVERIFY(QFileInfo(path).size() > 2000);
+
+        QVERIFY(!journal.compact());
+
+        JournalContents contents;
+        QVERIFY(!journal.read(contents));
+        QVERIFY(contents.warnings.isEmpty());
+        QVERIFY(QFileInfo(path).size() <= 1000);
+        QVERIFY(contents.records.size() >= 2);
+        QCOMPARE(batchIdOf(contents.records.constLast()), "batch-19");
+        QCOMPARE(batchIdOf(contents.records.constFirst()),
+                 QStringLiteral("batch-%1").arg(20 - contents.records.size()));
+    }
+
+    void aPipeInTheJournalsPlaceIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("journal") << "journal.jsonl";
+        QTest::newRow("lock") << "journal.jsonl.lock";
+    }
+
+    // A pipe would block an open until someone writes to it: it is refused instead, for reading
+    // and for writing.
+    void aPipeInTheJournalsPlaceIsRefusedAtOnce() {
+        QFETCH(QString, name);
+        const QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+        const JournalFile journal(dir.filePath("journal.jsonl"));
+
+        const std::optional<QString> appended = journal.append(someIntent("batch-1"));
+        JournalContents contents;
+        const std::optional<QString> read = journal.read(contents);
+
+        QVERIFY(appended);
+        QVERIFY2(appended->contains(name + " is not a regular file"), qPrintable(*appended));
+        if (name == "journal.jsonl") {
+            QVERIFY(read);
+            QVERIFY2(read->contains("is not a regular file"), qPrintable(*read));
+        }
+    }
+
+    // A folder that another user owns could hold anything of theirs: nothing is written in it.
+    void aFolderOfAnotherUserIsRefused() {
+        if (::geteuid() != 0) {
+            QSKIP("giving a folder to another user needs root");
+        }
+        const QTemporaryDir dir;
+        const QString folder = dir.filePath("dalvane");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        const JournalFile journal(folder + "/journal.jsonl");
+
+        const std::optional<QString> failure = journal.append(someIntent("batch-1"));
+
+        QVERIFY(failure);
+        QVERIFY2(failure->contains("belongs to another user"), qPrintable(*failure));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A line past the limit is skipped with a warning like a damaged one, and the records around
+    // them still serve.
+    void longAndDamagedLinesAreSkipped() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("journal.jsonl");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(toLine(someIntent("batch-1")) + '\n');
+        file.write(QByteArray(JournalFile::maxLineBytes + 1, 'x') + '\n');
+        file.write("{\"record\":\"intent\",\"id\"\n");
+        file.write(toLine(someIntent("batch-2")));
+        file.close();
+
+        JournalContents contents;
+        QVERIFY(!JournalFile(path).read(contents));
+
+        QCOMPARE(contents.records.size(), 2);
+        QCOMPARE(batchIdOf(contents.records[1]), "batch-2");
+        QCOMPARE(contents.warnings,
+                 (QStringList{path + ", line 2: longer than 64 KiB, not a journal record, skipped",
+                              path + ", line 3: not a journal record, skipped"}));
+    }
+
+    // Lines written before the volume and the undone change were kept still read; new lines keep
+    // both.
+    void earlierLinesAreStillRead() {
+        const QByteArray earlier =
+            R"({"record":"intent","id":"1","batch":"b","at":"2024-05-01T00:30:00.000Z",)"
+            R"("path":"/m.mov","device":"2049","inode":"12","size":100,)"
+            R"("modified":"1714523400.500000000","before":null,"after":"1714523400.000000000"})";
+        const auto read = fromLine(earlier);
+        QVERIFY(read && std::holds_alternative<Intent>(*read));
+        const auto& intent = std::get<Intent>(*read);
+        QCOMPARE(intent.file, (files::FileIdentity{2049, 12, 100, 1'714'523'400'500'000'000}));
+        QVERIFY(intent.volume.isEmpty() && intent.undoes.isEmpty());
+
+        Intent now = intent;
+        now.volume = "uuid:0123-4567";
+        now.undoes = "0";
+        const auto again = fromLine(toLine(now));
+        QVERIFY(again);
+        QCOMPARE(std::get<Intent>(*again).volume, now.volume);
+        QCOMPARE(std::get<Intent>(*again).undoes, now.undoes);
+        QCOMPARE(std::get<Intent>(*again).file, now.file);
+    }
+
+    // The volume is plugged out and in again and comes back under another device number: undo
+    // knows its files by the volume's name, inode, size and modification time, and puts the date
+    // back.
+    void undoAfterTheVolumeIsMountedAgain() {
+        NtfsVolume volume;
+        if (!volume.isMounted()) {
+            QSKIP(qPrintable(volume.skipReason()));
+        }
+        const QString movie = copyMovie(volume.mountPoint() + "/replug.mov");
+        const auto before = createdOf(movie);
+        const JournalFile journal = freshJournal();
+        QVERIFY(!changeCreationDate(journal, movie, written, "batch-1"));
+        QVERIFY(!batchesIn(journal).at(0).changes.at(0).intent.volume.isEmpty());
+        const dev_t deviceBefore = statOf(movie).st_dev;
+
+        std::unique_ptr<NtfsVolume> meanwhile;
+        QVERIFY2(volume.remount(NtfsVolume::Access::ReadWrite,
+                                [&meanwhile] { meanwhile = std::make_unique<NtfsVolume>(); }),
+                 qPrintable(volume.skipReason()));
+        if (statOf(movie).st_dev == deviceBefore) {
+            QSKIP("the system gave the volume its device number again");
+        }
+
+        const auto outcome = undoBatch(journal, "batch-1", "undo-1");
+
+        const auto& report = std::get<UndoReport>(outcome);
+        QCOMPARE(report.files.size(), 1);
+        QVERIFY2(report.files[0].result == UndoneFile::Result::Restored,
+                 qPrintable(report.files[0].reason));
+        QCOMPARE(createdOf(movie), before);
+    }
+
+    // One file of three was dated again since: undo puts two back, the batch is partly undone and
+    // stays the one a plain undo takes, and once its last file is back (here by hand) it is undone
+    // and the older batch comes next.
+    void aPartlyUndoneBatchIsUndoneNext() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString folder = movieFolder("partly");
+        const JournalFile journal = freshJournal();
+        const QString older = copyMovie(folder + "/older.mov");
+        QVERIFY(!changeCreationDate(journal, older, written, "batch-0"));
+        QStringList movies;
+        QList<std::optional<CreationTime>> before;
+        for (const char* name : {"a", "b", "c"}) {
+            movies << copyMovie(folder + u'/' + QLatin1String(name) + ".mov");
+            before << createdOf(movies.constLast());
+            QVERIFY(!changeCreationDate(journal, movies.constLast(), written, "batch-1"));
+        }
+        QVERIFY(!files::writeCreationTime(movies[2], elsewhen));
+
+        const auto first = std::get<UndoReport>(undoBatch(journal, {}, "undo-1"));
+
+        QCOMPARE(first.batchId, "batch-1");
+        QCOMPARE(first.files.size(), 3);
+        QCOMPARE(first.files[0].result, UndoneFile::Result::Refused);
+        const Batch* batch = batchNamed(batchesIn(journal), "batch-1");
+        QCOMPARE(batch->undoneCount(), 2);
+        QVERIFY(!batch->isUndone());
+
+        QVERIFY(!files::writeCreationTime(movies[2], *before[2]));
+        const auto second = std::get<UndoReport>(undoBatch(journal, {}, "undo-2"));
+
+        QCOMPARE(second.batchId, "batch-1");
+        QCOMPARE(second.files.size(), 1);
+        QCOMPARE(second.files[0].path, movies[2]);
+        QCOMPARE(second.files[0].result, UndoneFile::Result::Unchanged);
+        QVERIFY(batchNamed(batchesIn(journal), "batch-1")->isUndone());
+        QCOMPARE(std::get<UndoReport>(undoBatch(journal, {}, "undo-3")).batchId, "batch-0");
+        for (qsizetype i = 0; i < movies.size(); ++i) {
+            QCOMPARE(createdOf(movies[i]), before[i]);
+        }
+    }
+
+    // A second undo of a batch asked while the first is under way waits for it, then finds
+    // nothing left to undo: one undo batch, never two.
+    void twoUndosOfOneBatchTakeTurns() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString folder = movieFolder("turns");
+        JournalFile journal = freshJournal();
+        for (const char* name : {"a", "b"}) {
+            QVERIFY(!changeCreationDate(journal,
+                                        copyMovie(folder + u'/' + QLatin1String(name) + ".mov"),
+                                        written, "batch-1"));
+        }
+        const JournalFile second(journal.path());
+        std::optional<std::variant<UndoReport, UndoFailure>> secondOutcome;
+        std::thread secondUndo;
+        journal.setAfterFlush([&](const Record&) {
+            if (!secondUndo.joinable()) {
+                secondUndo = std::thread(
+                    [&] { secondOutcome = undoBatch(second, "batch-1", "undo-second"); });
+            }
+        });
+
+        const auto firstOutcome = undoBatch(journal, "batch-1", "undo-first");
+        secondUndo.join();
+
+        QCOMPARE(std::get<UndoReport>(firstOutcome).files.size(), 2);
+        QVERIFY(secondOutcome && std::holds_alternative<UndoFailure>(*secondOutcome));
+        QVERIFY2(std::get<UndoFailure>(*secondOutcome).reason.contains("nothing left to undo"),
+                 qPrintable(std::get<UndoFailure>(*secondOutcome).reason));
+        const QList<Batch> batches = batchesIn(journal);
+        QCOMPARE(std::ranges::count(batches, QStringLiteral("batch-1"), &Batch::undoOf), 1);
+    }
+
+private:
+    JournalFile freshJournal() {
+        return JournalFile(m_journals.filePath(QStringLiteral("%1/journal.jsonl").arg(++m_count)));
+    }
+
+    QString movieFolder(const QString& name) const {
+        const QString folder = m_volume->mountPoint() + u'/' + name;
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
+    std::unique_ptr<NtfsVolume> m_volume;
+    QTemporaryDir m_journals;
+    int m_count = 0;
+};
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"
