@@ -240,9 +240,9 @@ private slots:
         bool swapped = false;
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
             .setMethodCallHandler(
-                [&](const engine::MethodCall& call, const engine::MethodResult& result) {
+                [&, this](const engine::MethodCall& call, const engine::MethodResult& result) {
                     if (swapped) {
-                        host::MetadataBridge::handleMethodCall(call, result);
+                        m_bridge->handleMethodCall(call, result);
                         return;
                     }
                     held.emplace_back(call, result);
@@ -253,7 +253,7 @@ private slots:
                     QVERIFY(QFile::link(outside, folder));
                     swapped = true;
                     for (const auto& [heldCall, heldResult] : held) {
-                        host::MetadataBridge::handleMethodCall(heldCall, heldResult);
+                        m_bridge->handleMethodCall(heldCall, heldResult);
                     }
                 });
 
