@@ -4,8 +4,4 @@ namespace dalvane::engine {
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::applicationDidFinishLaunching(const kit::Notification& /*notification*/) {
-    emit launched();
-}
-
 } // namespace dalvane::engine

@@ -8,8 +8,7 @@
 namespace dalvane::engine {
 
 // The application delegate of programs that host the engine: it has the outlet through which
-// the main interface file hands it the main window, and announces the end of launching to the
-// parts of the engine and its plugins that wait for it.
+// the main interface file hands it the main window.
 class AppDelegate : public kit::ApplicationDelegate {
     Q_OBJECT
     Q_PROPERTY(dalvane::kit::Window* mainWindow READ mainWindow WRITE setMainWindow)
@@ -21,12 +20,6 @@ public:
     // The window the main interface file connected, or nullptr; it does not keep the window.
     kit::Window* mainWindow() const { return m_mainWindow; }
     void setMainWindow(kit::Window* window) { m_mainWindow = window; }
-
-    // Emits launched().
-    void applicationDidFinishLaunching(const kit::Notification& notification) override;
-
-signals:
-    void launched();
 
 private:
     QPointer<kit::Window> m_mainWindow;

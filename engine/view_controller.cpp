@@ -59,10 +59,6 @@ QWidget* ViewController::view() {
     return m_view;
 }
 
-PluginRegistrar ViewController::registrarForPlugin(const QString& pluginName) {
-    return {pluginName, m_engine->messenger()};
-}
-
 void ViewController::run(const QUrl& root) {
     QQmlComponent component(m_qmlEngine.get(), root);
     QObject* object = component.isReady() ? component.create() : nullptr;

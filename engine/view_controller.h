@@ -3,7 +3,6 @@
 #include "engine/app_host.h"
 #include "engine/engine.h"
 #include "engine/graphics_driver_preload.h"
-#include "engine/plugin_registrar.h"
 #include "kit/view_controller.h"
 
 #include <QPointer>
@@ -19,8 +18,7 @@ namespace dalvane::engine {
 
 // The view controller that shows the UI: constructing one brings up an engine with its default
 // settings, starts the UI library, which hands its root back through runApp(), and creates the
-// view the UI draws into. It is also the registry through which the host's plugins join the
-// engine.
+// view the UI draws into.
 //
 // The UI library is libdalvane-app next to the program (in the build tree) or in the
 // installation's library folder, lib/dalvane beside the program's bin folder (when installed). A
@@ -29,7 +27,7 @@ namespace dalvane::engine {
 //
 // The view embeds a Qt Quick window, which draws the UI straight to the screen from Qt Quick's
 // render thread.
-class ViewController : public kit::ViewController, public AppHost, public PluginRegistry {
+class ViewController : public kit::ViewController, public AppHost {
     Q_OBJECT
 
 public:
@@ -45,8 +43,6 @@ public:
     QQuickWindow* quickWindow() const { return m_quickWindow; }
     // What the view shows: the UI's root, or the page that says why the UI cannot be shown.
     QQuickItem* rootObject() const { return m_root; }
-
-    PluginRegistrar registrarForPlugin(const QString& pluginName) override;
 
     // AppHost: shows `root`, called by the UI library's entry through runApp().
     void run(const QUrl& root) override;

@@ -1,9 +1,8 @@
 #include "host/main_window.h"
 
-#include "engine/plugin_registrar.h"
 #include "engine/view_controller.h"
 #include "kit/class_registry.h"
-#include "plugins/open_file_dialog/native/plugin_registration.h"
+#include "plugins/open_file_dialog/native/qt_file_dialog_backend.h"
 
 #include <memory>
 
@@ -13,11 +12,6 @@ namespace {
 
 const kit::WindowClass<MainWindow> mainWindowClass("MainWindow");
 
-void registerPlugins(engine::PluginRegistry& registry) {
-    open_file_dialog::registerWithRegistrar(
-        registry.registrarForPlugin(open_file_dialog::pluginName));
-}
-
 } // namespace
 
 MainWindow::MainWindow(const QRect& contentRect, kit::StyleMask style, bool defer)
@@ -25,12 +19,12 @@ MainWindow::MainWindow(const QRect& contentRect, kit::StyleMask style, bool defe
 
 void MainWindow::awakeFromNib() {
     auto controller = std::make_unique<engine::ViewController>();
-    engine::ViewController& registry = *controller;
     const QRect windowFrame = frame();
     setContentViewController(std::move(controller));
     // The content view controller brought the size of its view; the window keeps its own.
     setFrame(windowFrame, true);
-    registerPlugins(registry);
+    // The application's open-file dialog is the desktop's.
+    open_file_dialog::QtFileDialogBackend::registerNative();
     kit::Window::awakeFromNib();
 }
 

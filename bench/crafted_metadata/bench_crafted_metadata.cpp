@@ -6,38 +6,20 @@
 //   bench_crafted_metadata [benchmark options]
 
 #include "platform/media/movie_metadata_reader.h"
+#include "tests/support/box_builder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
+using namespace dalvane::media::box_builder;
+
 constexpr qsizetype megabyte = qsizetype(1) << 20;
-
-QByteArray be16(quint16 value) {
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray be32(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray box(QByteArrayView type, const QByteArray& payload) {
-    return be32(quint32(8 + payload.size())) + type.toByteArray() + payload;
-}
-
-QByteArray movie(const QByteArray& moovPayload) {
-    return box("ftyp", "qt  " + be32(0) + "qt  ") + box("moov", moovPayload);
-}
 
 // Just under the kept-bytes limit of user data strings of one character each.
 QByteArray userDataStrings() {
@@ -46,24 +28,24 @@ QByteArray userDataStrings() {
     while (strings.size() + one.size() <= megabyte - 8) {
         strings += one;
     }
-    return movie(box("udta", box("\251day", strings)));
+    return movie({box("udta", box("\251day", strings))});
 }
 
 // Keyed items of one short text each, as many as fit under the box limit.
 QByteArray keyedItems() {
     const QByteArray key = "com.apple.quicktime.creationdate";
-    const QByteArray keys = box("keys", be32(0) + be32(1) + be32(quint32(8 + key.size())) +
-                                            "mdta" + key);
+    const QByteArray keys =
+        box("keys", be32(0) + be32(1) + be32(quint32(8 + key.size())) + "mdta" + key);
     const QByteArray hdlr = box("hdlr", be32(0) + be32(0) + "mdta" + QByteArray(12, '\0'));
     const QByteArray item = box(QByteArrayView("\0\0\0\1", 4),
                                 box("data", be32(1) + be32(0) + "2024-05-01T09:30:00+09:00"));
-    return movie(box("meta", be32(0) + hdlr + keys + box("ilst", item.repeated(9000))));
+    return movie({box("meta", be32(0) + hdlr + keys + box("ilst", item.repeated(9000)))});
 }
 
 QByteArray longValueMovie() {
-    return movie(box("udta", box("\251cmt", be16(quint16(0xffff)) + be16(0) +
-                                                QByteArray(0xffff, 'x'))
-                                     .repeated(15)));
+    return movie({box(
+        "udta",
+        box("\251cmt", be16(quint16(0xffff)) + be16(0) + QByteArray(0xffff, 'x')).repeated(15))});
 }
 
 void readMetadata(benchmark::State& state, const QString& path) {
@@ -104,8 +86,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the movies in %s\n", qPrintable(dir.path()));
         return 1;
     }
-    benchmark::RegisterBenchmark("readMovieMetadata/1MiB_udta_day_of_4_byte_strings",
-                                 readMetadata, strings)
+    benchmark::RegisterBenchmark("readMovieMetadata/1MiB_udta_day_of_4_byte_strings", readMetadata,
+                                 strings)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("readMovieMetadata/9000_keyed_items", readMetadata, keyed)
         ->Unit(benchmark::kMillisecond);

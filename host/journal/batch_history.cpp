@@ -80,7 +80,8 @@ QList<Batch> batchesOf(const QList<Record>& records) {
     // An undo comes after the batch it undid, so walking backwards settles every undo before the
     // batch it names; a restoration that was itself undone no longer counts.
     QHash<QString, QList<Restoration>> restorationsOf;
-    for (Batch& batch : std::views::reverse(batches)) {
+    for (qsizetype index = batches.size() - 1; index >= 0; --index) {
+        Batch& batch = batches[index];
         const QList<Restoration> restorations = restorationsOf.take(batch.id);
         for (JournaledChange& change : batch.changes) {
             change.back = std::ranges::any_of(restorations, [&change](const Restoration& r) {

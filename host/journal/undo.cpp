@@ -7,7 +7,6 @@
 #include "platform/files/volume_name.h"
 
 #include <cerrno>
-#include <ranges>
 
 namespace dalvane::host::journal {
 
@@ -127,7 +126,8 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
     UndoReport report{chosen->id, undoBatchId, {}, contents.warnings};
     // Newest first: a file changed twice in one batch goes back step by step. What is already back
     // is left alone.
-    for (const JournaledChange& change : std::views::reverse(chosen->changes)) {
+    for (qsizetype index = chosen->changes.size() - 1; index >= 0; --index) {
+        const JournaledChange& change = chosen->changes.at(index);
         if (change.needsUndo()) {
             report.files.append(undoChange(journal, change.intent, undoBatchId));
         }

@@ -2,7 +2,7 @@
 // local folder and on a real NTFS volume, with its output read back from pipes and a terminal.
 #include "core/date_time.h"
 #include "platform/files/creation_date.h"
-#include "tests/platform/media/box_builder.h"
+#include "tests/support/box_builder.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"

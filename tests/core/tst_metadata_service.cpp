@@ -188,7 +188,7 @@ private slots:
             << Value() << QVariantMap{{"createdStr", ""}, {"isCreatedSame", false}} << noRecording;
 
         // What the host says of the file's volume.
-        const auto onVolume = [](Value reply, const Value& canStore, const Value& reason) {
+        const auto onVolume = [](const Value& reply, const Value& canStore, const Value& reason) {
             ValueMap map = reply.toMap();
             map.emplace_back("canStoreCreationDate", canStore);
             if (!reason.isNull()) {

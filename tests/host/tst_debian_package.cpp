@@ -1,6 +1,7 @@
 #include "tests/host/screen_reading.h"
 #include "tests/host/x_session.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/tool_run.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +21,7 @@
 // package installed with apt into this machine, its program run from /usr/bin, its desktop files
 // validated, and the package purged again so that the machine is left as it was found.
 
+using dalvane::testing::ToolRun;
 using dalvane::testing::XSession;
 
 namespace {
@@ -29,25 +31,10 @@ constexpr int startMs = 30'000;
 constexpr int screenMs = 30'000;
 const QString appId = QStringLiteral("io.github.dalvane.Dalvane");
 
-struct ToolRun {
-    int status = -1;
-    QString output;
-};
-
 ToolRun run(const QString& program, const QStringList& arguments) {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(toolMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    const bool exited = process.exitStatus() == QProcess::NormalExit;
-    return {exited ? process.exitCode() : -1, program + u' ' + arguments.join(u' ') + u'\n' +
-                                                  QString::fromLocal8Bit(process.readAll())};
+    return dalvane::testing::runTool(program, arguments, toolMs, environment);
 }
 
 // The packages that installing `package` with apt brings, directly or through others, among those

@@ -1,5 +1,6 @@
 #include "tests/host/screen_reading.h"
 #include "tests/host/x_session.h"
+#include "tests/support/tool_run.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +16,7 @@
 // `cmake --install` of this build into a fresh prefix: what a person's package would hold, checked
 // with the desktop's own validators, and the installed program started from there.
 
+using dalvane::testing::ToolRun;
 using dalvane::testing::XSession;
 
 namespace {
@@ -23,22 +25,8 @@ constexpr int toolMs = 120'000;
 constexpr int startMs = 30'000;
 const QString appId = QStringLiteral("io.github.dalvane.Dalvane");
 
-struct ToolRun {
-    int status = -1;
-    QString output;
-};
-
 ToolRun run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(toolMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    const bool exited = process.exitStatus() == QProcess::NormalExit;
-    return {exited ? process.exitCode() : -1, program + u' ' + arguments.join(u' ') + u'\n' +
-                                                  QString::fromLocal8Bit(process.readAll())};
+    return dalvane::testing::runTool(program, arguments, toolMs);
 }
 
 // The value of `key` in the first group of the key file that has it, or only in `group`.

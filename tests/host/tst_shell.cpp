@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -123,23 +122,18 @@ private slots:
         QCOMPARE(controller->rootObject()->property("keysReceived").toInt(), 1);
     }
 
-    // A call made from inside the base class's applicationDidFinishLaunching() must already find
-    // the handler: the messenger orders the handler's installation and later calls.
-    void handlerIsInstalledBeforeTheBaseFinishesLaunching() {
+    // Once launching has finished, the UI's calls on the metadata channel are answered.
+    void launchingInstallsTheMetadataHandler() {
         MainWindow window(interfaceFrame, mainStyle, true);
         window.awakeFromNib();
         auto& controller =
             *qobject_cast<dalvane::engine::ViewController*>(window.contentViewController());
         const auto delegate = std::make_shared<AppDelegate>();
         delegate->setMainWindow(&window);
-        std::optional<QCoro::Task<CallOutcome>> callFromBase;
-        connect(delegate.get(), &dalvane::engine::AppDelegate::launched, this,
-                [&] { callFromBase.emplace(callMetadataChannel(controller)); });
 
         delegate->applicationDidFinishLaunching(launching);
 
-        QVERIFY(callFromBase.has_value());
-        const CallOutcome outcome = dalvane::testing::runTask(std::move(*callFromBase));
+        const CallOutcome outcome = dalvane::testing::runTask(callMetadataChannel(controller));
         QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
         QVERIFY(outcome.reply->find(u"metadata") != nullptr);
         QVERIFY(outcome.reply->find(u"creationDateFs") != nullptr);
@@ -179,14 +173,12 @@ private slots:
         if (window != u"MainWindow, unconnected") {
             delegate->setMainWindow(&plainWindow);
         }
-        const QSignalSpy launched(delegate.get(), &dalvane::engine::AppDelegate::launched);
 
         dalvane::testing::CapturedOutput standardOutput(STDOUT_FILENO);
         delegate->applicationDidFinishLaunching(launching);
         const QByteArray written = standardOutput.text();
 
         QCOMPARE(written, QByteArray(diagnosticLine));
-        QCOMPARE(launched.count(), 0);
         // The engine in the main window got no handler: the UI's calls find nobody to answer.
         const CallOutcome outcome = dalvane::testing::runTask(callMetadataChannel(
             *qobject_cast<dalvane::engine::ViewController*>(mainWindow.contentViewController())));

@@ -1,5 +1,7 @@
 #include "tests/support/ntfs_volume.h"
 
+#include "tests/support/tool_run.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -29,23 +31,8 @@ QString findTool(const QString& name) {
     return found;
 }
 
-struct ToolRun {
-    bool succeeded = false;
-    QString output;
-};
-
-ToolRun runTool(const QString& name, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(findTool(name), arguments);
-    const bool finished = process.waitForFinished(toolTimeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-            output.isEmpty() ? process.errorString() : output};
+ToolRun runSystemTool(const QString& name, const QStringList& arguments) {
+    return runTool(findTool(name), arguments, toolTimeoutMs);
 }
 
 bool isOtherDevice(const QString& path, const QString& parent) {
@@ -169,12 +156,12 @@ bool NtfsVolume::format() {
     }
     image.close();
     const ToolRun run =
-        runTool(QStringLiteral("mkntfs"),
-                {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), m_image});
-    if (!run.succeeded) {
+        runSystemTool(QStringLiteral("mkntfs"),
+                      {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), m_image});
+    if (run.status != 0) {
         m_skipReason = QStringLiteral("mkntfs failed: %1").arg(run.output);
     }
-    return run.succeeded;
+    return run.status == 0;
 }
 
 bool NtfsVolume::mount(Access access) {
@@ -215,11 +202,12 @@ void NtfsVolume::unmount() {
         return;
     }
     if (isOtherDevice(m_mountPoint, m_dir.path()) &&
-        !runTool(QStringLiteral("umount"), {m_mountPoint}).succeeded &&
-        !runTool(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mountPoint}).succeeded) {
+        runSystemTool(QStringLiteral("umount"), {m_mountPoint}).status != 0 &&
+        runSystemTool(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mountPoint}).status !=
+            0) {
         // Something still holds a file open. A lazy unmount at least keeps the clean-up of the
         // temporary folder from reaching into the volume.
-        runTool(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+        runSystemTool(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
     }
     if (!m_driver->waitForFinished(mountTimeoutMs)) {
         m_driver->kill();

@@ -413,7 +413,7 @@ private slots:
             QSKIP(qPrintable(m_volume->skipReason()));
         }
         const QString movie = copyToVolume("creationdate_colon.mov");
-        const QDateTime soon = QDateTime::currentDateTimeUtc().addSecs(23 * 3600);
+        const QDateTime soon = QDateTime::currentDateTimeUtc().addSecs(qint64{23} * 3600);
         const Value reply = change(movie, soon.toString("yyyy-MM-ddTHH:mm:ss+00:00"));
         QCOMPARE(reply.find(u"creationDateFs")->toString(), soon.toString("yyyy-MM-ddTHH:mm:ssZ"));
     }
@@ -611,8 +611,7 @@ private:
 
     // Callers check m_volume->isMounted() first and skip without it.
     QString copyToVolume(const QString& name) {
-        const QString target =
-            m_volume->mountPoint() + "/" + QString::number(++m_copies) + "-" + name;
+        QString target = m_volume->mountPoint() + "/" + QString::number(++m_copies) + "-" + name;
         if (!QFile::copy(fixture(name), target)) {
             qFatal("cannot copy %s to the test volume", qPrintable(name));
         }

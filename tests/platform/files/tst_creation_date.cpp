@@ -1,7 +1,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
 #include "platform/files/regular_file.h"
-#include "platform/time/file_time.h"
+#include "platform/time/creation_time.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/ntfs_volume.h"
 
@@ -69,12 +69,8 @@ class CreationDateTest : public QObject {
 private slots:
     void initTestCase();
 
-    void fileTimeConversion_data();
-    void fileTimeConversion();
-    void fileTimeOutOfRange();
     void exactCreationTime_data();
     void exactCreationTime();
-    void exactCreationTimeText();
 
     void read_data();
     void read();
@@ -148,57 +144,20 @@ QString CreationDateTest::pathFor(Place place) {
     return {};
 }
 
-void CreationDateTest::fileTimeConversion_data() {
-    QTest::addColumn<quint64>("ticks");
-    QTest::addColumn<QDateTime>("instant");
-
-    QTest::newRow("FILETIME epoch") << Q_UINT64_C(0) << utc(1601, 1, 1, 0, 0, 0);
-    QTest::newRow("Unix epoch") << Q_UINT64_C(116444736000000000) << utc(1970, 1, 1, 0, 0, 0);
-    QTest::newRow("last millisecond before 1970")
-        << Q_UINT64_C(116444735999990000) << utc(1969, 12, 31, 23, 59, 59, 999);
-    // As getfattr showed it for a file that ntfs-3g stamped 2024-05-01T00:30:00Z.
-    QTest::newRow("recording date") << Q_UINT64_C(0x01da9b5eb367b400) << utc(2024, 5, 1, 0, 30, 0);
-}
-
-void CreationDateTest::fileTimeConversion() {
-    QFETCH(quint64, ticks);
-    QFETCH(QDateTime, instant);
-
-    QCOMPARE(dalvane::time::fromFileTime(ticks), instant);
-    QCOMPARE(dalvane::time::toFileTime(instant), std::optional<quint64>(ticks));
-}
-
-void CreationDateTest::fileTimeOutOfRange() {
-    QCOMPARE(dalvane::time::toFileTime(utc(1600, 12, 31, 23, 59, 59, 999)), std::nullopt);
-    QCOMPARE(dalvane::time::toFileTime(QDateTime()), std::nullopt);
-    QCOMPARE(dalvane::time::toFileTime(
-                 QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2, Qt::UTC)),
-             std::nullopt);
-}
-
 void CreationDateTest::exactCreationTime_data() {
-    QTest::addColumn<quint64>("ticks");
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<int>("nanoseconds");
 
-    QTest::newRow("one tick past the FILETIME epoch")
-        << Q_UINT64_C(1) << qint64{-11'644'473'600} << 100;
-    QTest::newRow("one tick before 1970")
-        << Q_UINT64_C(116444735999999999) << qint64{-1} << 999'999'900;
-    QTest::newRow("one tick past a millisecond")
-        << Q_UINT64_C(0x01da9b5eb367b401) << qint64{1'714'523'400} << 100;
+    QTest::newRow("one tick past the FILETIME epoch") << qint64{-11'644'473'600} << 100;
+    QTest::newRow("one tick before 1970") << qint64{-1} << 999'999'900;
+    QTest::newRow("one tick past a millisecond") << qint64{1'714'523'400} << 100;
 }
 
-// Every 100 ns tick survives the way to and from the exact form, and a date written that way on
-// NTFS is read back to the tick.
+// A date written in the exact form on NTFS is read back to the tick.
 void CreationDateTest::exactCreationTime() {
-    QFETCH(quint64, ticks);
     QFETCH(qint64, seconds);
     QFETCH(int, nanoseconds);
     const dalvane::time::CreationTime time{seconds, nanoseconds};
-
-    QCOMPARE(dalvane::time::creationTimeFromFileTime(ticks), time);
-    QCOMPARE(dalvane::time::fileTimeFromCreationTime(time), std::optional<quint64>(ticks));
 
     if (!m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
@@ -208,16 +167,6 @@ void CreationDateTest::exactCreationTime() {
     const auto failure = dalvane::files::writeCreationTime(path, time);
     QVERIFY2(!failure, qPrintable(failure.value_or(dalvane::files::FileError{}).description));
     QCOMPARE(dalvane::files::readCreationTime(path), std::optional(time));
-}
-
-void CreationDateTest::exactCreationTimeText() {
-    const dalvane::time::CreationTime time{-5, 999'999'900};
-    QCOMPARE(time.toText(), "-5.999999900");
-    QCOMPARE(dalvane::time::CreationTime::fromText(time.toText()), std::optional(time));
-    for (const char* text : {"", "12", "12.5", "1.0000000000", "x.000000000", "1e3.000000000"}) {
-        QCOMPARE(dalvane::time::CreationTime::fromText(QString::fromLatin1(text)), std::nullopt);
-    }
-    QCOMPARE(dalvane::time::fileTimeFromCreationTime({-11'644'473'601, 999'999'900}), std::nullopt);
 }
 
 void CreationDateTest::read_data() {

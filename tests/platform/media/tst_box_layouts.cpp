@@ -1,6 +1,6 @@
 #include "platform/media/movie_metadata_reader.h"
-#include "tests/platform/media/box_builder.h"
 #include "tests/platform/media/metadata_lines.h"
+#include "tests/support/box_builder.h"
 
 #include <QTest>
 #include <cmath>

@@ -499,8 +499,7 @@ private:
     }
 
     QString copyToVolume(const QString& fixtureName, const QString& name) {
-        const QString target =
-            m_volume->mountPoint() + "/" + QString::number(++m_copies) + "-" + name;
+        QString target = m_volume->mountPoint() + "/" + QString::number(++m_copies) + "-" + name;
         if (!QFile::copy(fixture(fixtureName), target)) {
             qFatal("cannot copy %s to the test volume", qPrintable(fixtureName));
         }
