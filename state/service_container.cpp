@@ -12,12 +12,8 @@
 namespace dalvane::state {
 
 ServiceNotFound::ServiceNotFound(std::string typeName)
-    : m_typeName(std::move(typeName))
-    , m_message(m_typeName + " is not registered") {}
-
-const char* ServiceNotFound::what() const noexcept {
-    return m_message.c_str();
-}
+    : engine::Failure(QString::fromStdString(typeName) + QStringLiteral(" is not registered"))
+    , m_typeName(std::move(typeName)) {}
 
 const std::string& ServiceNotFound::typeName() const noexcept {
     return m_typeName;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <exception>
+#include "engine/failure.h"
+
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -10,17 +11,16 @@
 
 namespace dalvane::state {
 
-// Thrown by ServiceContainer::find() for a type that nothing has registered.
-class ServiceNotFound : public std::exception {
+// Thrown by ServiceContainer::find() for a type that nothing has registered. A failure like every
+// other one on the UI side, so that one handler catches them all.
+class ServiceNotFound : public engine::Failure {
 public:
     explicit ServiceNotFound(std::string typeName);
 
-    const char* what() const noexcept override;
     const std::string& typeName() const noexcept;
 
 private:
     std::string m_typeName;
-    std::string m_message;
 };
 
 // typeid names are mangled on GCC and Clang; this turns one into what the source says.

@@ -3,10 +3,10 @@
 namespace dalvane::open_file_dialog {
 
 DialogError::DialogError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
+    : engine::Failure(message) {}
 
 QString DialogError::message() const {
-    return QString::fromStdString(what());
+    return text();
 }
 
 } // namespace dalvane::open_file_dialog
