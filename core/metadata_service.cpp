@@ -101,6 +101,12 @@ QString reasonOf(const engine::ChannelError& error) {
     return error.details().isString() ? error.details().toString() : error.message();
 }
 
+// The start of the FILETIME count, the earliest creation date any file system here keeps; the
+// instant itself is FILETIME 0, which NTFS reads as no date at all.
+QDateTime earliestStorableCreationDate() {
+    return QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
 } // namespace
 
 MetadataService::MetadataService()
@@ -142,6 +148,13 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.recordingSource = QString(recording->source);
     record.isCreatedSame =
         record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
+    // No file system takes a creation date before 1601, where NTFS's and SMB's count begins (and
+    // its very start means "no date"): such a change is shown as one that cannot be made, not tried.
+    if (record.recordingDate <= earliestStorableCreationDate()) {
+        record.canStoreCreationDate = false;
+        record.cannotStoreReason =
+            QStringLiteral("No file system can store a creation date before 1601.");
+    }
     // A volume that cannot store the date makes the change pointless: it would only fail.
     record.canChangeCreationDate =
         !record.isCreatedSame && record.canStoreCreationDate.value_or(true);

@@ -209,6 +209,21 @@ private slots:
                            {"recordingDateStr", "2024-05-01T09:30:00"},
                            {"canChangeCreationDate", false}}
             << QStringList();
+        QTest::newRow("before 1601: no file system can store it")
+            << onVolume(answer({recording("1600-12-31T23:59:59Z")}, "2020-01-01T00:00:00Z"), true,
+                        {})
+            << QVariantMap{{"canStoreCreationDate", false},
+                           {"cannotStoreReason",
+                            "No file system can store a creation date before 1601."},
+                           {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("1601's first instant is no date on NTFS: not changeable either")
+            << answer({recording("1601-01-01T09:00:00+09:00")}, "2020-01-01T00:00:00Z")
+            << QVariantMap{{"canStoreCreationDate", false}, {"canChangeCreationDate", false}}
+            << QStringList();
+        QTest::newRow("one second into 1601: changeable")
+            << answer({recording("1601-01-01T00:00:01Z")}, "2020-01-01T00:00:00Z")
+            << QVariantMap{{"canChangeCreationDate", true}} << QStringList{"cannotStoreReason"};
         QTest::newRow("volume answer of the wrong type is ignored")
             << onVolume(differing, "no", 7) << QVariantMap{{"canChangeCreationDate", true}}
             << QStringList{"canStoreCreationDate", "cannotStoreReason"};
