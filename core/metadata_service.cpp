@@ -149,7 +149,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.isCreatedSame =
         record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
     // No file system takes a creation date before 1601, where NTFS's and SMB's count begins (and
-    // its very start means "no date"): such a change is shown as one that cannot be made, not tried.
+    // its very start means "no date"): such a change is shown as impossible, never tried.
     if (record.recordingDate <= earliestStorableCreationDate()) {
         record.canStoreCreationDate = false;
         record.cannotStoreReason =
