@@ -331,16 +331,15 @@ BatchList BatchList::fromValue(const engine::Value& value) {
     for (const engine::Value& batch :
          requiredList(value, k.batches, QStringLiteral("The answer holds no list of batches: "))) {
         const engine::Value* undone = batch.find(k.undone);
-        list.batches.append(
-            BatchSummary{textIfText(batch, k.batchId).value_or(QString()),
-                         parseDateTime(textIfText(batch, k.startedAt).value_or(QString()),
-                                       DateTimeForm::Internet)
-                             .value_or(QDateTime()),
-                         countOf(batch, k.fileCount), countOf(batch, k.changedCount),
-                         countOf(batch, k.interruptedCount),
-                         undone != nullptr && undone->isBool() && undone->toBool(),
-                         textIfText(batch, k.undoOf).value_or(QString()),
-                         countOf(batch, k.undoneCount)});
+        list.batches.append(BatchSummary{
+            textIfText(batch, k.batchId).value_or(QString()),
+            parseDateTime(textIfText(batch, k.startedAt).value_or(QString()),
+                          DateTimeForm::Internet)
+                .value_or(QDateTime()),
+            countOf(batch, k.fileCount), countOf(batch, k.changedCount),
+            countOf(batch, k.interruptedCount),
+            undone != nullptr && undone->isBool() && undone->toBool(),
+            textIfText(batch, k.undoOf).value_or(QString()), countOf(batch, k.undoneCount)});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;
