@@ -978,9 +978,10 @@ void TestDalvaneCli::datesTheFileSystemCannotHoldAreNotWritten() {
     QCOMPARE(run.err, "dalvane-cli: 2 of 2 movies could not be changed\n");
     const QList<Row> rows = tableRows(run.out);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].status, "failed");
-    QVERIFY2(rows[0].failure.contains("outside the range a file system can store"),
-             qPrintable(rows[0].failure));
+    // Before 1601 is known not to fit before anything is sent: the row says so, and no write is
+    // tried.
+    QCOMPARE(rows[0].status, "cannot store");
+    QVERIFY2(rows[0].failure.contains("before 1601"), qPrintable(rows[0].failure));
     QCOMPARE(rows[1].status, "failed");
     QVERIFY2(rows[1].failure.contains("more than a day in the future"),
              qPrintable(rows[1].failure));
