@@ -136,9 +136,10 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.limits = reply.limits;
     record.unreadableReason = reply.unreadableReason;
 
-    const std::optional<RecordingDate> recording = findRecordingDate(
-        recordingValue(reply.metadata), reply.movieHeaderCreationDate.value_or(QString()), options,
-        QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<RecordingDate> recording =
+        findRecordingDate(recordingValue(reply.metadata),
+                          reply.movieHeaderCreationDate.value_or(QString()), options, now);
     if (!recording) {
         co_return record;
     }
@@ -149,11 +150,16 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.isCreatedSame =
         record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
     // No file system takes a creation date before 1601, where NTFS's and SMB's count begins (and
-    // its very start means "no date"): such a change is shown as impossible, never tried.
+    // its very start means "no date"), and the host refuses one in the future: such a change is
+    // shown as impossible, never tried.
     if (record.recordingDate <= earliestStorableCreationDate()) {
         record.canStoreCreationDate = false;
         record.cannotStoreReason =
             QStringLiteral("No file system can store a creation date before 1601.");
+    } else if (isMoreThanADayAhead(record.recordingDate, now)) {
+        record.canStoreCreationDate = false;
+        record.cannotStoreReason =
+            QStringLiteral("The recording date is more than a day in the future.");
     }
     // A volume that cannot store the date makes the change pointless: it would only fail.
     record.canChangeCreationDate =

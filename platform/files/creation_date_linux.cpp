@@ -15,8 +15,6 @@ namespace dalvane::files {
 
 namespace {
 
-// ntfs-3g's view of the NTFS creation time.
-constexpr const char* ntfsCreationTime = "system.ntfs_crtime";
 // The CIFS client's; a user.* name is stored as a plain attribute by any other file system, so it
 // is written only where statfs() says the file is on an SMB share.
 constexpr const char* cifsCreationTime = "user.cifs.creationtime";

@@ -30,8 +30,6 @@ CreationDateSupport unsupported(QString reason) {
     return {false, std::move(reason)};
 }
 
-constexpr const char* ntfsCreationTime = "system.ntfs_crtime";
-
 // `answersForNtfsCreationTime` asks the file for ntfs-3g's attribute; only a FUSE file is asked.
 CreationDateSupport supportOn(const struct statfs& fileSystem,
                               const std::function<bool()>& answersForNtfsCreationTime) {

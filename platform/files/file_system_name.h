@@ -6,6 +6,10 @@
 
 namespace dalvane::files {
 
+// ntfs-3g's view of the NTFS creation time: read and written there, and asked for to tell whether
+// a volume can store one.
+inline constexpr const char* ntfsCreationTime = "system.ntfs_crtime";
+
 // The name a user knows a file system by, from the type number statfs() reports for it; empty when
 // the number is not one of the common ones.
 QString fileSystemName(unsigned long statfsType);

@@ -946,8 +946,8 @@ void TestDalvaneCli::controlCharactersAreEscaped() {
              "dalvane-cli: " + dir.path() + "/missing " + shown + ": No such file or directory\n");
 }
 
-// A recording date before 1601 (which NTFS cannot hold) or far ahead is refused before the file is
-// touched, with the reason on the row.
+// A recording date before 1601 (which NTFS cannot hold) or far ahead is known not to fit before
+// anything is sent: the row says "cannot store" with the reason, and no write is tried.
 void TestDalvaneCli::datesTheFileSystemCannotHoldAreNotWritten() {
     if (!m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
@@ -978,11 +978,9 @@ void TestDalvaneCli::datesTheFileSystemCannotHoldAreNotWritten() {
     QCOMPARE(run.err, "dalvane-cli: 2 of 2 movies could not be changed\n");
     const QList<Row> rows = tableRows(run.out);
     QCOMPARE(rows.size(), 2);
-    // Before 1601 is known not to fit before anything is sent: the row says so, and no write is
-    // tried.
     QCOMPARE(rows[0].status, "cannot store");
     QVERIFY2(rows[0].failure.contains("before 1601"), qPrintable(rows[0].failure));
-    QCOMPARE(rows[1].status, "failed");
+    QCOMPARE(rows[1].status, "cannot store");
     QVERIFY2(rows[1].failure.contains("more than a day in the future"),
              qPrintable(rows[1].failure));
     for (qsizetype i = 0; i < movies.size(); ++i) {

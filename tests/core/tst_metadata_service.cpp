@@ -221,6 +221,13 @@ private slots:
             << answer({recording("1601-01-01T09:00:00+09:00")}, "2020-01-01T00:00:00Z")
             << QVariantMap{{"canStoreCreationDate", false}, {"canChangeCreationDate", false}}
             << QStringList();
+        QTest::newRow("more than a day ahead: not changeable, with the reason")
+            << answer({recording("2999-05-01T09:30:00+09:00")}, "2020-01-01T00:00:00Z")
+            << QVariantMap{{"canStoreCreationDate", false},
+                           {"cannotStoreReason",
+                            "The recording date is more than a day in the future."},
+                           {"canChangeCreationDate", false}}
+            << QStringList();
         QTest::newRow("one second into 1601: changeable")
             << answer({recording("1601-01-01T00:00:01Z")}, "2020-01-01T00:00:00Z")
             << QVariantMap{{"canChangeCreationDate", true}} << QStringList{"cannotStoreReason"};
