@@ -166,6 +166,31 @@ Run runCliWithBytes(const QList<QByteArray>& arguments) {
     return {WEXITSTATUS(status), contents(outPath), contents(errPath)};
 }
 
+// Starts `dalvane-cli inspect --json FOLDER` writing its rows into the pipe `pipeEnds` (whose
+// write end the caller closes afterwards) and its errors into `errPath` when one is given, so that
+// a test can hold the program at a full pipe. The child's id, or -1.
+pid_t spawnInspectIntoPipe(const int (&pipeEnds)[2], const QString& folder,
+                           const QByteArray& errPath = {}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    if (!errPath.isEmpty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    char* const arguments[] = {const_cast<char*>(executable.constData()),
+                               const_cast<char*>("inspect"), const_cast<char*>("--json"),
+                               const_cast<char*>(encodedFolder.constData()), nullptr};
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, executable.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
 // One row of output, whichever form it came in; an absent date or source is "-".
 struct Row {
     QString status;
@@ -523,21 +548,9 @@ void TestDalvaneCli::interruptionStopsBetweenRows() {
     }
     int pipeEnds[2] = {-1, -1};
     QCOMPARE(::pipe(pipeEnds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
-    const QByteArray folder = QFile::encodeName(dir.path());
-    char* const arguments[] = {const_cast<char*>(executable.constData()),
-                               const_cast<char*>("inspect"), const_cast<char*>("--json"),
-                               const_cast<char*>(folder.constData()), nullptr};
-    pid_t child = -1;
-    const int spawned =
-        ::posix_spawn(&child, executable.constData(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = spawnInspectIntoPipe(pipeEnds, dir.path());
     ::close(pipeEnds[1]);
-    QCOMPARE(spawned, 0);
+    QVERIFY(child > 0);
 
     // A thousand rows are several times what a pipe holds: once it is half full, the program
     // cannot finish before the pipe is read.
@@ -825,23 +838,9 @@ void TestDalvaneCli::aFolderSwappedAfterTheSearchIsNotRead() {
     const int pipeSize = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
     QVERIFY(pipeSize > 0);
     const QByteArray errPath = QFile::encodeName(dir.filePath("err"));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const QByteArray executable = QByteArrayLiteral(DALVANE_CLI_EXECUTABLE);
-    const QByteArray folder = QFile::encodeName(searched);
-    char* const arguments[] = {const_cast<char*>(executable.constData()),
-                               const_cast<char*>("inspect"), const_cast<char*>("--json"),
-                               const_cast<char*>(folder.constData()), nullptr};
-    pid_t child = -1;
-    const int spawned =
-        ::posix_spawn(&child, executable.constData(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = spawnInspectIntoPipe(pipeEnds, searched, errPath);
     ::close(pipeEnds[1]);
-    QCOMPARE(spawned, 0);
+    QVERIFY(child > 0);
 
     int buffered = 0;
     int status = 0;
