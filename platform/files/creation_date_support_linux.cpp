@@ -3,10 +3,9 @@
 #include "platform/files/file_system_name.h"
 #include "platform/files/mount_info_linux.h"
 #include "platform/files/native_path.h"
+#include "platform/files/per_mount_cache.h"
 #include "platform/files/regular_file.h"
 
-#include <QHash>
-#include <QMutex>
 #include <cerrno>
 #include <functional>
 #include <linux/magic.h>
@@ -80,39 +79,14 @@ bool decidedByTypeAlone(unsigned long type) {
     return type != FUSE_SUPER_MAGIC && type != CIFS_SUPER_MAGIC && type != SMB2_SUPER_MAGIC;
 }
 
-// Why the file systems that cannot store a creation date cannot, by the unique id of their mount.
-// A folder's movies sit on one mount, and asking its file system costs more than reading a movie's
-// metadata (ext4 adds up its free space for every statfs). A type cannot change while the mount
-// lasts and the id is never given to another mount, so an answer kept here is never stale; mounts
-// that may store a date are asked every time, since a remount can make them read-only.
-class TypeRefusals {
-public:
-    std::optional<QString> find(quint64 mountId) {
-        const QMutexLocker lock(&m_mutex);
-        const auto it = m_reasons.constFind(mountId);
-        return it == m_reasons.constEnd() ? std::nullopt : std::optional<QString>(*it);
-    }
-
-    void remember(quint64 mountId, const QString& reason) {
-        const QMutexLocker lock(&m_mutex);
-        // Mounts come and go over a long session; a few dozen are ever in use at once.
-        if (m_reasons.size() >= maxMounts) {
-            m_reasons.clear();
-        }
-        m_reasons.insert(mountId, reason);
-    }
-
-    static TypeRefusals& instance() {
-        static TypeRefusals refusals;
-        return refusals;
-    }
-
-private:
-    static constexpr qsizetype maxMounts = 256;
-
-    QMutex m_mutex;
-    QHash<quint64, QString> m_reasons;
-};
+// Why the file systems that cannot store a creation date cannot, by mount. A folder's movies sit on
+// one mount, and asking its file system costs more than reading a movie's metadata (ext4 adds up
+// its free space for every statfs). A type cannot change while the mount lasts; mounts that may
+// store a date are asked every time, since a remount can make them read-only.
+PerMountCache<QString>& typeRefusals() {
+    static PerMountCache<QString> refusals;
+    return refusals;
+}
 
 } // namespace
 
@@ -136,7 +110,7 @@ CreationDateSupport creationDateSupport(const QString& path) {
 CreationDateSupport creationDateSupport(const RegularFile& file) {
     const std::optional<quint64> mountId = file.mountId();
     if (mountId) {
-        if (std::optional<QString> reason = TypeRefusals::instance().find(*mountId)) {
+        if (std::optional<QString> reason = typeRefusals().find(*mountId)) {
             return unsupported(*std::move(reason));
         }
     }
@@ -155,7 +129,7 @@ CreationDateSupport creationDateSupport(const RegularFile& file) {
     }
     if (mountId && !support.supported &&
         decidedByTypeAlone(static_cast<unsigned long>(fileSystem.f_type))) {
-        TypeRefusals::instance().remember(*mountId, support.reason);
+        typeRefusals().remember(*mountId, support.reason);
     }
     return support;
 }

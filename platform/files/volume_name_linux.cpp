@@ -1,5 +1,6 @@
 #include "platform/files/mount_info_linux.h"
 #include "platform/files/native_path.h"
+#include "platform/files/per_mount_cache.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/volume_name.h"
 
@@ -27,9 +28,8 @@ QString uuidOf(dev_t blockDevice) {
     return {};
 }
 
-} // namespace
-
-QString volumeName(const RegularFile& file) {
+// The name of a volume found from its mount's record and the UUID list.
+QString nameOf(const RegularFile& file) {
     const std::optional<Mount> mount = mountOf(file);
     if (!mount) {
         return {};
@@ -49,6 +49,24 @@ QString volumeName(const RegularFile& file) {
         }
     }
     return QStringLiteral("source:") + QString::fromUtf8(mount->source);
+}
+
+} // namespace
+
+QString volumeName(const RegularFile& file) {
+    // Every change journals its volume: the mount table and the UUID list are read once per mount.
+    static PerMountCache<QString> names;
+    const std::optional<quint64> mountId = file.mountId();
+    if (mountId) {
+        if (std::optional<QString> name = names.find(*mountId)) {
+            return *std::move(name);
+        }
+    }
+    QString name = nameOf(file);
+    if (mountId && !name.isEmpty()) {
+        names.remember(*mountId, name);
+    }
+    return name;
 }
 
 } // namespace dalvane::files
