@@ -13,9 +13,10 @@ namespace dalvane::core {
 // whether they agree to the second and whether the creation date can be changed. Made whole by the
 // metadata service and replaced whole, never edited.
 //
-// toVariantMap() is the only place where the record has string keys.
+// The keys are the record's names where it is written out (dalvane-cli's JSON lines) and in
+// toVariantMap().
 struct FileRecord {
-    // The map's keys, in the order they are set.
+    // The record's keys, in the order they are set.
     static constexpr QLatin1String recordingDateKey{"recordingDate"};
     static constexpr QLatin1String createdKey{"created"};
     static constexpr QLatin1String isCreatedSameKey{"isCreatedSame"};
@@ -84,6 +85,8 @@ struct FileRecord {
     // movieHeaderNote for a date from the movie header; empty otherwise.
     QString recordingSourceNote() const;
 
+    // The record as one map, for tests that compare records whole; the front ends read the
+    // fields.
     QVariantMap toVariantMap() const;
 };
 
