@@ -2,6 +2,7 @@
 
 #include "core/batch.h"
 #include "core/change_plan.h"
+#include "core/messages.h"
 #include "core/metadata_service.h"
 #include "core/service_errors.h"
 
@@ -12,38 +13,61 @@ namespace dalvane::core {
 
 namespace {
 
+// The failure's text, and the reason in a user's words, of whatever a change or a read threw.
+std::pair<QString, QString> failureOf(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const ServiceError& error) {
+        return {error.text(), error.reason()};
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        return {text, text};
+    }
+}
+
 QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChange planned,
                                      FileRecord record, QString batchId,
                                      RecordingDateOptions options) {
     ChangeOutcome outcome;
     outcome.path = planned.path;
     outcome.record = std::move(record);
-    QString reason;
+    // Only the file that was read may be written, not whatever has its name now. The read that
+    // follows is sent with the change: the host answers in call order, so it reads the movie once
+    // the change is done, and the movie is not waited for twice. A failed change leaves it unused.
+    auto change = service.changeFileCreationDate(planned.path, planned.newDate,
+                                                 planned.expectedIdentity, batchId);
+    auto reread = service.extractMetadata(planned.path, options);
+    std::exception_ptr thrown;
     try {
-        // Only the file that was read may be written, not whatever has its name now.
-        auto change = service.changeFileCreationDate(planned.path, planned.newDate,
-                                                     planned.expectedIdentity, batchId);
         co_await change;
         outcome.written = true;
-        auto reread = service.extractMetadata(planned.path, options);
-        FileRecord now = co_await reread;
+    } catch (const std::exception&) {
+        thrown = std::current_exception();
+    }
+    std::optional<FileRecord> now;
+    try {
+        now = co_await reread;
+    } catch (const std::exception&) {
+        // A read after a failed change is not wanted; after a change it is this change's failure.
+        if (!thrown) {
+            thrown = std::current_exception();
+        }
+    }
+    if (!thrown) {
         // The host reads every write back, so this is a file system that changed its mind since.
-        if (now.isCreatedSame) {
-            now.changeResult = FileRecord::ChangeResult::Changed;
+        if (now->isCreatedSame) {
+            now->changeResult = FileRecord::ChangeResult::Changed;
         } else {
-            now.changeResult = FileRecord::ChangeResult::Failed;
-            now.changeFailure = QStringLiteral("The creation date still differs after the change.");
+            now->changeResult = FileRecord::ChangeResult::Failed;
+            now->changeFailure =
+                QStringLiteral("The creation date still differs after the change.");
             outcome.failure = ChangeOutcome::Failure::StillDiffers;
         }
-        outcome.record = std::move(now);
+        outcome.record = *std::move(now);
         co_return outcome;
-    } catch (const ServiceError& error) {
-        outcome.failureText = error.text();
-        reason = error.reason();
-    } catch (const std::exception& error) {
-        outcome.failureText = QString::fromUtf8(error.what());
-        reason = outcome.failureText;
     }
+    const auto [text, reason] = failureOf(thrown);
+    outcome.failureText = text;
     outcome.failure = ChangeOutcome::Failure::Error;
     outcome.record.changeResult = FileRecord::ChangeResult::Failed;
     outcome.record.changeFailure = reason;
@@ -65,17 +89,32 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
                        static_cast<int>(std::ranges::count_if(
                            plan, [](const auto& planned) { return bool(planned); })),
                        false};
-    int done = 0;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (observer.stopping()) {
-            co_return result;
+    if (!options.dryRun && result.planned > 0) {
+        // The batch is under way from here: its front end shows it while the host journals it.
+        observer.progress(0, result.planned);
+        ChangePlan changes{result.batchId, {}};
+        for (const std::optional<PlannedChange>& planned : std::as_const(plan)) {
+            if (planned) {
+                changes.changes.append(ChangeRequest{planned->path, planned->newDate,
+                                                     planned->expectedIdentity.isEmpty()
+                                                         ? std::nullopt
+                                                         : std::optional(planned->expectedIdentity),
+                                                     std::nullopt});
+            }
         }
+        auto planning = service.planChanges(std::move(changes));
+        co_await planning;
+    }
+    int done = 0;
+    for (qsizetype i = 0; i < records.size() && !observer.stopping(); ++i) {
         const auto& [path, record] = records.at(i);
         if (!plan.at(i) || options.dryRun) {
             observer.passedOver(path, record, movieStatus(record));
             continue;
         }
-        observer.progress(done, result.planned);
+        if (done > 0) {
+            observer.progress(done, result.planned);
+        }
         ++done;
         if (!observer.keeps(path)) {
             continue;
@@ -86,7 +125,12 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
         result.wroteAny = result.wroteAny || outcome.written;
         observer.changed(outcome);
     }
-    if (!options.dryRun && result.planned > 0) {
+    if (options.dryRun || result.planned == 0) {
+        co_return result;
+    }
+    auto finishing = service.finishChanges(result.batchId);
+    co_await finishing;
+    if (!observer.stopping()) {
         observer.progress(result.planned, result.planned);
     }
     co_return result;

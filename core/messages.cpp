@@ -16,6 +16,7 @@ struct Keys {
     QString newDate{QStringLiteral("newDate")};
     QString expectedIdentity{QStringLiteral("expectedIdentity")};
     QString batchId{QStringLiteral("batchId")};
+    QString changes{QStringLiteral("changes")};
     // Of a movie's reply.
     QString metadata{QStringLiteral("metadata")};
     QString creationDateFs{QStringLiteral("creationDateFs")};
@@ -284,6 +285,36 @@ std::optional<ChangeRequest> ChangeRequest::fromValue(const engine::Value& argum
         return std::nullopt;
     }
     return ChangeRequest{*filePath, *newDate, *expectedIdentity, *batchId};
+}
+
+engine::Value ChangePlan::toValue() const {
+    engine::ValueList list;
+    list.reserve(std::size_t(changes.size()));
+    for (const ChangeRequest& change : changes) {
+        list.push_back(
+            ChangeRequest{change.filePath, change.newDate, change.expectedIdentity, {}}.toValue());
+    }
+    return engine::ValueMap{{keys().batchId, batchId}, {keys().changes, std::move(list)}};
+}
+
+std::optional<ChangePlan> ChangePlan::fromValue(const engine::Value& arguments) {
+    if (!arguments.isStringKeyedMap()) {
+        return std::nullopt;
+    }
+    const auto batchId = optionalBatchId(arguments);
+    const engine::Value* list = arguments.find(keys().changes);
+    if (!batchId || !*batchId || list == nullptr || !list->isList()) {
+        return std::nullopt;
+    }
+    ChangePlan plan{**batchId, {}};
+    for (const engine::Value& item : list->toList()) {
+        std::optional<ChangeRequest> change = ChangeRequest::fromValue(item);
+        if (!change || change->batchId) {
+            return std::nullopt;
+        }
+        plan.changes.append(*std::move(change));
+    }
+    return plan;
 }
 
 engine::Value UndoRequest::toValue() const {

@@ -88,6 +88,20 @@ struct ChangeRequest {
     friend bool operator==(const ChangeRequest&, const ChangeRequest&) = default;
 };
 
+// The arguments of a plan, and of its end (which has no changes).
+struct ChangePlan {
+    QString batchId;
+    // In the batch's order; their own batch ids are not sent.
+    QList<ChangeRequest> changes;
+
+    engine::Value toValue() const;
+    // Nothing for arguments that are no map, a batch id that is missing or no batch id, or a change
+    // that is not one.
+    static std::optional<ChangePlan> fromValue(const engine::Value& arguments);
+
+    friend bool operator==(const ChangePlan&, const ChangePlan&) = default;
+};
+
 // The arguments of an undo.
 struct UndoRequest {
     // Without one, the newest batch that changed something and is not undone.

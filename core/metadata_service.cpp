@@ -64,6 +64,18 @@ QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, QString 
     co_return std::move(*reply);
 }
 
+// A call whose answer only says it was heard: a failure leaves one debug line.
+QCoro::Task<> tell(const engine::MethodChannel& channel, QLatin1String method,
+                   engine::Value arguments) {
+    try {
+        auto call = channel.invokeMethod(method, arguments);
+        co_await call;
+    } catch (const std::exception& error) {
+        qCDebug(lcMetadata).noquote()
+            << method + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+    }
+}
+
 // The value of the first entry that names the recording date; nothing when no entry does, and an
 // empty text when that entry has no value.
 std::optional<QString> recordingValue(const QList<MetadataEntry>& entries) {
@@ -177,6 +189,16 @@ QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString 
     // The answer, the movie read again, is not needed: the caller reads it again when it wants.
     auto call = ask(protocol::method::changeFileCreationDate, request.toValue(),
                     protocol::error::changeFailed, FailureText::Channel, &ignored);
+    co_await call;
+}
+
+QCoro::Task<> MetadataService::planChanges(ChangePlan plan) const {
+    auto call = tell(m_channel, protocol::method::planChanges, plan.toValue());
+    co_await call;
+}
+
+QCoro::Task<> MetadataService::finishChanges(QString batchId) const {
+    auto call = tell(m_channel, protocol::method::finishChanges, ChangePlan{batchId, {}}.toValue());
     co_await call;
 }
 

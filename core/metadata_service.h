@@ -40,6 +40,12 @@ public:
     QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate,
                                          QString expectedIdentity = {}, QString batchId = {}) const;
 
+    // Tells the host a batch's changes before the first of them is sent, so that it journals them
+    // together; `finishChanges` after the last. Never fail: a host that takes no plan makes each
+    // change alone, as safely.
+    QCoro::Task<> planChanges(ChangePlan plan) const;
+    QCoro::Task<> finishChanges(QString batchId) const;
+
     // The batches in the journal, oldest first. Fails with ServiceError "Failed to read the
     // journal: " + the channel failure's text.
     QCoro::Task<BatchList> listBatches() const;

@@ -12,6 +12,13 @@ inline constexpr QLatin1String channelName{"dalvane/metadata"};
 namespace method {
 inline constexpr QLatin1String getMovAllMetadata{"getMovAllMetadata"};
 inline constexpr QLatin1String changeFileCreationDate{"changeFileCreationDate"};
+// A batch's changes, sent before the first of them: the host journals them a run at a time, each
+// run flushed once, and makes each change of the plan as it comes through the file it held open
+// since. A change of the plan is answered with the creation date read back and no metadata, since
+// the caller reads the movie again.
+inline constexpr QLatin1String planChanges{"planChanges"};
+// The end of a batch's plan: what the host kept of its changes is journaled.
+inline constexpr QLatin1String finishChanges{"finishChanges"};
 // The batches the journal holds, newest last.
 inline constexpr QLatin1String listBatches{"listBatches"};
 // Puts back the creation dates one batch replaced: the one named by "batchId", or without it the

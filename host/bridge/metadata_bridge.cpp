@@ -71,17 +71,24 @@ core::MovieReply unreadableReply(const QString& filePath, const files::FileError
 }
 
 // The metadata, the creation date and the identity all come from one open descriptor, so the
-// identity is that of the file whose dates the answer shows.
-core::MovieReply readOpened(const files::RegularFile& file) {
+// identity is that of the file whose dates the answer shows. What the caller already knows of the
+// file (its creation date, what its volume can store) is not asked again.
+core::MovieReply readOpened(const files::RegularFile& file, const QString& creationDateFs,
+                            const files::CreationDateSupport& support) {
     const media::MovieMetadata movie =
         media::readMovieMetadata(file.descriptor(), file.identity().size);
-    core::MovieReply reply = movieReply(movie, formatted(files::readCreationDate(file)));
-    addSupport(reply, files::creationDateSupport(file));
+    core::MovieReply reply = movieReply(movie, creationDateFs);
+    addSupport(reply, support);
     reply.fileIdentity = file.identity().toText();
     if (movie.readErrorCode != 0) {
         reply.unreadableReason = files::systemFailure(movie.readErrorCode).description;
     }
     return reply;
+}
+
+core::MovieReply readOpened(const files::RegularFile& file) {
+    return readOpened(file, formatted(files::readCreationDate(file)),
+                      files::creationDateSupport(file));
 }
 
 // The answer to a read, found without leaving this thread.
@@ -111,6 +118,8 @@ MetadataBridge::MetadataBridge(journal::JournalFile journal)
 
 void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
                                       const engine::MethodResult& result) {
+    // Only the call right after a change may read through the file the change held open.
+    std::optional<ChangedFile> changed = std::exchange(m_changed, std::nullopt);
     if (call.method == protocol::method::getMovAllMetadata) {
         const std::optional<core::ReadRequest> request =
             core::ReadRequest::fromValue(call.arguments);
@@ -121,7 +130,7 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
             });
             return;
         }
-        getMovAllMetadata(request->filePath, place);
+        getMovAllMetadata(request->filePath, place, std::move(changed));
         return;
     }
     // Whatever else is asked comes after every read asked before it: a change waits for the reads
@@ -146,6 +155,23 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
         changeFileCreationDate(*request, *instant, expected, result);
         return;
     }
+    if (call.method == protocol::method::planChanges ||
+        call.method == protocol::method::finishChanges) {
+        const std::optional<core::ChangePlan> plan = core::ChangePlan::fromValue(call.arguments);
+        if (!plan) {
+            badArguments(result);
+            return;
+        }
+        if (call.method == protocol::method::planChanges) {
+            planChanges(*plan);
+        } else {
+            m_run.finish(plan->batchId);
+        }
+        result.success(engine::Value());
+        return;
+    }
+    // The journal is read whole below: what a plan kept is written first.
+    m_run.finish();
     if (call.method == protocol::method::listBatches) {
         listBatches(result);
         return;
@@ -163,7 +189,15 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
     result.notImplemented();
 }
 
-void MetadataBridge::getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place) {
+void MetadataBridge::getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place,
+                                       std::optional<ChangedFile> changed) {
+    // The read after a change: the file was just written through this descriptor, its date read
+    // back, and its volume took the date.
+    if (changed && changed->path == filePath) {
+        m_answers.answer(place,
+                         success(readOpened(changed->file, changed->creationDateFs, {true, {}})));
+        return;
+    }
     auto opened = files::RegularFile::open(filePath);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         m_answers.answer(place, success(unreadableReply(filePath, *failure)));
@@ -194,15 +228,56 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
     }
     const QString batchId = request.batchId.value_or(core::newBatchId());
     compactAsBatchBegins(batchId);
+    const time::CreationTime newTime = time::CreationTime::fromDateTime(newDate);
+    if (std::optional<journal::PinnedChange> pinned =
+            m_run.take(batchId, journal::PlannedWrite{request.filePath, newTime, expected})) {
+        journal::Outcome outcome;
+        const std::optional<files::FileError> failure =
+            journal::changePinned(m_journal, *pinned, outcome);
+        m_run.settle(std::move(outcome));
+        if (failure) {
+            result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                         failure->description);
+            return;
+        }
+        // The caller reads the movie again, through the file held open for it.
+        const QString creationDateFs = formatted(newTime.toDateTime());
+        m_changed = ChangedFile{request.filePath, std::move(pinned->file), creationDateFs};
+        core::MovieReply reply;
+        reply.creationDateFs = creationDateFs;
+        result.success(reply.toValue());
+        return;
+    }
     // Only the file that was read may be written: checked at the write, on its descriptor.
     if (const std::optional<files::FileError> failure = journal::changeCreationDate(
-            m_journal, request.filePath, time::CreationTime::fromDateTime(newDate), batchId, {},
-            expected)) {
+            m_journal, request.filePath, newTime, batchId, {}, expected)) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      failure->description);
         return;
     }
     result.success(readMovie(request.filePath).toValue());
+}
+
+void MetadataBridge::planChanges(const core::ChangePlan& plan) {
+    // The plan before is journaled whole before the journal may be compacted.
+    m_run.finish();
+    compactAsBatchBegins(plan.batchId);
+    QList<journal::PlannedWrite> writes;
+    for (const core::ChangeRequest& change : plan.changes) {
+        const std::optional<QDateTime> instant =
+            core::parseDateTime(change.newDate, core::DateTimeForm::Internet);
+        const std::optional<files::FileIdentity> expected =
+            change.expectedIdentity ? files::FileIdentity::fromText(*change.expectedIdentity)
+                                    : std::nullopt;
+        // A change the bridge would refuse is left out of the plan: sent alone, it is refused
+        // with its reason, before anything is journaled.
+        if (instant && (!change.expectedIdentity || expected) &&
+            !core::isMoreThanADayAhead(*instant, QDateTime::currentDateTimeUtc())) {
+            writes.append(journal::PlannedWrite{
+                change.filePath, time::CreationTime::fromDateTime(*instant), expected});
+        }
+    }
+    m_run.plan(plan.batchId, writes);
 }
 
 void MetadataBridge::compactAsBatchBegins(const QString& batchId) {

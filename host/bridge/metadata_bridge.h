@@ -2,16 +2,19 @@
 
 #include "engine/method_channel.h"
 #include "host/bridge/ordered_answers.h"
+#include "host/journal/change_run.h"
 #include "host/journal/journal_file.h"
 #include "platform/files/file_identity.h"
+#include "platform/files/regular_file.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QThreadPool>
 
 namespace dalvane::core {
+struct ChangePlan;
 struct ChangeRequest;
-}
+} // namespace dalvane::core
 
 namespace dalvane::host {
 
@@ -20,6 +23,10 @@ namespace dalvane::host {
 // answers with the identity of the file it read ("fileIdentity") and a write given that identity
 // back ("expectedIdentity") refuses a file that is no longer the one read. Every creation date
 // replaced is first recorded in its journal, by batch, and a batch can be undone.
+//
+// A batch that sends its plan first has its changes journaled a run at a time and each of its files
+// opened once: the change, its read-back and the read of the movie that follows it go through the
+// descriptor the plan opened.
 //
 // Runs on the engine's platform thread, one call at a time, and answers the calls in the order they
 // came. A read of a movie that is not in memory goes to one of a few reader threads of its own, so
@@ -38,7 +45,16 @@ public:
     void handleMethodCall(const engine::MethodCall& call, const engine::MethodResult& result);
 
 private:
-    void getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place);
+    // A file just changed through the plan, held open for the read that follows its change.
+    struct ChangedFile {
+        QString path;
+        files::RegularFile file;
+        QString creationDateFs;
+    };
+
+    void getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place,
+                           std::optional<ChangedFile> changed);
+    void planChanges(const core::ChangePlan& plan);
     void changeFileCreationDate(const core::ChangeRequest& request, const QDateTime& newDate,
                                 const std::optional<files::FileIdentity>& expected,
                                 const engine::MethodResult& result);
@@ -49,8 +65,10 @@ private:
     void compactAsBatchBegins(const QString& batchId);
 
     const journal::JournalFile m_journal;
-    // The batch of the last change; touched only on the platform thread.
+    // The batch of the last change; touched only on the platform thread, like the two below.
     QString m_lastBatchId;
+    journal::ChangeRun m_run{m_journal};
+    std::optional<ChangedFile> m_changed;
     // Declared before the readers, gone after them: the readers are waited for before the line
     // goes.
     OrderedAnswers m_answers;

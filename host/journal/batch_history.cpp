@@ -77,6 +77,13 @@ QList<Batch> batchesOf(const QList<Record>& records) {
             }
         }
     }
+    // A change journaled with its batch's plan and never begun is no part of the batch; a batch
+    // that began none of its changes is none at all.
+    for (Batch& batch : batches) {
+        batch.changes.removeIf(
+            [](const JournaledChange& change) { return change.outcome && !change.outcome->begun; });
+    }
+    batches.removeIf([](const Batch& batch) { return batch.changes.isEmpty(); });
     // An undo comes after the batch it undid, so walking backwards settles every undo before the
     // batch it names; a restoration that was itself undone no longer counts.
     QHash<QString, QList<Restoration>> restorationsOf;

@@ -282,6 +282,13 @@ QString JournalFile::defaultPath() {
 }
 
 std::optional<QString> JournalFile::append(const Record& record) const {
+    return append(QList<Record>{record});
+}
+
+std::optional<QString> JournalFile::append(const QList<Record>& records) const {
+    if (records.isEmpty()) {
+        return std::nullopt;
+    }
     const QString folderPath = QFileInfo(m_path).absolutePath();
     if (auto failure = makeFolders(folderPath)) {
         return failure;
@@ -306,8 +313,11 @@ std::optional<QString> JournalFile::append(const Record& record) const {
         return failureText(m_path, QStringLiteral("cannot be opened"), failure->reason);
     }
     const Descriptor& file = std::get<Descriptor>(opened);
-    QByteArray line = toLine(record) + '\n';
-    // A line cut short by a crash gets its end here, or this record would be joined to it.
+    QByteArray lines;
+    for (const Record& record : records) {
+        lines += toLine(record) + '\n';
+    }
+    // A line cut short by a crash gets its end here, or the first record would be joined to it.
     struct stat info {};
     if (fstat(file.get(), &info) != 0) {
         return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
@@ -318,10 +328,10 @@ std::optional<QString> JournalFile::append(const Record& record) const {
             return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
         }
         if (last != '\n') {
-            line.prepend('\n');
+            lines.prepend('\n');
         }
     }
-    if (!writeAll(file.get(), line) || fsync(file.get()) != 0) {
+    if (!writeAll(file.get(), lines) || fsync(file.get()) != 0) {
         return QStringLiteral("%1 cannot be written: %2").arg(m_path, reasonOf(errno));
     }
     if (made && fsync(folder.get()) != 0) {
@@ -329,7 +339,9 @@ std::optional<QString> JournalFile::append(const Record& record) const {
             .arg(folderPath, reasonOf(errno));
     }
     if (m_afterFlush) {
-        m_afterFlush(record);
+        for (const Record& record : records) {
+            m_afterFlush(record);
+        }
     }
     return std::nullopt;
 }

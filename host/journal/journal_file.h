@@ -61,6 +61,9 @@ public:
     // Appends one line and flushes it, and the folder when the file was new, to disk. Nothing
     // appended and the reason returned when that cannot be done.
     std::optional<QString> append(const Record& record) const;
+    // The same for several lines, written together and flushed once: a batch's changes are
+    // journaled a run at a time, and one flush costs as much as one line's.
+    std::optional<QString> append(const QList<Record>& records) const;
 
     // A journal that does not exist yet reads as empty; one that cannot be read is the reason.
     std::optional<QString> read(JournalContents& contents) const;

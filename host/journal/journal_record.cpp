@@ -27,6 +27,7 @@ const QString afterKey = QStringLiteral("after");
 const QString writtenKey = QStringLiteral("written");
 const QString readBackKey = QStringLiteral("readBack");
 const QString failureKey = QStringLiteral("failure");
+const QString begunKey = QStringLiteral("begun");
 
 QJsonValue timeValue(const std::optional<time::CreationTime>& time) {
     return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
@@ -90,6 +91,12 @@ public:
         return value.toBool();
     }
 
+    bool optionalBoolean(const QString& key, bool absent) {
+        const QJsonValue value = m_object.value(key);
+        m_ok = m_ok && (value.isUndefined() || value.isBool());
+        return value.toBool(absent);
+    }
+
     QDateTime at() {
         const QDateTime at = QDateTime::fromString(text(atKey), Qt::ISODateWithMs);
         m_ok = m_ok && at.isValid();
@@ -148,6 +155,10 @@ QByteArray toLine(const Record& record) {
         if (!outcome.failure.isEmpty()) {
             object.insert(failureKey, outcome.failure);
         }
+        // Only when false: lines from before plans were journaled have none, and were all begun.
+        if (!outcome.begun) {
+            object.insert(begunKey, false);
+        }
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -185,6 +196,7 @@ std::optional<Record> fromLine(const QByteArray& line) {
         outcome.written = fields.boolean(writtenKey);
         outcome.readBack = fields.timeOrNull(readBackKey);
         outcome.failure = fields.optionalText(failureKey);
+        outcome.begun = fields.optionalBoolean(begunKey, true);
         if (fields.ok() && !outcome.id.isEmpty()) {
             return outcome;
         }

@@ -43,6 +43,9 @@ struct Outcome {
     std::optional<time::CreationTime> readBack;
     // Why the write failed; empty when it did not.
     QString failure;
+    // False for a change journaled with its batch's plan and never begun: the batch ended, or
+    // went on without it, before its turn. Nothing was written; the change is no part of the batch.
+    bool begun = true;
 };
 
 using Record = std::variant<Intent, Outcome>;

@@ -14,7 +14,23 @@ QString newRecordId() {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-Intent intentFor(const files::RegularFile& file, const QString& path,
+// Writes the intent's date and says what came of it. A write that succeeded was read back as the
+// date written, so only a failed one asks the file again.
+std::optional<files::FileError> writeWithOutcome(const files::RegularFile& file,
+                                                 const Intent& intent, Outcome& outcome) {
+    std::optional<files::FileError> failure = files::writeCreationTime(file, intent.after);
+    outcome = Outcome{intent.id,
+                      intent.batchId,
+                      QDateTime::currentDateTimeUtc(),
+                      !failure,
+                      failure ? files::readCreationTime(file) : intent.after,
+                      failure ? failure->description : QString()};
+    return failure;
+}
+
+} // namespace
+
+Intent newIntent(const files::RegularFile& file, const QString& path,
                  const std::optional<time::CreationTime>& before, const time::CreationTime& after,
                  const ChangeOf& of) {
     return Intent{newRecordId(),
@@ -29,25 +45,36 @@ Intent intentFor(const files::RegularFile& file, const QString& path,
                   after};
 }
 
-} // namespace
-
 std::optional<files::FileError>
 changeCreationDate(const JournalFile& journal, const files::RegularFile& file, const QString& path,
                    const time::CreationTime& newTime, const ChangeOf& of) {
-    const Intent intent = intentFor(file, path, files::readCreationTime(file), newTime, of);
+    const Intent intent = newIntent(file, path, files::readCreationTime(file), newTime, of);
     if (const std::optional<QString> failure = journal.append(intent)) {
         return files::FileError{
             EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
                                 "written, so nothing was changed: %1")
                      .arg(*failure)};
     }
-    std::optional<files::FileError> failure = files::writeCreationTime(file, newTime);
+    Outcome outcome;
+    std::optional<files::FileError> failure = writeWithOutcome(file, intent, outcome);
     // The outcome only completes the picture: a lost outcome leaves an intent that undo still
     // checks against the file, so the change stands either way.
-    journal.append(Outcome{intent.id, of.batchId, QDateTime::currentDateTimeUtc(), !failure,
-                           files::readCreationTime(file),
-                           failure ? failure->description : QString()});
+    journal.append(outcome);
     return failure;
+}
+
+std::optional<files::FileError> changePinned(const JournalFile& journal, const PinnedChange& change,
+                                             Outcome& outcome) {
+    const Intent& intent = change.intent;
+    const std::optional<time::CreationTime> current = files::readCreationTime(change.file);
+    if (current != intent.before) {
+        outcome =
+            Outcome{intent.id, intent.batchId, QDateTime::currentDateTimeUtc(), false, current,
+                    QString(), false};
+        return changeCreationDate(journal, change.file, intent.path, intent.after,
+                                  ChangeOf{intent.batchId, intent.undoOf, intent.undoes});
+    }
+    return writeWithOutcome(change.file, intent, outcome);
 }
 
 std::optional<files::FileError>
@@ -65,7 +92,7 @@ changeCreationDate(const JournalFile& journal, const QString& path,
 std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
                                          const QString& path, const time::CreationTime& current,
                                          const ChangeOf& of) {
-    const Intent intent = intentFor(file, path, current, current, of);
+    const Intent intent = newIntent(file, path, current, current, of);
     if (std::optional<QString> failure = journal.append(intent)) {
         return failure;
     }

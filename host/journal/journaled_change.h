@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/journal/change_run.h"
 #include "host/journal/journal_file.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/regular_file.h"
@@ -17,6 +18,11 @@ struct ChangeOf {
     QString undoes;
 };
 
+// The intent of a change of the open `file`, with a new id, stamped now.
+Intent newIntent(const files::RegularFile& file, const QString& path,
+                 const std::optional<time::CreationTime>& before, const time::CreationTime& after,
+                 const ChangeOf& of);
+
 // Sets the creation date of the open `file`, known to the user as `path`, with its record in the
 // journal: the identity of the very file written, the date it had and the one to be written are
 // on disk before the file is touched, and the outcome after the write and its read-back. All of it
@@ -33,6 +39,14 @@ changeCreationDate(const JournalFile& journal, const QString& path,
                    const time::CreationTime& newTime, const QString& batchId,
                    const QString& undoOf = {},
                    const std::optional<files::FileIdentity>& expected = {});
+
+// Makes a change taken from its batch's plan, whose intent is already on disk, through the file
+// held open since. The date the intent says the file had is checked first: a date changed meanwhile
+// is journaled anew, with its own flush, before the write. `outcome` is set to what the caller
+// keeps for its run's flush: the change's outcome, or, for an intent journaled anew, that the
+// planned one was never begun.
+std::optional<files::FileError> changePinned(const JournalFile& journal, const PinnedChange& change,
+                                             Outcome& outcome);
 
 // Journals that the open `file` already has the creation date `current` that an undo meant to put
 // back: a change that wrote nothing, so that its batch counts the file as back.

@@ -1,6 +1,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/file_system_name.h"
+#include "platform/files/per_mount_cache.h"
 #include "platform/files/regular_file.h"
 #include "platform/time/file_time.h"
 
@@ -33,7 +34,7 @@ struct Target {
     std::optional<FileError> failure;
 };
 
-Target creationTimeAttribute(int descriptor) {
+Target askFileSystem(int descriptor) {
     struct statfs fileSystem {};
     if (fstatfs(descriptor, &fileSystem) != 0) {
         return {nullptr, systemFailure(errno)};
@@ -56,19 +57,40 @@ Target creationTimeAttribute(int descriptor) {
     return {nullptr, unsupportedFileSystemFailure(type)};
 }
 
+// A mount's file system, and so the attribute that carries its creation times, stays what it is
+// while the mount lasts: found once per mount, not asked again for every movie of a batch. A mount
+// made read-only since refuses the write itself.
+Target creationTimeAttribute(const RegularFile& file) {
+    static PerMountCache<const char*> attributes;
+    const std::optional<quint64> mountId = file.mountId();
+    if (mountId) {
+        if (const std::optional<const char*> attribute = attributes.find(*mountId)) {
+            return {*attribute, std::nullopt};
+        }
+    }
+    Target target = askFileSystem(file.descriptor());
+    if (mountId && target.attribute != nullptr) {
+        attributes.remember(*mountId, target.attribute);
+    }
+    return target;
+}
+
 } // namespace
 
 // To the tick: statx's birth time, else ntfs-3g's attribute (ntfs-3g does not pass the birth time
-// through FUSE). Asked anew, never the birth time the open saw.
+// through FUSE). Asked anew, never the birth time the open saw; a file system that reported none
+// as the file was opened reports none later either, and is not asked for it again.
 std::optional<CreationTime> readCreationTime(const RegularFile& file) {
-    struct statx info {};
-    if (statx(file.descriptor(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME, &info) !=
-        0) {
-        return std::nullopt;
-    }
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
-                            static_cast<qint32>(info.stx_btime.tv_nsec)};
+    if (file.birthTimeAtOpen()) {
+        struct statx info {};
+        if (statx(file.descriptor(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME,
+                  &info) != 0) {
+            return std::nullopt;
+        }
+        if ((info.stx_mask & STATX_BTIME) != 0) {
+            return CreationTime{static_cast<qint64>(info.stx_btime.tv_sec),
+                                static_cast<qint32>(info.stx_btime.tv_nsec)};
+        }
     }
     if (const auto ticks = readFileTimeAttribute(file.descriptor(), ntfsCreationTime)) {
         return time::creationTimeFromFileTime(*ticks);
@@ -87,7 +109,7 @@ std::optional<FileError> writeCreationTime(const RegularFile& file,
     if (*ticks == 0) {
         return noDateFileTimeFailure();
     }
-    const Target target = creationTimeAttribute(file.descriptor());
+    const Target target = creationTimeAttribute(file);
     if (target.failure) {
         return target.failure;
     }

@@ -88,6 +88,27 @@ PerMountCache<QString>& typeRefusals() {
     return refusals;
 }
 
+// The FUSE mounts where ntfs-3g answered for its attribute: the daemon behind a mount stays the
+// same while the mount lasts, so it is asked once per mount rather than for every movie.
+PerMountCache<bool>& ntfs3gMounts() {
+    static PerMountCache<bool> mounts;
+    return mounts;
+}
+
+bool answersForNtfsCreationTime(const RegularFile& file) {
+    const std::optional<quint64> mountId = file.mountId();
+    if (mountId && ntfs3gMounts().find(*mountId)) {
+        return true;
+    }
+    quint64 probe = 0;
+    const bool answers =
+        fgetxattr(file.descriptor(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
+    if (mountId && answers) {
+        ntfs3gMounts().remember(*mountId, true);
+    }
+    return answers;
+}
+
 } // namespace
 
 CreationDateSupport creationDateSupport(const QString& path) {
@@ -118,10 +139,8 @@ CreationDateSupport creationDateSupport(const RegularFile& file) {
     if (fstatfs(file.descriptor(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
-    CreationDateSupport support = supportOn(fileSystem, [&file] {
-        quint64 probe = 0;
-        return fgetxattr(file.descriptor(), ntfsCreationTime, &probe, sizeof probe) == sizeof probe;
-    });
+    CreationDateSupport support =
+        supportOn(fileSystem, [&file] { return answersForNtfsCreationTime(file); });
     if (support.supported && static_cast<unsigned long>(fileSystem.f_type) == FUSE_SUPER_MAGIC) {
         if (std::optional<QString> refusal = ownerOnlyRefusal(file)) {
             return unsupported(*std::move(refusal));

@@ -340,6 +340,7 @@ private slots:
 
     void undoPutsBackTheExactDatesAndCanBeUndone();
     void undoLeavesFilesChangedOrReplacedSince();
+    void killedFixCanBeUndone_data();
     void killedFixCanBeUndone();
     void undoRowsAreEscaped();
 
@@ -1164,15 +1165,24 @@ void TestDalvaneCli::undoRowsAreEscaped() {
     QVERIFY2(listed.out.contains("evil\\x1b]0;x\\x07\\nrow\t"), qPrintable(listed.out));
 }
 
-// dalvane-cli is killed in the middle of a batch of three hundred movies, once the journal shows
-// some changes done. Every movie has its old creation date or its new one, and undo puts back every
-// old one, including a change the program may have written without living to record its outcome.
+// dalvane-cli is killed in a batch of three hundred movies: as soon as the journal holds the
+// batch's intents (before or just after its first write), or once the twentieth movie has its new
+// date. Every movie has its old creation date or its new one, and undo puts back every old one,
+// including changes the program wrote without living to journal their outcomes.
+void TestDalvaneCli::killedFixCanBeUndone_data() {
+    QTest::addColumn<bool>("afterTheIntents");
+    QTest::newRow("as the intents are on disk") << true;
+    QTest::newRow("in the middle of the writes") << false;
+}
+
 void TestDalvaneCli::killedFixCanBeUndone() {
     if (!m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
     }
+    QFETCH(bool, afterTheIntents);
     const QString journal = freshJournal();
-    const QString folder = m_volume->mountPoint() + "/killed";
+    const QString folder =
+        m_volume->mountPoint() + (afterTheIntents ? "/killed-early" : "/killed-midway");
     QVERIFY(QDir().mkpath(folder));
     constexpr int movieCount = 300;
     QStringList movies;
@@ -1185,19 +1195,22 @@ void TestDalvaneCli::killedFixCanBeUndone() {
     }
     const auto written = dalvane::time::CreationTime::fromDateTime(*dalvane::core::parseDateTime(
         u"2024-05-01T09:30:00+09:00", dalvane::core::DateTimeForm::Internet));
+    const auto reached = [&] {
+        if (!afterTheIntents) {
+            return dalvane::files::readCreationTime(movies[19]) == written;
+        }
+        QFile file(journal);
+        // A run's intents are written together.
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"record\":\"intent\"");
+    };
 
     QProcess fix;
     fix.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"fix", folder});
     QVERIFY(fix.waitForStarted());
     QElapsedTimer waited;
     waited.start();
-    qsizetype outcomes = 0;
-    while (outcomes < 20 && fix.state() == QProcess::Running && waited.elapsed() < runTimeoutMs) {
-        QFile file(journal);
-        if (file.open(QIODevice::ReadOnly)) {
-            outcomes = file.readAll().count("\"record\":\"outcome\"");
-        }
-        QThread::msleep(2);
+    while (!reached() && fix.state() == QProcess::Running && waited.elapsed() < runTimeoutMs) {
+        QThread::usleep(200);
     }
     QCOMPARE(fix.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(fix.processId()), SIGKILL);
@@ -1209,7 +1222,8 @@ void TestDalvaneCli::killedFixCanBeUndone() {
         QVERIFY2(now == createdBefore[i] || now == written, qPrintable(movies[i]));
         changed += now == written ? 1 : 0;
     }
-    QVERIFY2(changed >= 20 && changed < movieCount, qPrintable(QString::number(changed)));
+    QVERIFY2(changed < movieCount && (afterTheIntents || changed >= 20),
+             qPrintable(QString::number(changed)));
 
     const Run undo = runCli({"undo"});
 

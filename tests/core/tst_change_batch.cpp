@@ -111,7 +111,8 @@ private slots:
     }
 
     // Each changeable movie is changed and read again before the next one is touched, in the
-    // records' order, with the others passed over where they stand; all in one batch.
+    // records' order, with the others passed over where they stand; all in one batch, whose plan
+    // the host is given before the first change and whose end after the last.
     void changesEachInTurn() {
         Transcript transcript;
         const core::BatchResult result = run(transcript);
@@ -122,13 +123,23 @@ private slots:
         QCOMPARE(result.planned, 2);
         QVERIFY(result.wroteAny);
         const QMutexLocker lock(&m_mutex);
-        QCOMPARE(m_calls.size(), 4);
-        QCOMPARE(m_calls[0].arguments, Value(ValueMap{{"filePath", "/a.mov"},
+        QCOMPARE(methods(),
+                 (QStringList{"planChanges", "changeFileCreationDate", "getMovAllMetadata",
+                              "changeFileCreationDate", "getMovAllMetadata", "finishChanges"}));
+        const auto planned = [](const char* path) {
+            return Value(ValueMap{
+                {"filePath", path}, {"newDate", recorded}, {"expectedIdentity", "1:2:3:4"}});
+        };
+        QCOMPARE(m_calls[0].arguments,
+                 Value(ValueMap{{"batchId", result.batchId},
+                                {"changes", ValueList{planned("/a.mov"), planned("/d.mov")}}}));
+        QCOMPARE(m_calls[1].arguments, Value(ValueMap{{"filePath", "/a.mov"},
                                                       {"newDate", recorded},
                                                       {"expectedIdentity", "1:2:3:4"},
                                                       {"batchId", result.batchId}}));
-        QCOMPARE(m_calls[1].method, QStringLiteral("getMovAllMetadata"));
-        QCOMPARE(*m_calls[2].arguments.find(u"batchId"), Value(result.batchId));
+        QCOMPARE(*m_calls[3].arguments.find(u"batchId"), Value(result.batchId));
+        QCOMPARE(m_calls[5].arguments,
+                 Value(ValueMap{{"batchId", result.batchId}, {"changes", ValueList{}}}));
         for (const ChangeOutcome& outcome : std::as_const(transcript.outcomes)) {
             QCOMPARE(outcome.failure, ChangeOutcome::Failure::None);
             QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Changed);
@@ -137,7 +148,8 @@ private slots:
     }
 
     // A refused change leaves the record as the batch had it, with the host's reason for the user
-    // and the failure's whole text for whoever shows it; the batch goes on.
+    // and the failure's whole text for whoever shows it, whatever the read sent with the change
+    // found; the batch goes on.
     void refusedChangeKeepsTheRecord() {
         {
             const QMutexLocker lock(&m_mutex);
@@ -155,8 +167,7 @@ private slots:
         QCOMPARE(outcome.record.changeFailure, QStringLiteral("The volume is read-only."));
         QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Failed);
         QCOMPARE(outcome.record.createdStr, std::optional(createdLater));
-        const QMutexLocker lock(&m_mutex);
-        QCOMPARE(m_calls.size(), 2);
+        QCOMPARE(outcome.record.recordingDate, differing(true).recordingDate);
     }
 
     // A change the host took whose movie still shows another date when read again failed.
@@ -185,10 +196,16 @@ private slots:
         QCOMPARE(keptOut.lines.at(1), passedOver("/b.mov", MovieStatus::CannotStore));
         QCOMPARE(keptOut.outcomes.size(), 1);
 
+        init();
         Transcript stopped;
         stopped.m_stopAfter = 1;
         run(stopped);
         QCOMPARE(stopped.lines, (QStringList{"progress 0/2", "changed /a.mov"}));
+        {
+            const QMutexLocker lock(&m_mutex);
+            QCOMPARE(methods(), (QStringList{"planChanges", "changeFileCreationDate",
+                                             "getMovAllMetadata", "finishChanges"}));
+        }
 
         init();
         Transcript dryRun;
@@ -203,6 +220,15 @@ private slots:
     }
 
 private:
+    // Called with the calls locked.
+    QStringList methods() const {
+        QStringList names;
+        for (const engine::MethodCall& call : m_calls) {
+            names << call.method;
+        }
+        return names;
+    }
+
     core::BatchResult run(Transcript& transcript, bool dryRun = false) {
         const QList<std::pair<QString, FileRecord>> records{{"/a.mov", differing(true)},
                                                             {"/b.mov", differing(false)},

@@ -464,6 +464,53 @@ private slots:
         }
     }
 
+    // A batch that sends its plan first: every intent is on disk before the first change, a change
+    // is answered with the date read back alone, the read after it shows the whole movie with its
+    // new date, and the end of the plan journals the outcomes. A movie planned and never sent is no
+    // part of the batch.
+    void plannedBatch() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString journal = freshJournal();
+        const QStringList movies{copyToVolume("creationdate_colon.mov"),
+                                 copyToVolume("creationdate_colon.mov"),
+                                 copyToVolume("creationdate_colon.mov")};
+        const QString newDate = QStringLiteral("2024-05-01T09:30:00+09:00");
+        ValueList planned;
+        for (const QString& movie : movies) {
+            planned.emplace_back(
+                ValueMap{{"filePath", movie},
+                         {"newDate", newDate},
+                         {"expectedIdentity", *read(movie).find(u"fileIdentity")}});
+        }
+        const auto notSent = files::readCreationTime(movies[2]);
+        runTask(m_channel->invokeMethod("planChanges",
+                                        ValueMap{{"batchId", "batch-1"}, {"changes", planned}}));
+        QCOMPARE(contentsOf(journal).count("\"record\":\"intent\""), 3);
+        QCOMPARE(contentsOf(journal).count("\"record\":\"outcome\""), 0);
+
+        for (const QString& movie : movies.first(2)) {
+            const Value reply = change(movie, newDate, "batch-1");
+            QCOMPARE(reply, Value(ValueMap{{"metadata", ValueList{}},
+                                           {"creationDateFs", "2024-05-01T00:30:00Z"}}));
+            const Value reread = read(movie);
+            QCOMPARE(*reread.find(u"creationDateFs"), Value("2024-05-01T00:30:00Z"));
+            QVERIFY(!reread.find(u"metadata")->toList().empty());
+            QCOMPARE(*reread.find(u"canStoreCreationDate"), Value(true));
+        }
+        runTask(m_channel->invokeMethod(
+            "finishChanges", ValueMap{{"batchId", "batch-1"}, {"changes", ValueList{}}}));
+
+        QCOMPARE(contentsOf(journal).count("\"record\":\"outcome\""), 3);
+        const ValueList batches = listBatches().find(u"batches")->toList();
+        QCOMPARE(batches.size(), 1u);
+        QCOMPARE(*batches[0].find(u"fileCount"), Value(2));
+        QCOMPARE(*batches[0].find(u"changedCount"), Value(2));
+        QCOMPARE(*batches[0].find(u"interruptedCount"), Value(0));
+        QCOMPARE(files::readCreationTime(movies[2]), notSent);
+    }
+
     // A batch of several movies, then undo: every movie has again the very creation date it had,
     // to the 100 ns tick, and nothing else of it changed; the batch is listed as undone.
     void undoPutsBackTheExactDates() {
@@ -593,6 +640,11 @@ private:
                                     QList<Value>& answers) {
         answers[index] = co_await call;
         arrivals << index;
+    }
+
+    static QByteArray contentsOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     Value listBatches() { return runTask(m_channel->invokeMethod("listBatches", Value())); }

@@ -2,6 +2,7 @@
 // file they opened, the journal trusts nothing on its path, undo finds its files after the volume
 // was mounted again, and a batch counts as undone only once every file it changed is back.
 #include "host/journal/batch_history.h"
+#include "host/journal/change_run.h"
 #include "host/journal/journal_file.h"
 #include "host/journal/journaled_change.h"
 #include "host/journal/undo.h"
@@ -432,6 +433,93 @@ private slots:
                  qPrintable(std::get<UndoFailure>(*secondOutcome).reason));
         const QList<Batch> batches = batchesIn(journal);
         QCOMPARE(std::ranges::count(batches, QStringLiteral("batch-1"), &Batch::undoOf), 1);
+    }
+
+    // A batch journaled with its plan is stopped dead (the journal copied as a kill would leave it)
+    // before its first write, between two writes, and after its last write but before its
+    // outcomes: every file has its old date or its new one, and undo from that journal puts back
+    // exactly the files that were written.
+    void planStoppedAtAnyPointCanBeUndone_data() {
+        QTest::addColumn<int>("writtenCount");
+        QTest::newRow("between the intents and the first write") << 0;
+        QTest::newRow("between two writes") << 2;
+        QTest::newRow("before the outcomes") << 3;
+    }
+
+    void planStoppedAtAnyPointCanBeUndone() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        QFETCH(int, writtenCount);
+        const QString folder = movieFolder(QStringLiteral("stopped-%1").arg(writtenCount));
+        QList<PlannedWrite> writes;
+        QList<std::optional<CreationTime>> before;
+        for (const char* name : {"a", "b", "c"}) {
+            writes.append({copyMovie(folder + u'/' + QLatin1String(name) + ".mov"), written, {}});
+            before.append(createdOf(writes.constLast().path));
+        }
+        const JournalFile journal = freshJournal();
+        const QString killed = journal.path() + ".killed";
+        {
+            ChangeRun run(journal);
+            run.plan("batch-1", writes);
+            QCOMPARE(contentsOf(journal.path()).count("\"record\":\"intent\""), 3);
+            for (int i = 0; i < writtenCount; ++i) {
+                std::optional<PinnedChange> change = run.take("batch-1", writes.at(i));
+                QVERIFY(change);
+                Outcome outcome;
+                QVERIFY(!changePinned(journal, *change, outcome));
+                run.settle(outcome);
+            }
+            QVERIFY(QFile::copy(journal.path(), killed));
+        }
+        for (int i = 0; i < writes.size(); ++i) {
+            QCOMPARE(createdOf(writes.at(i).path), i < writtenCount ? written : before.at(i));
+        }
+        const JournalFile left(killed);
+        QCOMPARE(batchesIn(left).at(0).interruptedCount(), 3);
+
+        const auto undone = undoBatch(left, "batch-1", "undo-1");
+
+        const auto& report = std::get<UndoReport>(undone);
+        QCOMPARE(
+            std::ranges::count(report.files, UndoneFile::Result::Restored, &UndoneFile::result),
+            writtenCount);
+        QCOMPARE(
+            std::ranges::count(report.files, UndoneFile::Result::Unchanged, &UndoneFile::result),
+            3 - writtenCount);
+        for (int i = 0; i < writes.size(); ++i) {
+            QCOMPARE(createdOf(writes.at(i).path), before.at(i));
+        }
+    }
+
+    // A file given another date between the plan and its write is journaled again before it is
+    // written, so undo puts back the date it had just before the write; a file the batch never
+    // reached is no part of it.
+    void dateChangedSinceThePlanIsJournaledAgain() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString folder = movieFolder("replanned");
+        const QList<PlannedWrite> writes{{copyMovie(folder + "/a.mov"), written, {}},
+                                         {copyMovie(folder + "/b.mov"), written, {}}};
+        const JournalFile journal = freshJournal();
+        ChangeRun run(journal);
+        run.plan("batch-1", writes);
+        QVERIFY(!files::writeCreationTime(writes[0].path, elsewhen));
+        std::optional<PinnedChange> change = run.take("batch-1", writes[0]);
+        QVERIFY(change);
+        Outcome outcome;
+        QVERIFY(!changePinned(journal, *change, outcome));
+        run.settle(outcome);
+        run.finish("batch-1");
+
+        const QList<Batch> batches = batchesIn(journal);
+        QCOMPARE(batches.size(), 1);
+        QCOMPARE(batches[0].changes.size(), 1);
+        QCOMPARE(batches[0].changes[0].intent.before, elsewhen);
+        QVERIFY(std::holds_alternative<UndoReport>(undoBatch(journal, "batch-1", "undo-1")));
+        QCOMPARE(createdOf(writes[0].path), elsewhen);
     }
 
 private:

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "host/journal/journal_file.h"
+#include "host/journal/journal_record.h"
+#include "platform/files/regular_file.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace dalvane::host::journal {
+
+// One change of a batch's plan: the file, as the path names it and with the identity it was read
+// with when that is known, and the creation date it is to get.
+struct PlannedWrite {
+    QString path;
+    time::CreationTime newTime;
+    std::optional<files::FileIdentity> expected;
+
+    friend bool operator==(const PlannedWrite&, const PlannedWrite&) = default;
+};
+
+// A change whose intent is on disk, with the very file it names held open since: its write, its
+// read-back and the read that follows go through that descriptor.
+struct PinnedChange {
+    files::RegularFile file;
+    Intent intent;
+};
+
+// A batch's plan, journaled a run at a time so that the disk is flushed once per run rather than
+// twice per file: each file of the run is opened and its old date read, and all the run's intents
+// are flushed together before the first of its files is written. Outcomes are kept until the next
+// run's intents, or the end of the plan, and flushed with them. A crash at any point leaves intents
+// on disk for every file that may have been written, which is all that undo needs.
+//
+// A run is as long as the files that may be held open at once allow, half the process's limit.
+class ChangeRun {
+public:
+    explicit ChangeRun(const JournalFile& journal);
+    ChangeRun(const ChangeRun&) = delete;
+    ChangeRun& operator=(const ChangeRun&) = delete;
+    // Finishes the plan.
+    ~ChangeRun();
+
+    // Finishes the plan before, then journals the first run of this one. A file that cannot be
+    // opened, or is no longer the one read, is left out: its change, made alone, says why.
+    void plan(const QString& batchId, const QList<PlannedWrite>& writes);
+
+    // The change of the plan for this write, when the plan has it for this batch with this date and
+    // identity, journaling its run when the batch reaches it. Nothing otherwise, or when the
+    // journal could not be written: the change is then made alone.
+    std::optional<PinnedChange> take(const QString& batchId, const PlannedWrite& write);
+
+    // The outcome of a change taken from the plan, flushed with the next run or at the end.
+    void settle(Outcome outcome);
+
+    // Flushes the outcomes kept, journals each change of the plan that was never begun as such,
+    // and forgets the plan. Only the plan of `batchId`, when one is given.
+    void finish(const QString& batchId = {});
+
+private:
+    // Journals the run that starts at the plan's `first` write, with the outcomes kept so far.
+    void journalRunFrom(qsizetype first);
+    // Outcomes for the changes journaled and never begun, which are let go.
+    QList<Record> dropPinned();
+
+    const JournalFile& m_journal;
+    qsizetype m_runLength;
+    QString m_batchId;
+    QList<PlannedWrite> m_writes;
+    // The first write of the plan not journaled yet.
+    qsizetype m_next = 0;
+    // Held open in the plan's order; a file is let go once its change is taken.
+    std::vector<PinnedChange> m_pinned;
+    QList<Record> m_settled;
+};
+
+} // namespace dalvane::host::journal
