@@ -9,11 +9,22 @@
 # application and bench/first_frame.sh can run, the window's first frame against a bare Qt Quick
 # window.
 #
-# Usage: bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS]
-#   BUILD  a build folder with cli/dalvane-cli and bench/floor/bench_floor (default: build/release)
+# Changing: as root, with ntfs-3g and mkntfs, FIX small movies on an NTFS volume (a file image
+# mounted with ntfs-3g) with the journal on the local disk: `dalvane-cli fix FOLDER` against
+# bench_change_floor (bench/floor/change_floor.cpp), the physical reference for a change, each run
+# after every movie was given an old creation date again (untimed). Medians, the ratio from pairs
+# started alternately, dalvane-cli's system calls per movie and fsync/fdatasync per batch (strace -c
+# -f, less a run over an empty folder), and a check that every movie got its exact recording moment
+# and that undo puts back every old date to the tick.
+#
+# Usage: [CHANGE_ONLY=1] bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS] [FIX]
+#   BUILD  a build folder with cli/dalvane-cli, bench/floor/bench_floor and
+#          bench/floor/bench_change_floor (default: build/release)
 #   SMALL  how many small movies (default: 2000)
 #   LONG   how many one-minute movies (default: 200)
 #   RUNS   timed runs per command (default: 5; exiftool gets at most 3, it is slow)
+#   FIX    how many small movies to change (default: 500)
+#   CHANGE_ONLY=1 measures the changes alone.
 # Needs ffmpeg, exiftool, mediainfo and hyperfine. Everything it makes goes into a temporary folder
 # that is removed at the end.
 set -euo pipefail
@@ -23,9 +34,13 @@ build=$(realpath "${1:-build/release}")
 small=${2:-2000}
 long=${3:-200}
 runs=${4:-5}
+fix=${5:-500}
 cli="$build/cli/dalvane-cli"
 floor="$build/bench/floor/bench_floor"
-for tool in "$cli" "$floor" ffmpeg exiftool mediainfo hyperfine; do
+change_floor="$build/bench/floor/bench_change_floor"
+tools=("$cli" "$change_floor" ffmpeg hyperfine)
+[ "${CHANGE_ONLY:-0}" = 1 ] || tools+=("$floor" exiftool mediainfo)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 cold=yes
@@ -35,7 +50,7 @@ if [ "$(id -u)" != 0 ] || [ ! -w /proc/sys/vm/drop_caches ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'mountpoint -q "$work/ntfs" && umount "$work/ntfs"; rm -rf "$work"' EXIT
 mkdir "$work/src" "$work/small" "$work/long" "$work/empty"
 
 encode() {
@@ -48,6 +63,82 @@ encode -f lavfi -i "testsrc2=s=160x120:r=30:d=2" -c:v mpeg4 -q:v 31 -fflags +bit
 encode -f lavfi -i "testsrc2=s=160x120:r=30:d=60" -c:v mpeg4 -q:v 31 -fflags +bitexact \
     -map_metadata -1 -movflags use_metadata_tags \
     -metadata "com.apple.quicktime.creationdate=2021-06-01T10:00:00+02:00" "$work/src/long.mov"
+
+# Changes: on an NTFS volume, the one file system here that keeps a creation date apart; the journal
+# and the floor's journal on the local disk. Before every run each movie gets 2000-01-01 again.
+change_section() {
+    if [ "$(id -u)" != 0 ] || ! command -v ntfs-3g >/dev/null || ! command -v mkntfs >/dev/null ||
+        ! command -v strace >/dev/null; then
+        echo "not root, or no ntfs-3g, mkntfs or strace: changes not measured" >&2
+        return
+    fi
+    truncate -s 512M "$work/ntfs.img"
+    mkntfs -F -Q -q "$work/ntfs.img" >/dev/null 2>&1
+    mkdir -p "$work/ntfs" "$work/state/dalvane"
+    ntfs-3g "$work/ntfs.img" "$work/ntfs"
+    mkdir "$work/ntfs/fix" "$work/ntfs/empty"
+    for i in $(seq -w 1 "$fix"); do cp "$work/src/small.mov" "$work/ntfs/fix/small_$i.mov"; done
+    export XDG_STATE_HOME="$work/state"
+    local folder="$work/ntfs/fix" journal="$work/state/dalvane/journal.jsonl"
+    # Every run starts from the same journal, present and empty, and the same old dates.
+    local reset="$change_floor --reset $folder && : > $journal && : > $work/floor.jsonl"
+    : >"$journal"
+    sh -c "$reset"
+    old=$(getfattr -n system.ntfs_crtime -e hex "$folder"/* 2>/dev/null | sort)
+    "$cli" fix "$folder" >"$work/fix.out"
+    exact=$(grep -c $'^changed\t2023-04-04T21:07:08Z\t' "$work/fix.out" || true)
+    recorded=$(getfattr -n system.ntfs_crtime -e hex "$folder"/* 2>/dev/null |
+        grep -c '=0x00e6656a3967d901$' || true)
+    "$cli" undo >/dev/null 2>&1
+    restored=$([ "$(getfattr -n system.ntfs_crtime -e hex "$folder"/* 2>/dev/null | sort)" = \
+        "$old" ] && echo "all" || echo "NOT all")
+    echo "Changes: $fix small movies on ntfs-3g $(ntfs-3g --version 2>&1 | head -1 | cut -d' ' -f2)," \
+        "journal on $(stat -f -c %T "$work/state")"
+    echo "dalvane-cli fix: $exact of $fix changed to the recording moment, $recorded hold" \
+        "2023-04-04T21:07:08Z to the tick; undo put back $restored $fix old dates to the tick"
+    local count=$runs
+    [ "$count" -lt 10 ] && count=10
+    printf '%-40s %12s %12s %10s\n' command "median s" "µs/movie" "× floor"
+    floor_s=$(hyperfine --style none --runs "$count" --prepare "$reset" \
+        --export-json "$work/timing.json" "$change_floor $folder $work/floor.jsonl" >/dev/null 2>&1 &&
+        python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' \
+            "$work/timing.json")
+    fix_s=$(hyperfine --style none --runs "$count" --prepare "$reset" \
+        --export-json "$work/timing.json" "$cli fix $folder" >/dev/null 2>&1 &&
+        python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' \
+            "$work/timing.json")
+    awk -v f="$floor_s" -v c="$fix_s" -v n="$fix" 'BEGIN {
+        printf "%-40s %12.3f %12.1f %10.1f\n", "bench_change_floor FOLDER JOURNAL", f, f / n * 1e6, 1
+        printf "%-40s %12.3f %12.1f %10.1f\n", "dalvane-cli fix FOLDER", c, c / n * 1e6, c / f }'
+    python3 - "$count" "$reset" "$cli" "$change_floor" "$folder" "$work/floor.jsonl" <<'PAIRS'
+import statistics, subprocess, sys, time
+pairs, reset, cli, floor, folder, journal = int(sys.argv[1]), *sys.argv[2:]
+def timed(command):
+    subprocess.run(["sh", "-c", reset], check=True)
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+runs = [(timed([cli, "fix", folder]), timed([floor, folder, journal])) for _ in range(pairs)]
+print("paired, changes: dalvane-cli fix %.3f s, bench_change_floor %.3f s, ratio %.2f (median of %d"
+      " pairs)" % (statistics.median(a for a, _ in runs), statistics.median(b for _, b in runs),
+                   statistics.median(a / b for a, b in runs), pairs))
+PAIRS
+    traced() { # folder: total system calls and fsync + fdatasync of one fix
+        sh -c "$reset"
+        strace -f -c -o "$work/strace.txt" "$cli" fix "$1" >/dev/null 2>&1 || true
+        awk '$NF == "total" { t = $4 } $NF == "fsync" || $NF == "fdatasync" { f += $4 }
+             END { print t, f + 0 }' "$work/strace.txt"
+    }
+    read -r empty_calls empty_syncs <<<"$(traced "$work/ntfs/empty")"
+    read -r fix_calls fix_syncs <<<"$(traced "$folder")"
+    awk -v c="$fix_calls" -v b="$empty_calls" -v s="$fix_syncs" -v e="$empty_syncs" -v n="$fix" \
+        'BEGIN { printf "dalvane-cli fix: %.1f system calls per movie, %d fsync/fdatasync per batch\n",
+                 (c - b) / n, s - e }'
+    umount "$work/ntfs"
+}
+change_section
+[ "${CHANGE_ONLY:-0}" = 1 ] && exit 0
+
 for i in $(seq -w 1 "$small"); do cp "$work/src/small.mov" "$work/small/small_$i.mov"; done
 for i in $(seq -w 1 "$long"); do cp "$work/src/long.mov" "$work/long/long_$i.mov"; done
 
