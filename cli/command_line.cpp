@@ -37,11 +37,14 @@ QList<QCommandLineOption> optionsOf(Command command) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption extension(QStringLiteral("ext"), QString(), QStringLiteral("EXT"));
     const QCommandLineOption fallback(QStringLiteral("movie-header-fallback"));
+    const QCommandLineOption modificationTime(QStringLiteral("mtime"));
     switch (command) {
     case Command::Inspect:
-        return {help, QCommandLineOption(QStringLiteral("json")), fallback, extension};
+        return {help, QCommandLineOption(QStringLiteral("json")), fallback, modificationTime,
+                extension};
     case Command::Fix:
-        return {help, QCommandLineOption(QStringLiteral("dry-run")), fallback, extension};
+        return {help, QCommandLineOption(QStringLiteral("dry-run")), fallback, modificationTime,
+                extension};
     case Command::Undo:
         break;
     }
@@ -148,6 +151,7 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     options.json = options.command == Command::Inspect && parser.isSet(QStringLiteral("json"));
     options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));
     options.movieHeaderFallback = parser.isSet(QStringLiteral("movie-header-fallback"));
+    options.modificationTime = parser.isSet(QStringLiteral("mtime"));
     const QStringList extensions = parser.values(QStringLiteral("ext"));
     if (!extensions.isEmpty()) {
         // Given, they replace the default list.
@@ -166,15 +170,18 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--movie-header-fallback] [--ext EXT]... PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--ext EXT]... PATH...\n"
+        "Usage: dalvane-cli inspect [--json] [--movie-header-fallback] [--mtime] [--ext EXT]... "
+        "PATH...\n"
+        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--mtime] [--ext EXT]... "
+        "PATH...\n"
         "       dalvane-cli undo [--list | BATCH_ID]\n");
 }
 
 QString helpText() {
     return usageLine() + QStringLiteral(R"(
 Shows movies' recording dates next to their files' creation dates, and sets each creation date to
-the recording date. Nothing but the creation date is ever written.
+the recording date. Nothing but the creation date is ever written, and with --mtime the
+modification time.
 
   inspect      one row per movie: status, creation date, recording date with its zone, where the
                recording date came from, file (and why, for a movie whose disk cannot store a
@@ -197,17 +204,26 @@ Android phones, GoPro and DJI cameras write none; their movie header holds a cre
                when the metadata names no recording date, take the movie header's creation time
                (source "movie header"): UTC by the file format; some cameras write local time.
                Times that are placeholders (before 1990, or more than a day ahead) are passed over
+  --mtime      set the modification time to the recording date too, wherever the file can be
+               changed (a disk mounted read-write, a file of your own), also on disks that cannot
+               store a creation date (ext4, Btrfs, XFS, tmpfs): what file managers sort by.
+               Journaled and undone like the creation date. Backup tools take a file whose
+               modification time changed for a changed file, and the change time (ctime) moves
+               with the write and cannot be put back
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
-               "canStoreCreationDate" and "cannotStoreReason"
+               "canStoreCreationDate" and "cannotStoreReason"; with --mtime also "modifiedStr",
+               "isModifiedSame", "canChangeModificationTime", "canSetModificationTime" and
+               "cannotSetModificationTimeReason"
   --dry-run    fix: show what would change and change nothing
   --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
   -h, --help   this text
 
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
-creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver),
-would change (fix --dry-run), changed, failed.
+creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver; with
+--mtime, and its modification time cannot be set either), would change (fix --dry-run), changed,
+failed. With --mtime the table has a MODIFIED column after CREATED.
 
 Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
 (~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is

@@ -26,6 +26,8 @@ struct Options {
     bool json = false;
     bool dryRun = false;
     bool movieHeaderFallback = false;
+    // inspect, fix: the modification time is a second date to set.
+    bool modificationTime = false;
     // undo: list the batches instead of undoing one.
     bool list = false;
     // undo: the batch named; empty for the newest one not yet undone.

@@ -4,6 +4,7 @@
 #include "cli/json_line.h"
 
 #include <QStringList>
+#include <span>
 
 namespace dalvane::cli {
 
@@ -36,13 +37,18 @@ QString orDash(const QString& text) {
 
 class TableWriter : public RowWriter {
 public:
-    TableWriter(Console& console, Command command)
+    TableWriter(Console& console, Command command, bool modificationTime)
         : m_console(console)
-        , m_command(command) {
+        , m_command(command)
+        , m_modificationTime(modificationTime) {
         if (m_console.outputIsTerminal()) {
-            m_console.writeResult(aligned({QStringLiteral("STATUS"), QStringLiteral("CREATED"),
-                                           QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
-                                           QStringLiteral("FILE")}));
+            QStringList header{QStringLiteral("STATUS"), QStringLiteral("CREATED"),
+                               QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
+                               QStringLiteral("FILE")};
+            if (m_modificationTime) {
+                header.insert(modifiedColumn, QStringLiteral("MODIFIED"));
+            }
+            m_console.writeResult(aligned(header));
         }
     }
 
@@ -53,6 +59,11 @@ public:
             orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
             orDash(displayText(row.record.recordingText(), maxMessageLength)),
             orDash(row.record.recordingSource.value_or(QString())), displayText(row.path)};
+        if (m_modificationTime) {
+            fields.insert(
+                modifiedColumn,
+                orDash(displayText(row.record.modifiedStr.value_or(QString()), maxMessageLength)));
+        }
         if (!row.failure.isEmpty()) {
             fields << displayText(row.failure, maxMessageLength);
         }
@@ -60,25 +71,32 @@ public:
     }
 
 private:
+    // The modification time, when shown, follows the creation date, and is as wide.
+    static constexpr qsizetype modifiedColumn = 2;
+
     // Every column but the file has a width known in advance (a creation date is always
     // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer, a source
     // "metadata" or "movie header"), so rows can be printed as each movie is done and still line
     // up. The file comes last because it varies.
-    static QString aligned(const QStringList& fields) {
+    QString aligned(const QStringList& fields) const {
         static constexpr int widths[] = {17, 20, 25, 12};
+        static constexpr int withModified[] = {17, 20, 20, 25, 12};
+        const std::span<const int> columns =
+            m_modificationTime ? std::span<const int>(withModified) : std::span<const int>(widths);
         QString line;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0) {
                 line += QStringLiteral("  ");
             }
-            line += i < qsizetype(std::size(widths)) ? fields.at(i).leftJustified(widths[i])
-                                                     : fields.at(i);
+            line += i < qsizetype(columns.size()) ? fields.at(i).leftJustified(columns[i])
+                                                  : fields.at(i);
         }
         return line;
     }
 
     Console& m_console;
     const Command m_command;
+    const bool m_modificationTime;
 };
 
 class JsonLinesWriter : public RowWriter {
@@ -100,6 +118,15 @@ public:
         line.add(FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate);
         line.add(FileRecord::canStoreCreationDateKey, row.record.canStoreCreationDate);
         line.add(FileRecord::cannotStoreReasonKey, row.record.cannotStoreReason);
+        if (row.record.modifiedStr) {
+            line.add(FileRecord::modifiedStrKey, row.record.modifiedStr);
+            line.add(FileRecord::isModifiedSameKey, row.record.isModifiedSame);
+            line.add(FileRecord::canChangeModificationTimeKey,
+                     row.record.canChangeModificationTime);
+            line.add(FileRecord::canSetModificationTimeKey, row.record.canSetModificationTime);
+            line.add(FileRecord::cannotSetModificationTimeReasonKey,
+                     row.record.cannotSetModificationTimeReason);
+        }
         m_console.writeResult(line.finished());
     }
 
@@ -112,12 +139,12 @@ private:
 MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
     const core::MovieStatus status = core::movieStatus(record);
     return {path, record, status,
-            status == core::MovieStatus::CannotStore ? record.cannotStoreReason.value_or(QString())
-                                                     : QString()};
+            status == core::MovieStatus::CannotStore ? record.cannotChangeReason() : QString()};
 }
 
-std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command) {
-    return std::make_unique<TableWriter>(console, command);
+std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command,
+                                            bool modificationTime) {
+    return std::make_unique<TableWriter>(console, command, modificationTime);
 }
 
 std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console) {

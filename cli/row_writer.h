@@ -20,7 +20,7 @@ struct MovieRow {
     QString failure;
 
     // The row of a movie as its record says, with the reason for a volume that cannot store the
-    // date.
+    // date (and, with the modification time as a target, why that cannot be set either).
     static MovieRow of(const QString& path, const core::FileRecord& record);
 };
 
@@ -31,9 +31,12 @@ public:
     virtual void writeRow(const MovieRow& row) = 0;
 
     // Aligned columns under a header on a terminal, tab-separated fields otherwise. A movie that
-    // would change "can change" when inspected and "would change" in a dry run of a fix.
-    static std::unique_ptr<RowWriter> table(Console& console, Command command);
-    // One JSON object per line with the path and the record's keys as the application names them.
+    // would change "can change" when inspected and "would change" in a dry run of a fix. With the
+    // modification time as a target, it has a column of its own after the creation date.
+    static std::unique_ptr<RowWriter> table(Console& console, Command command,
+                                            bool modificationTime = false);
+    // One JSON object per line with the path and the record's keys as the application names them;
+    // the modification time's keys only for a record read with it.
     static std::unique_ptr<RowWriter> jsonLines(Console& console);
 };
 

@@ -46,11 +46,13 @@ struct PendingRead {
 // is the one the application would show.
 class Runner {
 public:
-    Runner(Console& console, core::RecordingDateOptions recordingDateOptions)
+    Runner(Console& console, core::RecordingDateOptions recordingDateOptions,
+           core::DateTargets targets)
         : m_console(console)
         , m_bridge(host::journal::JournalFile::atDefaultLocation())
         , m_service(m_engine.messenger())
-        , m_recordingDateOptions(recordingDateOptions) {
+        , m_recordingDateOptions(recordingDateOptions)
+        , m_targets(targets) {
         engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
             .setMethodCallHandler([bridge = &m_bridge](const engine::MethodCall& call,
                                                        const engine::MethodResult& result) {
@@ -100,6 +102,8 @@ private:
     engine::Engine m_engine;
     core::MetadataService m_service;
     const core::RecordingDateOptions m_recordingDateOptions;
+    // What each movie is read for and a fix sets.
+    const core::DateTargets m_targets;
     bool m_failed = false;
     QHash<QString, core::FoundMovie> m_found;
 };
@@ -135,7 +139,9 @@ public:
             row.failure = outcome.failureText;
             break;
         case core::ChangeOutcome::Failure::StillDiffers:
-            row.failure = QStringLiteral("The creation date still differs after the change");
+            // The record's sentence, without its full stop, as the other failures read here.
+            row.failure = outcome.record.changeFailure;
+            row.failure.chop(row.failure.endsWith(u'.') ? 1 : 0);
             break;
         }
         m_refused += row.status == core::MovieStatus::Changed ? 0 : 1;
@@ -162,8 +168,9 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
     qsizetype sent = 0;
     for (qsizetype taken = 0; taken < movies.size() && !interruptionRequested(); ++taken) {
         for (; sent < movies.size() && sent - taken < readsInFlight; ++sent) {
-            inFlight.push_back({movies.at(sent), m_service.extractMetadata(
-                                                     movies.at(sent), m_recordingDateOptions)});
+            inFlight.push_back(
+                {movies.at(sent),
+                 m_service.extractMetadata(movies.at(sent), m_recordingDateOptions, m_targets)});
         }
         showProgress(QStringLiteral("reading"), taken, movies.size());
         PendingRead next = std::move(inFlight.front());
@@ -216,7 +223,8 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
 
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
-        json ? RowWriter::jsonLines(m_console) : RowWriter::table(m_console, Command::Inspect);
+        json ? RowWriter::jsonLines(m_console)
+             : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime);
     auto reading = readInOrder(std::move(movies),
                                [&writer](const QString& path, const core::FileRecord& record) {
                                    writer->writeRow(MovieRow::of(path, record));
@@ -238,10 +246,12 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
         m_console.clearProgress();
         co_return;
     }
-    const std::unique_ptr<RowWriter> writer = RowWriter::table(m_console, Command::Fix);
+    const std::unique_ptr<RowWriter> writer =
+        RowWriter::table(m_console, Command::Fix, m_targets.modificationTime);
     FixRows rows(*this, *writer);
-    auto changing = core::changeBatch(m_service, std::move(records),
-                                      core::BatchOptions{m_recordingDateOptions, dryRun}, rows);
+    auto changing =
+        core::changeBatch(m_service, std::move(records),
+                          core::BatchOptions{m_recordingDateOptions, dryRun, m_targets}, rows);
     const core::BatchResult batch = co_await changing;
     m_console.clearProgress();
     // A movie whose volume cannot store the date was asked for and not done, like a refused one.
@@ -380,7 +390,8 @@ int run(const QList<QByteArray>& arguments, Console& console) {
     const auto& options = std::get<Options>(parsed);
 
     catchInterruption();
-    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback});
+    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback},
+                  core::DateTargets{true, options.modificationTime});
     const core::SearchResult found =
         core::MovieSearch(options.extensions, core::MovieSearch::Depth::Subfolders)
             .find(options.paths);

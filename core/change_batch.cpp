@@ -25,21 +25,45 @@ std::pair<QString, QString> failureOf(const std::exception_ptr& thrown) {
     }
 }
 
+// What the user reads of a change of two dates that set one and not the other.
+QString unsetText(const UnsetDates& unset) {
+    if (unset.creationDate) {
+        return QStringLiteral("The creation date could not be changed: %1 The modification time "
+                              "was changed.")
+            .arg(*unset.creationDate);
+    }
+    return QStringLiteral("The modification time could not be changed: %1 The creation date was "
+                          "changed.")
+        .arg(unset.modificationTime.value_or(QString()));
+}
+
+// Why a date the host set does not hold when the movie is read again; empty when every date does.
+QString stillDiffers(const DateTargets& targets, const FileRecord& now) {
+    if (targets.creationDate && !now.isCreatedSame) {
+        return QStringLiteral("The creation date still differs after the change.");
+    }
+    if (targets.modificationTime && !now.isModifiedSame) {
+        return QStringLiteral("The modification time still differs after the change.");
+    }
+    return {};
+}
+
 QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChange planned,
                                      FileRecord record, QString batchId,
-                                     RecordingDateOptions options) {
+                                     RecordingDateOptions options, DateTargets readTargets) {
     ChangeOutcome outcome;
     outcome.path = planned.path;
     outcome.record = std::move(record);
     // Only the file that was read may be written, not whatever has its name now. The read that
     // follows is sent with the change: the host answers in call order, so it reads the movie once
     // the change is done, and the movie is not waited for twice. A failed change leaves it unused.
-    auto change = service.changeFileCreationDate(planned.path, planned.newDate,
-                                                 planned.expectedIdentity, batchId);
-    auto reread = service.extractMetadata(planned.path, options);
+    auto change = service.changeFileCreationDate(
+        planned.path, planned.newDate, planned.expectedIdentity, batchId, planned.targets);
+    auto reread = service.extractMetadata(planned.path, options, readTargets);
     std::exception_ptr thrown;
+    UnsetDates unset;
     try {
-        co_await change;
+        unset = co_await change;
         outcome.written = true;
     } catch (const std::exception&) {
         thrown = std::current_exception();
@@ -53,14 +77,23 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             thrown = std::current_exception();
         }
     }
+    if (!thrown && (unset.creationDate || unset.modificationTime)) {
+        // One date was set and stands; the row says so beside why the other was not.
+        now->changeResult = FileRecord::ChangeResult::Failed;
+        now->changeFailure = unsetText(unset);
+        outcome.failure = ChangeOutcome::Failure::Error;
+        outcome.failureText = now->changeFailure;
+        outcome.record = *std::move(now);
+        co_return outcome;
+    }
     if (!thrown) {
         // The host reads every write back, so this is a file system that changed its mind since.
-        if (now->isCreatedSame) {
+        const QString differs = stillDiffers(planned.targets, *now);
+        if (differs.isEmpty()) {
             now->changeResult = FileRecord::ChangeResult::Changed;
         } else {
             now->changeResult = FileRecord::ChangeResult::Failed;
-            now->changeFailure =
-                QStringLiteral("The creation date still differs after the change.");
+            now->changeFailure = differs;
             outcome.failure = ChangeOutcome::Failure::StillDiffers;
         }
         outcome.record = *std::move(now);
@@ -94,7 +127,8 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
         observer.progress(0, result.planned);
         ChangePlan changes{result.batchId, {}};
         for (const std::optional<PlannedChange>& planned : std::as_const(plan)) {
-            if (planned) {
+            // A change of the modification time is made alone, with its own flush.
+            if (planned && planned->targets.creationDate && !planned->targets.modificationTime) {
                 changes.changes.append(ChangeRequest{planned->path, planned->newDate,
                                                      planned->expectedIdentity.isEmpty()
                                                          ? std::nullopt
@@ -119,8 +153,8 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
         if (!observer.keeps(path)) {
             continue;
         }
-        auto changing =
-            changeOne(service, *plan.at(i), record, result.batchId, options.recordingDateOptions);
+        auto changing = changeOne(service, *plan.at(i), record, result.batchId,
+                                  options.recordingDateOptions, options.targets);
         const ChangeOutcome outcome = co_await changing;
         result.wroteAny = result.wroteAny || outcome.written;
         observer.changed(outcome);

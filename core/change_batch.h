@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_targets.h"
 #include "core/file_record.h"
 #include "core/movie_status.h"
 #include "core/recording_date.h"
@@ -19,7 +20,8 @@ struct ChangeOutcome {
         None,
         // The change, or the read after it, failed: `failureText` is the failure's text.
         Error,
-        // The host took the change, yet the movie read again still has another creation date.
+        // The host took the change, yet the movie read again still has another creation date (or
+        // modification time, where that was set).
         StillDiffers,
     };
 
@@ -61,6 +63,9 @@ struct BatchOptions {
     RecordingDateOptions recordingDateOptions;
     // Changes nothing: every movie is passed over with the status it has.
     bool dryRun = false;
+    // With the modification time, the records the batch gets are read with it too, and so is each
+    // movie read again.
+    DateTargets targets = {};
 };
 
 struct BatchResult {

@@ -6,7 +6,9 @@ std::optional<PlannedChange> planChange(const QString& path, const FileRecord& r
     if (!record.canChange()) {
         return std::nullopt;
     }
-    return PlannedChange{path, record.recordingText(), record.fileIdentity.value_or(QString())};
+    return PlannedChange{
+        path, record.recordingText(), record.fileIdentity.value_or(QString()),
+        DateTargets{record.canChangeCreationDate, record.canChangeModificationTime}};
 }
 
 } // namespace dalvane::core

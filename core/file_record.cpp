@@ -24,6 +24,17 @@ QString FileRecord::recordingSourceNote() const {
     return recordingSource == movieHeaderSource ? QString(movieHeaderNote) : QString();
 }
 
+QString FileRecord::cannotChangeReason() const {
+    QString reason = cannotStoreReason.value_or(QString());
+    if (modifiedStr && !isModifiedSame && cannotSetModificationTimeReason &&
+        cannotSetModificationTimeReason != cannotStoreReason) {
+        reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) +
+                  QStringLiteral("The modification time cannot be changed either. ") +
+                  *cannotSetModificationTimeReason;
+    }
+    return reason;
+}
+
 QVariantMap FileRecord::toVariantMap() const {
     QVariantMap map{{recordingDateKey, orNull(recordingDate)},
                     {createdKey, orNull(created)},
@@ -62,6 +73,17 @@ QVariantMap FileRecord::toVariantMap() const {
     }
     if (recordingSource) {
         map.insert(recordingSourceKey, *recordingSource);
+    }
+    if (modifiedStr) {
+        map.insert(modifiedStrKey, *modifiedStr);
+        map.insert(isModifiedSameKey, isModifiedSame);
+        map.insert(canChangeModificationTimeKey, canChangeModificationTime);
+    }
+    if (canSetModificationTime) {
+        map.insert(canSetModificationTimeKey, *canSetModificationTime);
+    }
+    if (cannotSetModificationTimeReason) {
+        map.insert(cannotSetModificationTimeReasonKey, *cannotSetModificationTimeReason);
     }
     return map;
 }

@@ -31,6 +31,12 @@ struct FileRecord {
     static constexpr QLatin1String fileIdentityKey{"fileIdentity"};
     static constexpr QLatin1String limitsKey{"limits"};
     static constexpr QLatin1String unreadableReasonKey{"unreadableReason"};
+    static constexpr QLatin1String modifiedStrKey{"modifiedStr"};
+    static constexpr QLatin1String isModifiedSameKey{"isModifiedSame"};
+    static constexpr QLatin1String canChangeModificationTimeKey{"canChangeModificationTime"};
+    static constexpr QLatin1String canSetModificationTimeKey{"canSetModificationTime"};
+    static constexpr QLatin1String cannotSetModificationTimeReasonKey{
+        "cannotSetModificationTimeReason"};
 
     // What the last batch did to the movie.
     enum class ChangeResult { None, Changed, Failed };
@@ -75,12 +81,30 @@ struct FileRecord {
     // metadataSource or movieHeaderSource; absent without a recording date.
     std::optional<QString> recordingSource;
 
+    // With the modification time as a target (read so), and only then: the modification time as the
+    // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with
+    // the recording date to the second; whether a batch sets it; and whether it can be set at all,
+    // and if not, why in a user's words. Absent, or false, when the record was read without.
+    std::optional<QString> modifiedStr = std::nullopt;
+    QDateTime modified{};
+    bool isModifiedSame = false;
+    bool canChangeModificationTime = false;
+    std::optional<bool> canSetModificationTime = std::nullopt;
+    std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
+
     // The date text a change sends: the recording's local date and time immediately followed by its
     // offset (nothing when absent). Empty without a recording date.
     QString recordingText() const;
 
+    // Whether a batch would set either of the movie's dates.
+    bool canChangeAnyDate() const { return canChangeCreationDate || canChangeModificationTime; }
     // Whether a batch changes this movie: it must be marked changeable and have a date to send.
-    bool canChange() const { return canChangeCreationDate && !recordingText().isEmpty(); }
+    bool canChange() const { return canChangeAnyDate() && !recordingText().isEmpty(); }
+
+    // Why the movie's dates cannot change although the recording date differs: why the creation
+    // date cannot be stored, and with the modification time as a target, why that cannot be set
+    // either.
+    QString cannotChangeReason() const;
 
     // movieHeaderNote for a date from the movie header; empty otherwise.
     QString recordingSourceNote() const;

@@ -17,6 +17,9 @@ struct Keys {
     QString expectedIdentity{QStringLiteral("expectedIdentity")};
     QString batchId{QStringLiteral("batchId")};
     QString changes{QStringLiteral("changes")};
+    QString modificationTime{QStringLiteral("modificationTime")};
+    QString setCreationDate{QStringLiteral("setCreationDate")};
+    QString setModificationTime{QStringLiteral("setModificationTime")};
     // Of a movie's reply.
     QString metadata{QStringLiteral("metadata")};
     QString creationDateFs{QStringLiteral("creationDateFs")};
@@ -26,6 +29,11 @@ struct Keys {
     QString cannotStoreReason{QStringLiteral("cannotStoreReason")};
     QString fileIdentity{QStringLiteral("fileIdentity")};
     QString unreadableReason{QStringLiteral("unreadableReason")};
+    QString modificationDateFs{QStringLiteral("modificationDateFs")};
+    QString canSetModificationTime{QStringLiteral("canSetModificationTime")};
+    QString cannotSetModificationTimeReason{QStringLiteral("cannotSetModificationTimeReason")};
+    QString creationDateFailure{QStringLiteral("creationDateFailure")};
+    QString modificationTimeFailure{QStringLiteral("modificationTimeFailure")};
     // Of a metadata entry.
     QString format{QStringLiteral("format")};
     QString commonKey{QStringLiteral("commonKey")};
@@ -149,6 +157,21 @@ std::optional<std::optional<QString>> optionalText(const engine::Value& argument
     return std::optional(value->toString());
 }
 
+// An optional flag: `absent` when it is not there, and no value at all when it is something else.
+std::optional<bool> optionalFlag(const engine::Value& arguments, const QString& key, bool absent) {
+    const engine::Value* value = arguments.find(key);
+    if (value == nullptr) {
+        return absent;
+    }
+    return value->isBool() ? std::optional(value->toBool()) : std::nullopt;
+}
+
+// The flag under `key` when it is one; nothing when it is absent or something else.
+std::optional<bool> flagIfFlag(const engine::Value& map, const QString& key) {
+    const engine::Value* value = map.find(key);
+    return value != nullptr && value->isBool() ? std::optional(value->toBool()) : std::nullopt;
+}
+
 // An optional batch id: like optionalText, and it must have the form of one.
 std::optional<std::optional<QString>> optionalBatchId(const engine::Value& arguments) {
     auto batchId = optionalText(arguments, keys().batchId);
@@ -207,6 +230,18 @@ engine::Value MovieReply::toValue() const {
     if (unreadableReason) {
         reply.emplace_back(k.unreadableReason, *unreadableReason);
     }
+    const auto addText = [&reply](const QString& key, const std::optional<QString>& text) {
+        if (text) {
+            reply.emplace_back(key, *text);
+        }
+    };
+    addText(k.modificationDateFs, modificationDateFs);
+    if (canSetModificationTime) {
+        reply.emplace_back(k.canSetModificationTime, *canSetModificationTime);
+    }
+    addText(k.cannotSetModificationTimeReason, cannotSetModificationTimeReason);
+    addText(k.creationDateFailure, creationDateFailure);
+    addText(k.modificationTimeFailure, modificationTimeFailure);
     return reply;
 }
 
@@ -245,11 +280,21 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
     reply.cannotStoreReason = textIfText(value, k.cannotStoreReason);
     reply.fileIdentity = textIfText(value, k.fileIdentity);
     reply.unreadableReason = textIfText(value, k.unreadableReason);
+    reply.modificationDateFs = requiredText(
+        value, k.modificationDateFs, QStringLiteral("The modification time is not a text: "));
+    reply.canSetModificationTime = flagIfFlag(value, k.canSetModificationTime);
+    reply.cannotSetModificationTimeReason = textIfText(value, k.cannotSetModificationTimeReason);
+    reply.creationDateFailure = textIfText(value, k.creationDateFailure);
+    reply.modificationTimeFailure = textIfText(value, k.modificationTimeFailure);
     return reply;
 }
 
 engine::Value ReadRequest::toValue() const {
-    return engine::ValueMap{{keys().filePath, filePath}};
+    engine::ValueMap arguments{{keys().filePath, filePath}};
+    if (modificationTime) {
+        arguments.emplace_back(keys().modificationTime, true);
+    }
+    return arguments;
 }
 
 std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments) {
@@ -257,7 +302,12 @@ std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments
         return std::nullopt;
     }
     const std::optional<QString> filePath = textIfText(arguments, keys().filePath);
-    return filePath ? std::optional(ReadRequest{*filePath}) : std::nullopt;
+    const std::optional<bool> modificationTime =
+        optionalFlag(arguments, keys().modificationTime, false);
+    if (!filePath || !modificationTime) {
+        return std::nullopt;
+    }
+    return ReadRequest{*filePath, *modificationTime};
 }
 
 engine::Value ChangeRequest::toValue() const {
@@ -268,6 +318,12 @@ engine::Value ChangeRequest::toValue() const {
     }
     if (batchId) {
         arguments.emplace_back(k.batchId, *batchId);
+    }
+    if (!setsCreationDate) {
+        arguments.emplace_back(k.setCreationDate, false);
+    }
+    if (setsModificationTime) {
+        arguments.emplace_back(k.setModificationTime, true);
     }
     return arguments;
 }
@@ -281,10 +337,15 @@ std::optional<ChangeRequest> ChangeRequest::fromValue(const engine::Value& argum
     const std::optional<QString> newDate = textIfText(arguments, k.newDate);
     const auto expectedIdentity = optionalText(arguments, k.expectedIdentity);
     const auto batchId = optionalBatchId(arguments);
-    if (!filePath || !newDate || !expectedIdentity || !batchId) {
+    const std::optional<bool> setsCreationDate = optionalFlag(arguments, k.setCreationDate, true);
+    const std::optional<bool> setsModificationTime =
+        optionalFlag(arguments, k.setModificationTime, false);
+    if (!filePath || !newDate || !expectedIdentity || !batchId || !setsCreationDate ||
+        !setsModificationTime || !(*setsCreationDate || *setsModificationTime)) {
         return std::nullopt;
     }
-    return ChangeRequest{*filePath, *newDate, *expectedIdentity, *batchId};
+    return ChangeRequest{*filePath, *newDate,          *expectedIdentity,
+                         *batchId,  *setsCreationDate, *setsModificationTime};
 }
 
 engine::Value ChangePlan::toValue() const {

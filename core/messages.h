@@ -48,6 +48,15 @@ struct MovieReply {
     // Why the file could not be read, in a user's words; the rest is then that of a movie without
     // metadata.
     std::optional<QString> unreadableReason;
+    // Only for a read that asked for them: the file's modification time in the internet form
+    // (empty when it gave none), and whether it can be set, and if not, why in a user's words.
+    std::optional<QString> modificationDateFs = std::nullopt;
+    std::optional<bool> canSetModificationTime = std::nullopt;
+    std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
+    // Only for a change of both dates of which one was set and the other not: why not, in a user's
+    // words.
+    std::optional<QString> creationDateFailure = std::nullopt;
+    std::optional<QString> modificationTimeFailure = std::nullopt;
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,
@@ -61,9 +70,11 @@ struct MovieReply {
 // The arguments of a read.
 struct ReadRequest {
     QString filePath;
+    // Asks for the file's modification time and whether it can be set too.
+    bool modificationTime = false;
 
     engine::Value toValue() const;
-    // Nothing without a path.
+    // Nothing without a path, or with a modificationTime that is no flag.
     static std::optional<ReadRequest> fromValue(const engine::Value& arguments);
 
     friend bool operator==(const ReadRequest&, const ReadRequest&) = default;
@@ -79,10 +90,14 @@ struct ChangeRequest {
     std::optional<QString> expectedIdentity;
     // The batch the change belongs to; without one the change is a batch of its own.
     std::optional<QString> batchId;
+    // Which dates `newDate` is written to: the creation date unless told otherwise, the
+    // modification time only when asked. Sent only when they are not these defaults.
+    bool setsCreationDate = true;
+    bool setsModificationTime = false;
 
     engine::Value toValue() const;
-    // Nothing when the path or the date is missing or no text, or an identity or a batch id is
-    // there but no text or no batch id.
+    // Nothing when the path or the date is missing or no text, an identity or a batch id is there
+    // but no text or no batch id, either date's flag is there but no flag, or no date is to be set.
     static std::optional<ChangeRequest> fromValue(const engine::Value& arguments);
 
     friend bool operator==(const ChangeRequest&, const ChangeRequest&) = default;

@@ -44,11 +44,12 @@ void logReply(const MovieReply& reply) {
 }
 
 // Never fails: every failure yields the empty reply and one "[MOV META ERROR] " debug line.
-QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, QString filePath) {
+QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, QString filePath,
+                                  bool modificationTime = false) {
     std::optional<MovieReply> reply;
     QString failure;
     try {
-        const engine::Value arguments = ReadRequest{filePath}.toValue();
+        const engine::Value arguments = ReadRequest{filePath, modificationTime}.toValue();
         // Calls are made in statements of their own: GCC 12 mishandles temporaries inside co_await.
         auto call = channel.invokeMethod(protocol::method::getMovAllMetadata, arguments);
         const engine::Value answer = co_await call;
@@ -103,9 +104,11 @@ bool sameToTheSecond(const QDateTime& a, const QDateTime& b) {
            ta.second() == tb.second();
 }
 
-// A change answers with the movie read again, which its caller reads anew when it wants it.
-bool ignored(const engine::Value& /*reply*/) {
-    return true;
+// A change answers with the movie read again, which its caller reads anew when it wants it; only
+// what it says of a date it did not set is taken.
+UnsetDates unsetDatesOf(const engine::Value& reply) {
+    const MovieReply read = MovieReply::fromValue(reply);
+    return {read.creationDateFailure, read.modificationTimeFailure};
 }
 
 // The host's reason, when it gave one in words for the user; the channel's message otherwise.
@@ -134,8 +137,9 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
 }
 
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
-                                                         RecordingDateOptions options) const {
-    auto read = readMovie(m_channel, filePath);
+                                                         RecordingDateOptions options,
+                                                         DateTargets targets) const {
+    auto read = readMovie(m_channel, filePath, targets.modificationTime);
     const MovieReply reply = co_await read;
 
     FileRecord record;
@@ -147,6 +151,14 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.fileIdentity = reply.fileIdentity;
     record.limits = reply.limits;
     record.unreadableReason = reply.unreadableReason;
+    if (reply.modificationDateFs) {
+        record.modifiedStr = reply.modificationDateFs;
+        record.modified = reply.modificationDateFs->isEmpty()
+                              ? QDateTime()
+                              : parsedOrThrow(*reply.modificationDateFs);
+        record.canSetModificationTime = reply.canSetModificationTime;
+        record.cannotSetModificationTimeReason = reply.cannotSetModificationTimeReason;
+    }
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const std::optional<RecordingDate> recording =
@@ -163,33 +175,50 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
     // No file system takes a creation date before 1601, where NTFS's and SMB's count begins (and
     // its very start means "no date"), and the host refuses one in the future: such a change is
-    // shown as impossible, never tried.
+    // shown as impossible, never tried. Nor is such a date set as a modification time.
+    const auto refuse = [&record](const QString& creationDateReason,
+                                  const QString& modificationTimeReason) {
+        record.canStoreCreationDate = false;
+        record.cannotStoreReason = creationDateReason;
+        if (record.modifiedStr) {
+            record.canSetModificationTime = false;
+            record.cannotSetModificationTimeReason = modificationTimeReason;
+        }
+    };
     if (record.recordingDate <= earliestStorableCreationDate()) {
-        record.canStoreCreationDate = false;
-        record.cannotStoreReason =
-            QStringLiteral("No file system can store a creation date before 1601.");
+        refuse(QStringLiteral("No file system can store a creation date before 1601."),
+               QStringLiteral("A modification time before 1601 is never set."));
     } else if (isMoreThanADayAhead(record.recordingDate, now)) {
-        record.canStoreCreationDate = false;
-        record.cannotStoreReason =
+        const QString future =
             QStringLiteral("The recording date is more than a day in the future.");
+        refuse(future, future);
     }
     // A volume that cannot store the date makes the change pointless: it would only fail.
     record.canChangeCreationDate =
         !record.isCreatedSame && record.canStoreCreationDate.value_or(true);
+    if (record.modifiedStr) {
+        record.isModifiedSame =
+            record.modified.isValid() && sameToTheSecond(record.recordingDate, record.modified);
+        record.canChangeModificationTime =
+            !record.isModifiedSame && record.canSetModificationTime.value_or(true);
+    }
     co_return record;
 }
 
-QCoro::Task<> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
-                                                      QString expectedIdentity,
-                                                      QString batchId) const {
-    const ChangeRequest request{filePath, newDate,
+QCoro::Task<UnsetDates> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
+                                                                QString expectedIdentity,
+                                                                QString batchId,
+                                                                DateTargets targets) const {
+    const ChangeRequest request{filePath,
+                                newDate,
                                 expectedIdentity.isEmpty() ? std::nullopt
                                                            : std::optional(expectedIdentity),
-                                batchId.isEmpty() ? std::nullopt : std::optional(batchId)};
-    // The answer, the movie read again, is not needed: the caller reads it again when it wants.
+                                batchId.isEmpty() ? std::nullopt : std::optional(batchId),
+                                targets.creationDate,
+                                targets.modificationTime};
     auto call = ask(protocol::method::changeFileCreationDate, request.toValue(),
-                    protocol::error::changeFailed, FailureText::Channel, &ignored);
-    co_await call;
+                    protocol::error::changeFailed, FailureText::Channel, &unsetDatesOf);
+    co_return co_await call;
 }
 
 QCoro::Task<> MetadataService::planChanges(ChangePlan plan) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_targets.h"
 #include "core/file_record.h"
 #include "core/messages.h"
 #include "core/recording_date.h"
@@ -13,6 +14,13 @@
 namespace dalvane::core {
 
 Q_DECLARE_LOGGING_CATEGORY(lcMetadata)
+
+// Why a change of two dates left one of them unset while it set the other, in a user's words;
+// nothing for a date that was set, or not asked for.
+struct UnsetDates {
+    std::optional<QString> creationDate;
+    std::optional<QString> modificationTime;
+};
 
 // The front ends' only way to the movie metadata channel, and the place where a movie's raw
 // metadata becomes a FileRecord: the recording date, the file's creation date, whether they agree
@@ -29,16 +37,20 @@ public:
     // Never fails: every failure yields an empty result and one "[MOV META ERROR] " debug line.
     QCoro::Task<QVariantMap> getMovAllMetadata(QString filePath) const;
 
-    // Fails only with DateFormatError, when a date text in the answer cannot be read.
-    QCoro::Task<FileRecord> extractMetadata(QString filePath,
-                                            RecordingDateOptions options = {}) const;
+    // Fails only with DateFormatError, when a date text in the answer cannot be read. With the
+    // modification time among the targets, the record says how it stands too.
+    QCoro::Task<FileRecord> extractMetadata(QString filePath, RecordingDateOptions options = {},
+                                            DateTargets targets = {}) const;
 
     // Fails with ServiceError "Failed to change creation date: " + the channel failure's text.
     // With the file identity of the record read, the host refuses a file that is no longer that
     // one. Changes sent with one `batchId` are undone together; without one the change is a batch
-    // of its own.
-    QCoro::Task<> changeFileCreationDate(QString filePath, QString newDate,
-                                         QString expectedIdentity = {}, QString batchId = {}) const;
+    // of its own. The new date goes to each date of `targets`; when one of two was set and the
+    // other not, the change stands and says why the other was not.
+    QCoro::Task<UnsetDates> changeFileCreationDate(QString filePath, QString newDate,
+                                                   QString expectedIdentity = {},
+                                                   QString batchId = {},
+                                                   DateTargets targets = {}) const;
 
     // Tells the host a batch's changes before the first of them is sent, so that it journals them
     // together; `finishChanges` after the last. Never fail: a host that takes no plan makes each

@@ -11,14 +11,18 @@ MovieStatus movieStatus(const FileRecord& record) {
     case FileRecord::ChangeResult::None:
         break;
     }
-    if (record.canChangeCreationDate) {
+    if (record.canChangeAnyDate()) {
         return MovieStatus::WouldChange;
     }
     // A read that failed part-way may still have found the recording date: what it found counts.
     if (!record.recordingDate.isValid()) {
         return record.unreadableReason ? MovieStatus::Unreadable : MovieStatus::NoRecordingDate;
     }
-    return record.isCreatedSame ? MovieStatus::AlreadyMatches : MovieStatus::CannotStore;
+    // With the modification time as a target, a disk that cannot store a creation date leaves the
+    // modification time as the date that has to match.
+    const bool modifiedMatches = record.modifiedStr && record.isModifiedSame;
+    return record.isCreatedSame || modifiedMatches ? MovieStatus::AlreadyMatches
+                                                   : MovieStatus::CannotStore;
 }
 
 } // namespace dalvane::core

@@ -9,11 +9,13 @@ namespace dalvane::core {
 enum class MovieStatus {
     // The metadata names no recording date.
     NoRecordingDate,
-    // The creation date already is the recording date, to the second.
+    // The creation date already is the recording date, to the second; or, with the modification
+    // time as a target, that is, where the creation date cannot be stored.
     AlreadyMatches,
-    // A batch would set the creation date to the recording date.
+    // A batch would set the creation date, the modification time or both to the recording date.
     WouldChange,
-    // The dates differ, but the file's volume cannot store a creation date.
+    // The dates differ, but the file's volume cannot store a creation date (nor, with the
+    // modification time as a target, can that be set).
     CannotStore,
     // The file could not be read, and what was read names no recording date.
     Unreadable,

@@ -8,7 +8,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Set the creation date of movies to their 
 set(CPACK_PACKAGE_DESCRIPTION
   "Movies copied off a phone or a memory card carry the date of the copy as their creation date. "
   "Dalvane reads when each movie was recorded from its own metadata and sets the file's creation "
-  "date to it, on NTFS disks (through ntfs-3g) and SMB shares. Only the creation date is written.")
+  "date to it, on NTFS disks (through ntfs-3g) and SMB shares. Only the creation date is written, "
+  "and the modification time when the user turns that on.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/dalvane/dalvane)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -17,6 +17,52 @@ QString zoneName() {
                                   : QStringLiteral("your time, %1").arg(abbreviation);
 }
 
+// With the modification time as a target: what the row adds about a date that will not or did not
+// change, beginning with a space; empty when there is nothing to add.
+QString besideModificationTime(const FileRecord& record) {
+    if (record.canStoreCreationDate == false && !record.isCreatedSame) {
+        return QStringLiteral("; this disk cannot store a creation date.");
+    }
+    return QStringLiteral(".");
+}
+
+// Why a modification time that differs from the recording date stays as it is; empty when it does
+// not, or is no target.
+QString modificationTimeStays(const FileRecord& record) {
+    if (!record.modifiedStr || record.isModifiedSame || record.canChangeModificationTime) {
+        return {};
+    }
+    return QStringLiteral(" The modification time cannot be changed. %1")
+        .arg(record.cannotSetModificationTimeReason.value_or(QString()));
+}
+
+QString wouldChange(const FileRecord& record) {
+    const QString when = localTime(record.recordingDate);
+    if (!record.canChangeCreationDate) {
+        return QStringLiteral("Modification time will become %1 (%2)%3")
+            .arg(when, zoneName(), besideModificationTime(record));
+    }
+    if (record.canChangeModificationTime) {
+        return QStringLiteral("Creation date and modification time will become %1 (%2).")
+            .arg(when, zoneName());
+    }
+    return QStringLiteral("Creation date will become %1 (%2).").arg(when, zoneName()) +
+           modificationTimeStays(record);
+}
+
+QString changed(const FileRecord& record) {
+    if (!record.modifiedStr || !record.isModifiedSame) {
+        return QStringLiteral("Creation date is now %1 (%2).")
+            .arg(localTime(record.created), zoneName());
+    }
+    if (record.isCreatedSame) {
+        return QStringLiteral("Creation date and modification time are now %1 (%2).")
+            .arg(localTime(record.modified), zoneName());
+    }
+    return QStringLiteral("Modification time is now %1 (%2)%3")
+        .arg(localTime(record.modified), zoneName(), besideModificationTime(record));
+}
+
 } // namespace
 
 QString created(const FileRecord& record) {
@@ -51,20 +97,18 @@ QString status(MovieStatus status) {
 QString statusDetail(const FileRecord& record) {
     switch (core::movieStatus(record)) {
     case MovieStatus::WouldChange:
-        return QStringLiteral("Creation date will become %1 (%2).")
-            .arg(localTime(record.recordingDate), zoneName());
+        return wouldChange(record);
     case MovieStatus::Changed:
-        return QStringLiteral("Creation date is now %1 (%2).")
-            .arg(localTime(record.created), zoneName());
+        return changed(record);
     case MovieStatus::CannotStore:
-        return record.cannotStoreReason.value_or(QString());
+        return record.cannotChangeReason();
     case MovieStatus::Failed:
         return record.changeFailure;
     case MovieStatus::NoRecordingDate:
     case MovieStatus::Unreadable:
         return QStringLiteral("The movie's metadata names no recording date.");
     case MovieStatus::AlreadyMatches:
-        break;
+        return modificationTimeStays(record).trimmed();
     }
     return {};
 }
@@ -73,6 +117,9 @@ QString localDates(const FileRecord& record) {
     QStringList parts;
     if (record.created.isValid()) {
         parts << QStringLiteral("created %1").arg(localTime(record.created));
+    }
+    if (record.modified.isValid()) {
+        parts << QStringLiteral("modified %1").arg(localTime(record.modified));
     }
     if (record.recordingDate.isValid()) {
         parts << QStringLiteral("recorded %1").arg(localTime(record.recordingDate));

@@ -16,9 +16,10 @@ QString recording(const core::FileRecord& record);
 // The status in a word or two.
 QString status(core::MovieStatus status);
 // What follows from the status in a sentence, empty when nothing does: the date the creation date
-// will get or got, or why it cannot or did not.
+// (and, with the modification time as a target, that) will get or got, or why it cannot or did not.
 QString statusDetail(const core::FileRecord& record);
-// Both dates in this computer's time zone; empty when the record has neither.
+// The record's dates in this computer's time zone (the modification time too when it was read);
+// empty when the record has none.
 QString localDates(const core::FileRecord& record);
 // "1 May 2024, 09:30" in this computer's time zone.
 QString localTime(const QDateTime& instant);

@@ -50,7 +50,7 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
     case RecordingTextRole:
         return row_texts::recording(record);
     case ChangeableRole:
-        return record.canChangeCreationDate;
+        return record.canChangeAnyDate();
     case StatusRole:
         return static_cast<int>(core::movieStatus(record));
     case StatusTextRole:

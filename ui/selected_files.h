@@ -20,7 +20,8 @@ namespace dalvane::ui {
 //                        the record has none
 //   recordingText        the recording's date and time immediately followed by its offset;
 //                        "No metadata" without a recording date
-//   changeable           whether the movie is marked to be changed by the next batch
+//   changeable           whether the movie is marked to be changed by the next batch (its creation
+//                        date, or with the switch on its modification time)
 //   status               what the row says first, one of MovieStatus (below)
 //   statusText           that status in a word or two
 //   statusDetail         what follows from the status in a sentence: the date the creation date

@@ -12,6 +12,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/modification_time.h"
 #include "platform/files/page_cache.h"
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
@@ -70,11 +71,22 @@ core::MovieReply unreadableReply(const QString& filePath, const files::FileError
     return reply;
 }
 
+// The modification time the open told, and whether it can be set, for a read that asks for them.
+void addModificationTime(core::MovieReply& reply, const files::RegularFile& file) {
+    reply.modificationDateFs = core::formatInternetDateTime(
+        time::CreationTime::fromNanoseconds(file.identity().modifiedNs).toDateTime());
+    const files::ModificationTimeSupport support = files::modificationTimeSupport(file);
+    reply.canSetModificationTime = support.supported;
+    if (!support.supported) {
+        reply.cannotSetModificationTimeReason = support.reason;
+    }
+}
+
 // The metadata, the creation date and the identity all come from one open descriptor, so the
 // identity is that of the file whose dates the answer shows. What the caller already knows of the
 // file (its creation date, what its volume can store) is not asked again.
 core::MovieReply readOpened(const files::RegularFile& file, const QString& creationDateFs,
-                            const files::CreationDateSupport& support) {
+                            const files::CreationDateSupport& support, bool modificationTime) {
     const media::MovieMetadata movie =
         media::readMovieMetadata(file.descriptor(), file.identity().size);
     core::MovieReply reply = movieReply(movie, creationDateFs);
@@ -83,12 +95,15 @@ core::MovieReply readOpened(const files::RegularFile& file, const QString& creat
     if (movie.readErrorCode != 0) {
         reply.unreadableReason = files::systemFailure(movie.readErrorCode).description;
     }
+    if (modificationTime) {
+        addModificationTime(reply, file);
+    }
     return reply;
 }
 
-core::MovieReply readOpened(const files::RegularFile& file) {
+core::MovieReply readOpened(const files::RegularFile& file, bool modificationTime = false) {
     return readOpened(file, formatted(files::readCreationDate(file)),
-                      files::creationDateSupport(file));
+                      files::creationDateSupport(file), modificationTime);
 }
 
 // The answer to a read, found without leaving this thread.
@@ -130,7 +145,7 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
             });
             return;
         }
-        getMovAllMetadata(request->filePath, place, std::move(changed));
+        getMovAllMetadata(*request, place, std::move(changed));
         return;
     }
     // Whatever else is asked comes after every read asked before it: a change waits for the reads
@@ -189,30 +204,33 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
     result.notImplemented();
 }
 
-void MetadataBridge::getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place,
+void MetadataBridge::getMovAllMetadata(const core::ReadRequest& request,
+                                       OrderedAnswers::Place place,
                                        std::optional<ChangedFile> changed) {
+    const QString& filePath = request.filePath;
     // The read after a change: the file was just written through this descriptor, its date read
     // back, and its volume took the date.
     if (changed && changed->path == filePath) {
-        m_answers.answer(place,
-                         success(readOpened(changed->file, changed->creationDateFs, {true, {}})));
+        m_answers.answer(place, success(readOpened(changed->file, changed->creationDateFs,
+                                                   {true, {}}, request.modificationTime)));
         return;
     }
     auto opened = files::RegularFile::open(filePath);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
-        m_answers.answer(place, success(unreadableReply(filePath, *failure)));
+        m_answers.answer(place, success(unreadableReply(request.filePath, *failure)));
         return;
     }
     auto file =
         std::make_shared<files::RegularFile>(std::move(std::get<files::RegularFile>(opened)));
+    const bool modificationTime = request.modificationTime;
     // A system that cannot tell has its movies read here, one after another, as they always were.
     if (files::startIsInMemory(file->descriptor(), file->identity().size).value_or(true)) {
-        m_answers.answer(place, success(readOpened(*file)));
+        m_answers.answer(place, success(readOpened(*file, modificationTime)));
         return;
     }
-    m_readers.start([&answers = m_answers, place, file] {
+    m_readers.start([&answers = m_answers, place, file, modificationTime] {
         files::adviseScatteredReads(file->descriptor());
-        answers.answer(place, success(readOpened(*file)));
+        answers.answer(place, success(readOpened(*file, modificationTime)));
     });
 }
 
@@ -228,6 +246,10 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
     }
     const QString batchId = request.batchId.value_or(core::newBatchId());
     compactAsBatchBegins(batchId);
+    if (request.setsModificationTime || !request.setsCreationDate) {
+        changeDates(request, newDate, batchId, expected, result);
+        return;
+    }
     const time::CreationTime newTime = time::CreationTime::fromDateTime(newDate);
     if (std::optional<journal::PinnedChange> pinned =
             m_run.take(batchId, journal::PlannedWrite{request.filePath, newTime, expected})) {
@@ -270,14 +292,56 @@ void MetadataBridge::planChanges(const core::ChangePlan& plan) {
             change.expectedIdentity ? files::FileIdentity::fromText(*change.expectedIdentity)
                                     : std::nullopt;
         // A change the bridge would refuse is left out of the plan: sent alone, it is refused
-        // with its reason, before anything is journaled.
-        if (instant && (!change.expectedIdentity || expected) &&
+        // with its reason, before anything is journaled. So is one of the modification time,
+        // which is made alone, with its own flush.
+        if (instant && (!change.expectedIdentity || expected) && change.setsCreationDate &&
+            !change.setsModificationTime &&
             !core::isMoreThanADayAhead(*instant, QDateTime::currentDateTimeUtc())) {
             writes.append(journal::PlannedWrite{
                 change.filePath, time::CreationTime::fromDateTime(*instant), expected});
         }
     }
     m_run.plan(plan.batchId, writes);
+}
+
+void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDateTime& newDate,
+                                 const QString& batchId,
+                                 const std::optional<files::FileIdentity>& expected,
+                                 const engine::MethodResult& result) {
+    const time::CreationTime time = time::CreationTime::fromDateTime(newDate);
+    const journal::DateFailures failures = journal::changeDates(
+        m_journal, request.filePath,
+        journal::NewDates{request.setsCreationDate ? std::optional(time) : std::nullopt,
+                          request.setsModificationTime ? std::optional(time) : std::nullopt},
+        batchId, expected);
+    const bool creationDateSet = request.setsCreationDate && !failures.creationDate;
+    const bool modificationTimeSet = request.setsModificationTime && !failures.modificationTime;
+    // Nothing set is a failed change, as for the creation date alone; one date set is a change
+    // whose answer says why the other was not.
+    if (!creationDateSet && !modificationTimeSet) {
+        // One reason when both dates failed for the same one (a file gone, a journal that cannot
+        // be written); each date named with its own otherwise.
+        const bool twoReasons =
+            failures.creationDate && failures.modificationTime &&
+            failures.creationDate->description != failures.modificationTime->description;
+        const files::FileError& first =
+            failures.creationDate ? *failures.creationDate : *failures.modificationTime;
+        result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                     twoReasons ? QStringLiteral("The creation date could not be changed: %1 The "
+                                                 "modification time could not be changed: %2")
+                                      .arg(failures.creationDate->description,
+                                           failures.modificationTime->description)
+                                : first.description);
+        return;
+    }
+    core::MovieReply reply = readMovie(request.filePath);
+    if (failures.creationDate) {
+        reply.creationDateFailure = failures.creationDate->description;
+    }
+    if (failures.modificationTime) {
+        reply.modificationTimeFailure = failures.modificationTime->description;
+    }
+    result.success(reply.toValue());
 }
 
 void MetadataBridge::compactAsBatchBegins(const QString& batchId) {

@@ -14,15 +14,17 @@
 namespace dalvane::core {
 struct ChangePlan;
 struct ChangeRequest;
+struct ReadRequest;
 } // namespace dalvane::core
 
 namespace dalvane::host {
 
 // The host's end of the metadata channel: reads a movie's container metadata and the
-// file's creation date, and sets the creation date. Every call opens the file anew. The read
-// answers with the identity of the file it read ("fileIdentity") and a write given that identity
-// back ("expectedIdentity") refuses a file that is no longer the one read. Every creation date
-// replaced is first recorded in its journal, by batch, and a batch can be undone.
+// file's creation date, and sets the creation date, and the modification time when asked. Every
+// call opens the file anew. The read answers with the identity of the file it read ("fileIdentity")
+// and a write given that identity back ("expectedIdentity") refuses a file that is no longer the
+// one read. Every creation date replaced is first recorded in its journal, by batch, and a batch
+// can be undone.
 //
 // A batch that sends its plan first has its changes journaled a run at a time and each of its files
 // opened once: the change, its read-back and the read of the movie that follows it go through the
@@ -52,12 +54,17 @@ private:
         QString creationDateFs;
     };
 
-    void getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place,
+    void getMovAllMetadata(const core::ReadRequest& request, OrderedAnswers::Place place,
                            std::optional<ChangedFile> changed);
     void planChanges(const core::ChangePlan& plan);
     void changeFileCreationDate(const core::ChangeRequest& request, const QDateTime& newDate,
                                 const std::optional<files::FileIdentity>& expected,
                                 const engine::MethodResult& result);
+    // A change of the modification time, with or without the creation date: each date is reported
+    // on its own.
+    void changeDates(const core::ChangeRequest& request, const QDateTime& newDate,
+                     const QString& batchId, const std::optional<files::FileIdentity>& expected,
+                     const engine::MethodResult& result);
     void listBatches(const engine::MethodResult& result) const;
     // An empty `batchId` undoes the newest batch that changed something and is not undone.
     void undoBatch(const QString& batchId, const engine::MethodResult& result) const;

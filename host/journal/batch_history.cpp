@@ -7,17 +7,44 @@ namespace dalvane::host::journal {
 
 namespace {
 
-// A change of an undo batch that left its file with the old date again.
+// A change of an undo batch, and the dates it left its file with.
 struct Restoration {
     QString undoes;
     QString path;
-    time::CreationTime date;
+    // The creation date read back after it: nothing when the one it meant to put back is not what
+    // was read, or none could be read.
+    std::optional<time::CreationTime> creationDate;
+    // The modification time it wrote and read back, or for an undo that did not write one, the time
+    // the file had as it began; nothing when the one it meant to put back was not kept.
+    std::optional<time::CreationTime> modificationTime;
 };
 
+Restoration restorationBy(const JournaledChange& change) {
+    const Intent& intent = change.intent;
+    const Outcome& outcome = *change.outcome;
+    Restoration restoration{intent.undoes, intent.path, std::nullopt, std::nullopt};
+    if (!intent.setsCreationDate || outcome.readBack == intent.after) {
+        restoration.creationDate = outcome.readBack;
+    }
+    if (!intent.modifiedAfter) {
+        restoration.modificationTime = time::CreationTime::fromNanoseconds(intent.file.modifiedNs);
+    } else if (outcome.modifiedReadBack == intent.modifiedAfter) {
+        restoration.modificationTime = intent.modifiedAfter;
+    }
+    return restoration;
+}
+
+// Whether the undo change left the file with every date the change had replaced.
 bool restores(const Restoration& restoration, const Intent& intent) {
     const bool sameChange = restoration.undoes.isEmpty() ? restoration.path == intent.path
                                                          : restoration.undoes == intent.id;
-    return sameChange && intent.before == restoration.date;
+    const bool creationBack =
+        !intent.setsCreationDate ||
+        (restoration.creationDate && intent.before == restoration.creationDate);
+    const bool modifiedBack =
+        !intent.modifiedAfter ||
+        restoration.modificationTime == time::CreationTime::fromNanoseconds(intent.file.modifiedNs);
+    return sameChange && creationBack && modifiedBack;
 }
 
 } // namespace
@@ -99,9 +126,8 @@ QList<Batch> batchesOf(const QList<Record>& records) {
             continue;
         }
         for (const JournaledChange& change : std::as_const(batch.changes)) {
-            if (!change.back && change.outcome && change.outcome->readBack == change.intent.after) {
-                restorationsOf[batch.undoOf].append(
-                    Restoration{change.intent.undoes, change.intent.path, change.intent.after});
+            if (!change.back && change.outcome) {
+                restorationsOf[batch.undoOf].append(restorationBy(change));
             }
         }
     }

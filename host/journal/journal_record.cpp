@@ -28,24 +28,19 @@ const QString writtenKey = QStringLiteral("written");
 const QString readBackKey = QStringLiteral("readBack");
 const QString failureKey = QStringLiteral("failure");
 const QString begunKey = QStringLiteral("begun");
+// Written only for a change of the modification time, so that every other line is as it always was.
+const QString setsCreationDateKey = QStringLiteral("creationDate");
+const QString modifiedAfterKey = QStringLiteral("modifiedAfter");
+const QString modifiedReadBackKey = QStringLiteral("modifiedReadBack");
+const QString modifiedFailureKey = QStringLiteral("modifiedFailure");
 
 QJsonValue timeValue(const std::optional<time::CreationTime>& time) {
     return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
 }
 
-constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
-
 // The modification time is kept in the creation time's exact text form.
 time::CreationTime modifiedTime(const files::FileIdentity& file) {
-    const qint64 seconds =
-        file.modifiedNs >= 0
-            ? file.modifiedNs / nanosecondsPerSecond
-            : -((-file.modifiedNs + nanosecondsPerSecond - 1) / nanosecondsPerSecond);
-    return {seconds, static_cast<qint32>(file.modifiedNs - seconds * nanosecondsPerSecond)};
-}
-
-qint64 modifiedNs(const time::CreationTime& time) {
-    return time.seconds * nanosecondsPerSecond + time.nanoseconds;
+    return time::CreationTime::fromNanoseconds(file.modifiedNs);
 }
 
 QString atText(const QDateTime& at) {
@@ -97,6 +92,14 @@ public:
         return value.toBool(absent);
     }
 
+    // Nothing when the key is not there; present, it must be a time.
+    std::optional<time::CreationTime> optionalTime(const QString& key) {
+        if (!m_object.contains(key)) {
+            return std::nullopt;
+        }
+        return time(key);
+    }
+
     QDateTime at() {
         const QDateTime at = QDateTime::fromString(text(atKey), Qt::ISODateWithMs);
         m_ok = m_ok && at.isValid();
@@ -136,8 +139,15 @@ QByteArray toLine(const Record& record) {
                   {inodeKey, QString::number(intent->file.inode)},
                   {sizeKey, intent->file.size},
                   {modifiedKey, modifiedTime(intent->file).toText()},
-                  {beforeKey, timeValue(intent->before)},
-                  {afterKey, intent->after.toText()}};
+                  {beforeKey, timeValue(intent->before)}};
+        if (intent->setsCreationDate) {
+            object.insert(afterKey, intent->after.toText());
+        } else {
+            object.insert(setsCreationDateKey, false);
+        }
+        if (intent->modifiedAfter) {
+            object.insert(modifiedAfterKey, intent->modifiedAfter->toText());
+        }
         if (!intent->undoOf.isEmpty()) {
             object.insert(undoOfKey, intent->undoOf);
         }
@@ -158,6 +168,12 @@ QByteArray toLine(const Record& record) {
         // Only when false: lines from before plans were journaled have none, and were all begun.
         if (!outcome.begun) {
             object.insert(begunKey, false);
+        }
+        if (outcome.modifiedReadBack) {
+            object.insert(modifiedReadBackKey, outcome.modifiedReadBack->toText());
+        }
+        if (!outcome.modifiedFailure.isEmpty()) {
+            object.insert(modifiedFailureKey, outcome.modifiedFailure);
         }
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -182,9 +198,13 @@ std::optional<Record> fromLine(const QByteArray& line) {
         intent.file.device = fields.unsignedNumber(deviceKey);
         intent.file.inode = fields.unsignedNumber(inodeKey);
         intent.file.size = fields.size(sizeKey);
-        intent.file.modifiedNs = modifiedNs(fields.time(modifiedKey));
+        intent.file.modifiedNs = fields.time(modifiedKey).toNanoseconds();
         intent.before = fields.timeOrNull(beforeKey);
-        intent.after = fields.time(afterKey);
+        intent.setsCreationDate = fields.optionalBoolean(setsCreationDateKey, true);
+        if (intent.setsCreationDate) {
+            intent.after = fields.time(afterKey);
+        }
+        intent.modifiedAfter = fields.optionalTime(modifiedAfterKey);
         if (fields.ok() && !intent.id.isEmpty() && !intent.batchId.isEmpty()) {
             return intent;
         }
@@ -197,6 +217,8 @@ std::optional<Record> fromLine(const QByteArray& line) {
         outcome.readBack = fields.timeOrNull(readBackKey);
         outcome.failure = fields.optionalText(failureKey);
         outcome.begun = fields.optionalBoolean(begunKey, true);
+        outcome.modifiedReadBack = fields.optionalTime(modifiedReadBackKey);
+        outcome.modifiedFailure = fields.optionalText(modifiedFailureKey);
         if (fields.ok() && !outcome.id.isEmpty()) {
             return outcome;
         }

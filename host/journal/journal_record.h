@@ -11,7 +11,8 @@
 
 namespace dalvane::host::journal {
 
-// Written and flushed before a creation date is written: enough to put the old date back.
+// Written and flushed before a creation date or modification time is written: enough to put the old
+// date back.
 struct Intent {
     // Pairs the intent with its outcome.
     QString id;
@@ -30,6 +31,12 @@ struct Intent {
     // Nothing when the file had no creation date that could be read.
     std::optional<time::CreationTime> before;
     time::CreationTime after;
+    // False for a change of the modification time alone, whose `after` means nothing: the
+    // creation date is then left as it is.
+    bool setsCreationDate = true;
+    // The modification time to be written, for a change that writes it; the time it had is the
+    // one in `file`, to the nanosecond.
+    std::optional<time::CreationTime> modifiedAfter = std::nullopt;
 };
 
 // Written after the write and its read-back. An undo that finds a file already back journals an
@@ -46,6 +53,11 @@ struct Outcome {
     // False for a change journaled with its batch's plan and never begun: the batch ended, or
     // went on without it, before its turn. Nothing was written; the change is no part of the batch.
     bool begun = true;
+    // For a change that writes the modification time: the one read back (nothing when it could not
+    // be read), and why its write failed (empty when it did not). `written` says whether either
+    // date was.
+    std::optional<time::CreationTime> modifiedReadBack = std::nullopt;
+    QString modifiedFailure{};
 };
 
 using Record = std::variant<Intent, Outcome>;

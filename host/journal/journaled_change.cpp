@@ -1,6 +1,7 @@
 #include "host/journal/journaled_change.h"
 
 #include "platform/files/file_errors.h"
+#include "platform/files/modification_time.h"
 #include "platform/files/volume_name.h"
 
 #include <QRandomGenerator>
@@ -28,6 +29,12 @@ std::optional<files::FileError> writeWithOutcome(const files::RegularFile& file,
     return failure;
 }
 
+files::FileError journalFailure(const QString& failure) {
+    return {EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
+                                "written, so nothing was changed: %1")
+                     .arg(failure)};
+}
+
 } // namespace
 
 Intent newIntent(const files::RegularFile& file, const QString& path,
@@ -50,10 +57,7 @@ changeCreationDate(const JournalFile& journal, const files::RegularFile& file, c
                    const time::CreationTime& newTime, const ChangeOf& of) {
     const Intent intent = newIntent(file, path, files::readCreationTime(file), newTime, of);
     if (const std::optional<QString> failure = journal.append(intent)) {
-        return files::FileError{
-            EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
-                                "written, so nothing was changed: %1")
-                     .arg(*failure)};
+        return journalFailure(*failure);
     }
     Outcome outcome;
     std::optional<files::FileError> failure = writeWithOutcome(file, intent, outcome);
@@ -89,10 +93,71 @@ changeCreationDate(const JournalFile& journal, const QString& path,
                               ChangeOf{batchId, undoOf, {}});
 }
 
+DateFailures changeDates(const JournalFile& journal, const files::RegularFile& file,
+                         const QString& path, const NewDates& dates, const ChangeOf& of) {
+    if (!dates.modificationTime) {
+        return {dates.creationDate
+                    ? changeCreationDate(journal, file, path, *dates.creationDate, of)
+                    : std::nullopt,
+                std::nullopt};
+    }
+    DateFailures failures;
+    const files::ModificationTimeSupport support = files::modificationTimeSupport(file);
+    if (!support.supported) {
+        failures.modificationTime = files::FileError{EPERM, support.reason};
+        if (dates.creationDate) {
+            failures.creationDate =
+                changeCreationDate(journal, file, path, *dates.creationDate, of);
+        }
+        return failures;
+    }
+    Intent intent = newIntent(file, path, files::readCreationTime(file),
+                              dates.creationDate.value_or(time::CreationTime{}), of);
+    intent.setsCreationDate = dates.creationDate.has_value();
+    intent.modifiedAfter = dates.modificationTime;
+    if (const std::optional<QString> failure = journal.append(intent)) {
+        failures.modificationTime = journalFailure(*failure);
+        failures.creationDate = dates.creationDate ? failures.modificationTime : std::nullopt;
+        return failures;
+    }
+    // The creation date first: the modification time written last is the one the file keeps,
+    // whatever a driver does to it while setting the other.
+    if (dates.creationDate) {
+        failures.creationDate = files::writeCreationTime(file, *dates.creationDate);
+    }
+    failures.modificationTime = files::writeModificationTime(file, *dates.modificationTime);
+    Outcome outcome{intent.id,
+                    of.batchId,
+                    QDateTime::currentDateTimeUtc(),
+                    (dates.creationDate && !failures.creationDate) || !failures.modificationTime,
+                    files::readCreationTime(file),
+                    failures.creationDate ? failures.creationDate->description : QString()};
+    outcome.modifiedReadBack = files::readModificationTime(file);
+    outcome.modifiedFailure =
+        failures.modificationTime ? failures.modificationTime->description : QString();
+    // As for the creation date alone: a lost outcome leaves an intent that undo still checks.
+    journal.append(outcome);
+    return failures;
+}
+
+DateFailures changeDates(const JournalFile& journal, const QString& path, const NewDates& dates,
+                         const QString& batchId,
+                         const std::optional<files::FileIdentity>& expected) {
+    const auto opened = files::RegularFile::open(path, expected);
+    if (const auto* failure = std::get_if<files::FileError>(&opened)) {
+        return {dates.creationDate ? std::optional(*failure) : std::nullopt,
+                dates.modificationTime ? std::optional(*failure) : std::nullopt};
+    }
+    return changeDates(journal, std::get<files::RegularFile>(opened), path, dates,
+                       ChangeOf{batchId, {}, {}});
+}
+
 std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
-                                         const QString& path, const time::CreationTime& current,
+                                         const QString& path,
+                                         const std::optional<time::CreationTime>& current,
                                          const ChangeOf& of) {
-    const Intent intent = newIntent(file, path, current, current, of);
+    Intent intent = newIntent(file, path, current, current.value_or(time::CreationTime{}), of);
+    intent.setsCreationDate = current.has_value();
     if (std::optional<QString> failure = journal.append(intent)) {
         return failure;
     }

@@ -22,6 +22,18 @@ struct ChangeOf {
 Intent newIntent(const files::RegularFile& file, const QString& path,
                  const std::optional<time::CreationTime>& before, const time::CreationTime& after,
                  const ChangeOf& of);
+// The dates a change writes: the creation date, the modification time, or both.
+struct NewDates {
+    std::optional<time::CreationTime> creationDate;
+    std::optional<time::CreationTime> modificationTime;
+};
+
+// Why each date a change was to write was not written; nothing for a date that was, or that was not
+// to be written.
+struct DateFailures {
+    std::optional<files::FileError> creationDate;
+    std::optional<files::FileError> modificationTime;
+};
 
 // Sets the creation date of the open `file`, known to the user as `path`, with its record in the
 // journal: the identity of the very file written, the date it had and the one to be written are
@@ -47,11 +59,24 @@ changeCreationDate(const JournalFile& journal, const QString& path,
 // planned one was never begun.
 std::optional<files::FileError> changePinned(const JournalFile& journal, const PinnedChange& change,
                                              Outcome& outcome);
+// The same for both dates, each reported on its own: one that fails leaves the other standing. The
+// modification time is written after the creation date, through the same descriptor, with the
+// access time left as it is, and only where the user may set it: otherwise it fails with the
+// reason before anything is journaled. The time it had is journaled to the nanosecond.
+DateFailures changeDates(const JournalFile& journal, const files::RegularFile& file,
+                         const QString& path, const NewDates& dates, const ChangeOf& of);
+
+// The same for the file the path names, opened once, refusing a file that is no longer `expected`.
+DateFailures changeDates(const JournalFile& journal, const QString& path, const NewDates& dates,
+                         const QString& batchId,
+                         const std::optional<files::FileIdentity>& expected = {});
 
 // Journals that the open `file` already has the creation date `current` that an undo meant to put
-// back: a change that wrote nothing, so that its batch counts the file as back.
+// back (nothing for a change that set the modification time alone, which the file has back too): a
+// change that wrote nothing, so that its batch counts the file as back.
 std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
-                                         const QString& path, const time::CreationTime& current,
+                                         const QString& path,
+                                         const std::optional<time::CreationTime>& current,
                                          const ChangeOf& of);
 
 } // namespace dalvane::host::journal

@@ -3,6 +3,7 @@
 #include "host/journal/batch_history.h"
 #include "host/journal/journaled_change.h"
 #include "platform/files/creation_date.h"
+#include "platform/files/modification_time.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/volume_name.h"
 
@@ -19,9 +20,10 @@ QString dateText(const time::CreationTime& time) {
 }
 
 // Whether the open file is the one the intent recorded: the same inode, size and modification time
-// on the same volume. The device number names the volume only while it stays mounted (a volume
-// plugged in next may get the number another one had), so where both the intent and the system
-// name the volume (by its UUID or mount source), that name decides.
+// on the same volume; for a change that wrote the modification time, that time or the one it had.
+// The device number names the volume only while it stays mounted (a volume plugged in next may get
+// the number another one had), so where both the intent and the system name the volume (by its
+// UUID or mount source), that name decides.
 std::optional<QString> differenceFrom(const Intent& intent, const files::RegularFile& file,
                                       const QString& volume) {
     const files::FileIdentity& now = file.identity();
@@ -38,10 +40,22 @@ std::optional<QString> differenceFrom(const Intent& intent, const files::Regular
             .arg(intent.file.size)
             .arg(now.size);
     }
-    if (now.modifiedNs != intent.file.modifiedNs) {
+    const bool modifiedAsWritten =
+        intent.modifiedAfter && now.modifiedNs == intent.modifiedAfter->toNanoseconds();
+    if (now.modifiedNs != intent.file.modifiedNs && !modifiedAsWritten) {
         return QStringLiteral("The file has been edited since: its modification time changed.");
     }
     return std::nullopt;
+}
+
+QString alreadyBackReason(const Intent& intent) {
+    if (!intent.modifiedAfter) {
+        return QStringLiteral("It already has the creation date it had before.");
+    }
+    return intent.setsCreationDate
+               ? QStringLiteral("It already has the creation date and modification time it had "
+                                "before.")
+               : QStringLiteral("It already has the modification time it had before.");
 }
 
 // The file is opened once: what is checked, journaled, written and read back is that one file,
@@ -60,31 +74,47 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
         return {intent.path, Result::Refused, *difference};
     }
     const ChangeOf of{undoBatchId, intent.batchId, intent.id};
+    // The modification time the change wrote is put back when the file still has it; any other
+    // time than that one and the one it had was refused above.
+    const std::optional<time::CreationTime> modifiedBack =
+        intent.modifiedAfter && file.identity().modifiedNs == intent.modifiedAfter->toNanoseconds()
+            ? std::optional(time::CreationTime::fromNanoseconds(intent.file.modifiedNs))
+            : std::nullopt;
     const std::optional<time::CreationTime> current = files::readCreationTime(file);
-    if (current != intent.after) {
-        if (current && current == intent.before) {
-            if (const std::optional<QString> failure =
-                    recordAlreadyBack(journal, file, intent.path, *current, of)) {
-                return {intent.path, Result::Failed, *failure};
-            }
-            return {intent.path, Result::Unchanged,
-                    QStringLiteral("It already has the creation date it had before.")};
+    const bool creationBack = !intent.setsCreationDate || current != intent.after;
+    if (intent.setsCreationDate && current != intent.after) {
+        if (!current || current != intent.before) {
+            return {intent.path, Result::Refused,
+                    QStringLiteral("Its creation date has been changed again since (to %1); it is "
+                                   "left as it is.")
+                        .arg(current ? dateText(*current) : QStringLiteral("an unreadable date"))};
         }
-        return {intent.path, Result::Refused,
-                QStringLiteral("Its creation date has been changed again since (to %1); it is "
-                               "left as it is.")
-                    .arg(current ? dateText(*current) : QStringLiteral("an unreadable date"))};
     }
-    if (!intent.before) {
+    if (creationBack && !modifiedBack) {
+        if (const std::optional<QString> failure = recordAlreadyBack(
+                journal, file, intent.path, intent.setsCreationDate ? current : std::nullopt, of)) {
+            return {intent.path, Result::Failed, *failure};
+        }
+        return {intent.path, Result::Unchanged, alreadyBackReason(intent)};
+    }
+    if (!creationBack && !intent.before) {
         return {intent.path, Result::Refused,
                 QStringLiteral("It had no creation date that could be read before the change, and "
                                "a creation date cannot be removed (NTFS always keeps one); it "
                                "keeps %1.")
                     .arg(dateText(*current))};
     }
-    if (const std::optional<files::FileError> failure =
-            changeCreationDate(journal, file, intent.path, *intent.before, of)) {
-        return {intent.path, Result::Failed, failure->description};
+    const DateFailures failures =
+        changeDates(journal, file, intent.path,
+                    NewDates{creationBack ? std::nullopt : intent.before, modifiedBack}, of);
+    QStringList reasons;
+    for (const auto& failure : {failures.creationDate, failures.modificationTime}) {
+        if (failure) {
+            reasons << failure->description;
+        }
+    }
+    if (!reasons.isEmpty()) {
+        return {intent.path, Result::Failed, reasons.join(u' ')};
     }
     return {intent.path, Result::Restored, {}};
 }

@@ -26,6 +26,11 @@ FileError notKeptFailure() {
                                 "did not keep it.")};
 }
 
+FileError modificationTimeNotKeptFailure() {
+    return {EIO, QStringLiteral("The file system accepted the new modification time of this file "
+                                "but did not keep it.")};
+}
+
 FileError notRegularFileFailure() {
     return {EINVAL, QStringLiteral("Not a regular file")};
 }

@@ -4,11 +4,13 @@
 
 namespace dalvane::files {
 
-// The failures a creation date write can end with, in the words the user will read.
+// The failures a creation date or modification time write can end with, in the words the user will
+// read.
 FileError systemFailure(int code);
 FileError unrepresentableDateFailure();
 FileError noDateFileTimeFailure();
 FileError notKeptFailure();
+FileError modificationTimeNotKeptFailure();
 FileError notRegularFileFailure();
 FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found);
 

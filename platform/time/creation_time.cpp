@@ -8,6 +8,7 @@ namespace {
 
 constexpr qint64 nanosecondsPerMillisecond = 1'000'000;
 constexpr qint64 millisecondsPerSecond = 1000;
+constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
 
 } // namespace
 
@@ -24,6 +25,17 @@ CreationTime CreationTime::fromDateTime(const QDateTime& instant) {
 QDateTime CreationTime::toDateTime() const {
     return QDateTime::fromMSecsSinceEpoch(
         seconds * millisecondsPerSecond + nanoseconds / nanosecondsPerMillisecond, Qt::UTC);
+}
+
+CreationTime CreationTime::fromNanoseconds(qint64 nanoseconds) {
+    const qint64 seconds =
+        nanoseconds >= 0 ? nanoseconds / nanosecondsPerSecond
+                         : -((-nanoseconds + nanosecondsPerSecond - 1) / nanosecondsPerSecond);
+    return {seconds, static_cast<qint32>(nanoseconds - seconds * nanosecondsPerSecond)};
+}
+
+qint64 CreationTime::toNanoseconds() const {
+    return seconds * nanosecondsPerSecond + nanoseconds;
 }
 
 QString CreationTime::toText() const {

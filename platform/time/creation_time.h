@@ -20,6 +20,11 @@ struct CreationTime {
     // Rounded down to the millisecond.
     QDateTime toDateTime() const;
 
+    // Nanoseconds since 1970-01-01 00:00:00 UTC, as a file's modification time is kept: exact both
+    // ways for every time from 1677 to 2262.
+    static CreationTime fromNanoseconds(qint64 nanoseconds);
+    qint64 toNanoseconds() const;
+
     // "SECONDS.NNNNNNNNN" in decimal: exact, and the form the journal keeps.
     QString toText() const;
     static std::optional<CreationTime> fromText(const QString& text);

@@ -245,6 +245,65 @@ private slots:
         checkRecord(reply, {}, expected, absent);
     }
 
+    // With the modification time as a target: the read asks for it, and the record says whether a
+    // batch sets it (it differs to the second and can be set), or why it cannot be set.
+    void modificationTime_data() {
+        QTest::addColumn<Value>("reply");
+        QTest::addColumn<QVariantMap>("expected");
+        const auto withModified = [](const QString& recorded, const QString& modified,
+                                     const Value& canSet, const Value& reason) {
+            ValueMap map{{"metadata", ValueList{recording(recorded)}},
+                         {"creationDateFs", "2020-01-01T00:00:00Z"},
+                         {"canStoreCreationDate", false},
+                         {"cannotStoreReason", "The ext4 file system cannot."},
+                         {"modificationDateFs", modified},
+                         {"canSetModificationTime", canSet}};
+            if (!reason.isNull()) {
+                map.emplace_back("cannotSetModificationTimeReason", reason);
+            }
+            return Value(std::move(map));
+        };
+        QTest::newRow("differs and can be set: changeable by it alone")
+            << withModified("2024-05-01T09:30:00+09:00", "2026-01-01T00:00:00Z", true, {})
+            << QVariantMap{{"canChangeCreationDate", false},
+                           {"isModifiedSame", false},
+                           {"canChangeModificationTime", true}};
+        QTest::newRow("the same to the second, in another zone: left alone")
+            << withModified("2024-05-01T09:30:00+09:00", "2024-05-01T00:30:00Z", true, {})
+            << QVariantMap{{"isModifiedSame", true}, {"canChangeModificationTime", false}};
+        QTest::newRow("another user's file: not changeable, with the reason")
+            << withModified("2024-05-01T09:30:00+09:00", "2026-01-01T00:00:00Z", false,
+                            "This file belongs to another user.")
+            << QVariantMap{
+                   {"canChangeModificationTime", false},
+                   {"canSetModificationTime", false},
+                   {"cannotSetModificationTimeReason", "This file belongs to another user."}};
+        QTest::newRow("more than a day ahead: never set")
+            << withModified("2999-05-01T09:30:00+09:00", "2026-01-01T00:00:00Z", true, {})
+            << QVariantMap{{"canChangeModificationTime", false},
+                           {"canSetModificationTime", false},
+                           {"cannotSetModificationTimeReason",
+                            "The recording date is more than a day in the future."}};
+    }
+    void modificationTime() {
+        QFETCH(Value, reply);
+        QFETCH(QVariantMap, expected);
+        setAnswer(reply);
+
+        const QVariantMap record =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov"), {},
+                                               core::DateTargets{true, true}))
+                .toVariantMap();
+
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(record.contains(it.key()), qPrintable(it.key()));
+            QCOMPARE(record.value(it.key()), it.value());
+        }
+        const QMutexLocker lock(&m_mutex);
+        QCOMPARE(m_calls.constLast().arguments,
+                 Value(ValueMap{{"filePath", "/m.mov"}, {"modificationTime", true}}));
+    }
+
     // Every form of the recording value, and the movie header when the user allows it.
     void recordingDate_data() {
         QTest::addColumn<Value>("reply");

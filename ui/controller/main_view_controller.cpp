@@ -27,6 +27,7 @@ void notify(const QString& title, const QString& message) {
 }
 
 const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
+const QString modificationTimeSetting = QStringLiteral("changes/modificationTime");
 
 QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
@@ -40,6 +41,7 @@ MainViewController::MainViewController(QObject* parent)
     , m_metadataService(state::ServiceContainer::instance().find<core::MetadataService>()) {
     m_recordingDateOptions.movieHeaderFallback =
         settings().value(movieHeaderFallbackSetting, false).toBool();
+    m_targets.modificationTime = settings().value(modificationTimeSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
     new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
@@ -64,7 +66,7 @@ MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEng
 int MainViewController::canChangeCreationDateCount() const {
     int count = 0;
     for (int row = 0; row < m_files->count(); ++row) {
-        count += m_files->valueAt(row).canChangeCreationDate ? 1 : 0;
+        count += m_files->valueAt(row).canChangeAnyDate() ? 1 : 0;
     }
     return count;
 }
@@ -76,7 +78,21 @@ void MainViewController::setMovieHeaderFallback(bool on) {
     m_recordingDateOptions.movieHeaderFallback = on;
     settings().setValue(movieHeaderFallbackSetting, on);
     emit movieHeaderFallbackChanged();
-    // The rows on the screen must show what the switch now says.
+    readAllAgain();
+}
+
+void MainViewController::setModificationTime(bool on) {
+    if (on == m_targets.modificationTime) {
+        return;
+    }
+    m_targets.modificationTime = on;
+    settings().setValue(modificationTimeSetting, on);
+    emit modificationTimeChanged();
+    readAllAgain();
+}
+
+void MainViewController::readAllAgain() {
+    // The rows on the screen must show what the switches now say.
     const QStringList paths = m_files->keys();
     for (const QString& path : paths) {
         storeWhenRead({path, std::nullopt}, Reading::Again);
@@ -135,7 +151,7 @@ QCoro::Task<> MainViewController::storeWhenRead(core::FoundMovie movie, Reading 
     const QPointer<MainViewController> self(this);
     const QString& path = movie.path;
     try {
-        auto read = m_metadataService.extractMetadata(path, m_recordingDateOptions);
+        auto read = m_metadataService.extractMetadata(path, m_recordingDateOptions, m_targets);
         const core::FileRecord record = co_await read;
         if (!movie.wasRead(record.fileIdentity)) {
             qCDebug(lcSelection) << "Not added:" << path
@@ -183,6 +199,10 @@ public:
         if (outcome.failure == core::ChangeOutcome::Failure::Error) {
             notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
                                                 .arg(outcome.path, outcome.failureText));
+        }
+        // A change that set nothing keeps the row's record; one that set a date shows the movie
+        // as read again, which says which date now holds.
+        if (outcome.failure == core::ChangeOutcome::Failure::Error && !outcome.written) {
             m_controller->storeFailure(outcome.path, outcome.record.changeFailure);
         } else if (m_controller->m_files->contains(outcome.path)) {
             m_controller->m_files->store(outcome.path, outcome.record);
@@ -202,8 +222,9 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         records.append({m_files->keyAt(row), m_files->valueAt(row)});
     }
     BatchRows rows(this);
-    auto changing = core::changeBatch(m_metadataService, std::move(records),
-                                      core::BatchOptions{m_recordingDateOptions, false}, rows);
+    auto changing =
+        core::changeBatch(m_metadataService, std::move(records),
+                          core::BatchOptions{m_recordingDateOptions, false, m_targets}, rows);
     const core::BatchResult batch = co_await changing;
     if (batch.planned == 0) {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
@@ -266,7 +287,8 @@ QCoro::Task<> MainViewController::undoLastBatch() {
             continue;
         }
         try {
-            auto reread = m_metadataService.extractMetadata(file.path, m_recordingDateOptions);
+            auto reread =
+                m_metadataService.extractMetadata(file.path, m_recordingDateOptions, m_targets);
             const core::FileRecord record = co_await reread;
             if (self) {
                 m_files->store(file.path, record);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_targets.h"
 #include "core/movie_search.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
@@ -45,6 +46,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
     Q_PROPERTY(bool movieHeaderFallback READ movieHeaderFallback WRITE setMovieHeaderFallback NOTIFY
                    movieHeaderFallbackChanged)
+    Q_PROPERTY(bool modificationTime READ modificationTime WRITE setModificationTime NOTIFY
+                   modificationTimeChanged)
     Q_PROPERTY(QString lastBatchId READ lastBatchId NOTIFY lastBatchIdChanged)
 
 public:
@@ -70,6 +73,12 @@ public:
     // time instead. Remembered across runs; changing it reads every selected movie again.
     bool movieHeaderFallback() const { return m_recordingDateOptions.movieHeaderFallback; }
     void setMovieHeaderFallback(bool on);
+
+    // Whether a batch sets each movie's modification time to its recording date too, where the
+    // file can be changed, also on disks that cannot store a creation date. Off unless the user
+    // turns it on; remembered across runs; changing it reads every selected movie again.
+    bool modificationTime() const { return m_targets.modificationTime; }
+    void setModificationTime(bool on);
 
     // Opens the dialog for movies and adds what the user chose. A failing dialog fails this task.
     QCoro::Task<> selectFiles();
@@ -102,6 +111,7 @@ signals:
     void filesChanged();
     void batchChanged();
     void movieHeaderFallbackChanged();
+    void modificationTimeChanged();
     void lastBatchIdChanged();
 
 private:
@@ -113,6 +123,8 @@ private:
     void storeFailure(const QString& path, const QString& reason);
     void setBatchProgress(int done, int total);
     void setLastBatchId(const QString& batchId);
+    // Every selected movie read again, for rows that show what a switch now says.
+    void readAllAgain();
 
     const int m_maxFiles = 10;
     SelectedFiles* m_files;
@@ -120,6 +132,7 @@ private:
     int m_batchDone = 0;
     int m_batchTotal = 0;
     core::RecordingDateOptions m_recordingDateOptions;
+    core::DateTargets m_targets;
     QString m_lastBatchId;
 };
 

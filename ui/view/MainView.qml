@@ -65,9 +65,27 @@ Item {
             }
             ScrollBar.vertical: ScrollBar {}
         }
-        MovieHeaderSwitch {
+        // The switches side by side where the window is wide enough, one above the other where
+        // it is not: the file list keeps the height.
+        GridLayout {
             Layout.alignment: Qt.AlignHCenter
-            controller: view.controller
+            columns: headerSwitch.implicitWidth + timeSwitch.implicitWidth + columnSpacing
+                     <= view.width - 24 ? 2 : 1
+            columnSpacing: 8
+            rowSpacing: 0
+
+            MovieHeaderSwitch {
+                id: headerSwitch
+
+                Layout.alignment: Qt.AlignHCenter
+                controller: view.controller
+            }
+            ModificationTimeSwitch {
+                id: timeSwitch
+
+                Layout.alignment: Qt.AlignHCenter
+                controller: view.controller
+            }
         }
         Button {
             objectName: "changeButton"

@@ -232,6 +232,21 @@ private slots:
                               {"newDate", "2024-05-01T09:30:00+09:00"},
                               {"batchId", "../b"}})
             << "Missing arguments";
+        QTest::newRow("get: modificationTime is text")
+            << get << Value(ValueMap{{"filePath", path}, {"modificationTime", "yes"}})
+            << "Missing filePath";
+        QTest::newRow("change: no date to set")
+            << change
+            << Value(ValueMap{{"filePath", path},
+                              {"newDate", "2024-05-01T09:30:00+09:00"},
+                              {"setCreationDate", false}})
+            << "Missing arguments";
+        QTest::newRow("change: setModificationTime is text")
+            << change
+            << Value(ValueMap{{"filePath", path},
+                              {"newDate", "2024-05-01T09:30:00+09:00"},
+                              {"setModificationTime", "yes"}})
+            << "Missing arguments";
         QTest::newRow("undo: batchId is empty")
             << QStringLiteral("undoBatch") << Value(ValueMap{{"batchId", ""}})
             << "Missing arguments";
@@ -620,6 +635,44 @@ private slots:
             runTask(m_channel->invokeMethod("undoBatch", ValueMap{{"batchId", "crashed"}}));
         QCOMPARE(*undone.find(u"files")->toList()[0].find(u"result"), Value("restored"));
         QCOMPARE(files::readCreationTime(interrupted), createdBefore);
+    }
+
+    // The modification time is read only when asked for, and a change of both dates reports each:
+    // on tmpfs the creation date fails with its reason while the modification time lands; a change
+    // that sets neither fails with the one reason.
+    void eachDateOfAChangeIsReportedOnItsOwn() {
+        const QTemporaryDir tmpfs(QStringLiteral("/dev/shm/dalvane-XXXXXX"));
+        if (!tmpfs.isValid()) {
+            QSKIP("/dev/shm is not available");
+        }
+        const QString movie = tmpfs.filePath("clip.mov");
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+        QVERIFY(read(movie).find(u"modificationDateFs") == nullptr);
+        const Value withTime = runTask(m_channel->invokeMethod(
+            "getMovAllMetadata", ValueMap{{"filePath", movie}, {"modificationTime", true}}));
+        QCOMPARE(withTime.find(u"modificationDateFs")->toString(),
+                 QFileInfo(movie).lastModified().toUTC().toString(Qt::ISODate));
+        QCOMPARE(*withTime.find(u"canSetModificationTime"), Value(true));
+        const ValueMap both{{"filePath", movie},
+                            {"newDate", "2024-05-01T09:30:00+09:00"},
+                            {"setModificationTime", true}};
+
+        const Value reply = runTask(m_channel->invokeMethod("changeFileCreationDate", both));
+
+        QVERIFY2(reply.find(u"creationDateFailure")->toString().contains("tmpfs"),
+                 qPrintable(reply.toText()));
+        QVERIFY(reply.find(u"modificationTimeFailure") == nullptr);
+        QCOMPARE(QFileInfo(movie).lastModified().toUTC(),
+                 QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC));
+        ValueMap gone = both;
+        gone.front().second = tmpfs.filePath("gone.mov");
+        try {
+            runTask(m_channel->invokeMethod("changeFileCreationDate", gone));
+            QFAIL("a change that sets nothing fails");
+        } catch (const engine::ChannelError& error) {
+            QCOMPARE(error.code(), QStringLiteral("ERROR"));
+            QCOMPARE(error.details().toString(), QStringLiteral("No such file or directory"));
+        }
     }
 
 private:

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -520,6 +521,49 @@ private slots:
         QCOMPARE(batches[0].changes[0].intent.before, elsewhen);
         QVERIFY(std::holds_alternative<UndoReport>(undoBatch(journal, "batch-1", "undo-1")));
         QCOMPARE(createdOf(writes[0].path), elsewhen);
+    }
+
+    // Both dates of a movie on NTFS are changed, and its creation date is then put back by hand:
+    // the journal holds the modification time the movie had, to the nanosecond; undo puts back
+    // that time alone, and the batch counts as undone; undoing the undo writes the new time again
+    // and leaves the creation date.
+    void undoPutsBackTheDatesThatAreStillTheOnesWritten() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        const QString movie = copyMovie(movieFolder("both") + "/movie.mov");
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'577'934'245, 987'654'300}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(movie).constData(), times, 0), 0);
+        const auto createdBefore = createdOf(movie);
+        const JournalFile journal = freshJournal();
+
+        const DateFailures failures =
+            changeDates(journal, movie, NewDates{written, written}, "batch-1");
+
+        QVERIFY(!failures.creationDate && !failures.modificationTime);
+        QCOMPARE(statOf(movie).st_mtim.tv_sec, written.seconds);
+        QCOMPARE(statOf(movie).st_mtim.tv_nsec, 0);
+        const Intent intent = batchesIn(journal).at(0).changes.at(0).intent;
+        QCOMPARE(intent.file.modifiedNs, qint64{1'577'934'245'987'654'300});
+        QCOMPARE(intent.modifiedAfter, std::optional(written));
+        QVERIFY(!files::writeCreationTime(movie, *createdBefore));
+
+        const auto undone = std::get<UndoReport>(undoBatch(journal, "batch-1", "undo-1"));
+
+        QCOMPARE(undone.files.size(), 1);
+        QVERIFY2(undone.files[0].result == UndoneFile::Result::Restored,
+                 qPrintable(undone.files[0].reason));
+        QCOMPARE(statOf(movie).st_mtim.tv_sec, 1'577'934'245);
+        QCOMPARE(statOf(movie).st_mtim.tv_nsec, 987'654'300);
+        QCOMPARE(createdOf(movie), createdBefore);
+        QVERIFY(batchNamed(batchesIn(journal), "batch-1")->isUndone());
+
+        const auto redone = std::get<UndoReport>(undoBatch(journal, "undo-1", "undo-2"));
+
+        QCOMPARE(redone.files.size(), 1);
+        QCOMPARE(redone.files[0].result, UndoneFile::Result::Restored);
+        QCOMPARE(statOf(movie).st_mtim.tv_sec, written.seconds);
+        QCOMPARE(createdOf(movie), createdBefore);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSettings>
@@ -473,6 +474,50 @@ private slots:
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("mixed_selection_after.png"))));
     }
 
+    // On a disk that cannot store a creation date (the build folder's, ext4 as a rule) a movie
+    // cannot change until the switch makes its modification time a date to set: the row then says
+    // what will happen, and after the press what did, and the file has the recording moment as its
+    // modification time.
+    void modificationTimeSwitchOnALinuxDisk() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        const QString movie = local.filePath(QStringLiteral("home-folder.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
+        m_app->view().resize(800, 600);
+        m_app->pick({movie});
+        QTRY_VERIFY(m_app->showsRows(1));
+        QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Cannot change"));
+        QQuickItem* toggle = m_app->item(QStringLiteral("modificationTimeSwitch"));
+        QVERIFY(toggle != nullptr && toggle->isVisible());
+        QCOMPARE(text(toggle), QStringLiteral("Also set the modification time"));
+        QVERIFY(!toggle->property("checked").toBool());
+
+        m_app->click(toggle);
+        QTRY_VERIFY(childShown(m_app->row(0), "canChangeText"));
+        QVERIFY(toggle->property("checked").toBool());
+        QCOMPARE(childText(m_app->row(0), "statusDetailText"),
+                 QStringLiteral("Modification time will become 1 May 2024, 09:30 (your time, "
+                                "JST); this disk cannot store a creation date."));
+        QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                 QStringLiteral("Can Change Creation Date: 1"));
+        QVERIFY(m_app->item(QStringLiteral("changeButton"))->isEnabled());
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("modification_time_before.png"))));
+
+        m_app->click(m_app->item(QStringLiteral("changeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+
+        QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Changed"));
+        QCOMPARE(childText(m_app->row(0), "statusDetailText"),
+                 QStringLiteral("Modification time is now 1 May 2024, 09:30 (your time, JST); "
+                                "this disk cannot store a creation date."));
+        QCOMPARE(QFileInfo(movie).lastModified().toUTC(),
+                 QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC));
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("modification_time_after.png"))));
+        // Remembered: the next window starts with it on unless it is turned off again.
+        m_app->click(toggle);
+        QTRY_VERIFY(!m_app->controller()->modificationTime());
+    }
+
     // At the smallest size the window allows, a long name is cut in its middle and nothing runs
     // under the delete button: the mark, the dates and the status stay in view.
     void layoutHoldsAtTheSmallestSizeWithALongName() {
@@ -620,13 +665,13 @@ private slots:
         // The mouse click that opened the dialog left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
             QQuickItem* focused = m_app->view().activeFocusItem();
             QAccessibleInterface* accessible =
                 focused == nullptr ? nullptr : QAccessible::queryAccessibleInterface(focused);
             QVERIFY(accessible != nullptr);
-            QCOMPARE(accessible->role(), focused->objectName() == u"movieHeaderSwitch"
+            QCOMPARE(accessible->role(), focused->objectName().endsWith(u"Switch")
                                              ? QAccessible::CheckBox
                                              : QAccessible::Button);
             reached << focused->objectName() + u'|' + accessible->text(QAccessible::Name);
@@ -636,6 +681,7 @@ private slots:
             QStringLiteral("deleteButton|Remove ") + names[1],
             QStringLiteral("movieHeaderSwitch|Use the movie header when the metadata has no "
                            "recording date"),
+            QStringLiteral("modificationTimeSwitch|Also set the modification time"),
             QStringLiteral("changeButton|Change Creation Date"),
             QStringLiteral("selectButton|Select MOV Files"),
         };

@@ -129,6 +129,73 @@ private slots:
             << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
             << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal
             << "UTC by the file format; some cameras write local time";
+
+        // With the modification time as a second date: modified 2024-06-02T00:00:00Z, which the
+        // record sets when it can.
+        const auto withModified = [](FileRecord record, bool canSet) {
+            record.modified = QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC);
+            record.modifiedStr = QStringLiteral("2024-06-02T00:00:00Z");
+            record.isModifiedSame = false;
+            record.canSetModificationTime = canSet;
+            if (!canSet) {
+                record.cannotSetModificationTimeReason =
+                    QStringLiteral("This file belongs to another user.");
+            }
+            record.canChangeModificationTime = canSet;
+            return record;
+        };
+        const QString threeLocal = QStringLiteral("In your time, JST: created 1 Jun 2024, 09:00, "
+                                                  "modified 2 Jun 2024, 09:00, recorded 1 May "
+                                                  "2024, 09:30");
+        FileRecord onExt4 = changeableRecord();
+        onExt4.canChangeCreationDate = false;
+        onExt4.canStoreCreationDate = false;
+        onExt4.cannotStoreReason = QStringLiteral("The ext4 file system cannot store it.");
+        FileRecord sameCreated = changeableRecord();
+        sameCreated.created = sameCreated.recordingDate;
+        sameCreated.createdStr = QStringLiteral("2024-05-01T00:30:00Z");
+        sameCreated.isCreatedSame = true;
+        sameCreated.canChangeCreationDate = false;
+        FileRecord changedOnExt4 = withModified(onExt4, true);
+        changedOnExt4.modified = changedOnExt4.recordingDate;
+        changedOnExt4.isModifiedSame = true;
+        changedOnExt4.canChangeModificationTime = false;
+        changedOnExt4.changeResult = FileRecord::ChangeResult::Changed;
+        QTest::newRow("mtime: would change both dates")
+            << withModified(changeableRecord(), true) << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date and modification time will become 1 May 2024, 09:30 (your time, "
+               "JST)."
+            << threeLocal << "";
+        QTest::newRow("mtime: would change it alone where no creation date is stored")
+            << withModified(onExt4, true) << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Modification time will become 1 May 2024, 09:30 (your time, JST); this disk "
+               "cannot store a creation date."
+            << threeLocal << "";
+        QTest::newRow("mtime: changed it alone")
+            << changedOnExt4 << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::Changed) << "Changed"
+            << "Modification time is now 1 May 2024, 09:30 (your time, JST); this disk cannot "
+               "store a creation date."
+            << "In your time, JST: created 1 Jun 2024, 09:00, modified 1 May 2024, 09:30, "
+               "recorded 1 May 2024, 09:30"
+            << "";
+        QTest::newRow("mtime: creation date matches, another user's modification time")
+            << withModified(sameCreated, false) << "2024-05-01T00:30:00Z"
+            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::AlreadyMatches)
+            << "Already matches"
+            << "The modification time cannot be changed. This file belongs to another user."
+            << "In your time, JST: created 1 May 2024, 09:30, modified 2 Jun 2024, 09:00, "
+               "recorded 1 May 2024, 09:30"
+            << "";
+        QTest::newRow("mtime: neither date can change")
+            << withModified(onExt4, false) << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
+            << "Cannot change"
+            << "The ext4 file system cannot store it. The modification time cannot be changed "
+               "either. This file belongs to another user."
+            << threeLocal << "";
     }
 
     void recordRoles() {

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace dalvane::core {
+
+// The dates of a movie's file that a change sets: its creation date, and its modification time
+// too when the user turns that on (off unless asked: it is what file managers sort by, and
+// backup tools take a changed one for a changed file). For a read, whether the modification time
+// is to be read with what it takes to set it.
+struct DateTargets {
+    bool creationDate = true;
+    bool modificationTime = false;
+};
+
+} // namespace dalvane::core

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Dalvane
+
+// Turns on the modification time as a second date a change sets: what file managers show and sort
+// by, and the one date that can be set on disks that cannot store a creation date (ext4, Btrfs,
+// XFS). The controller remembers the choice.
+Switch {
+    required property MainViewController controller
+
+    objectName: "modificationTimeSwitch"
+    text: "Also set the modification time"
+    font.capitalization: Font.MixedCase
+    checked: controller.modificationTime
+    focusPolicy: Qt.StrongFocus
+    activeFocusOnTab: true
+    Accessible.name: text
+    onToggled: controller.modificationTime = checked
+}
