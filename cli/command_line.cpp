@@ -36,7 +36,9 @@ bool isHelp(const QString& argument) {
 QList<QCommandLineOption> optionsOf(Command command) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption extension(QStringLiteral("ext"), QString(), QStringLiteral("EXT"));
-    const QCommandLineOption fallback(QStringLiteral("movie-header-fallback"));
+    // Its first name is the one it had when it only fell back on the movie header.
+    const QCommandLineOption fallback(
+        QStringList{QStringLiteral("fallback"), QStringLiteral("movie-header-fallback")});
     switch (command) {
     case Command::Inspect:
         return {help, QCommandLineOption(QStringLiteral("json")), fallback, extension};
@@ -147,7 +149,7 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     }
     options.json = options.command == Command::Inspect && parser.isSet(QStringLiteral("json"));
     options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));
-    options.movieHeaderFallback = parser.isSet(QStringLiteral("movie-header-fallback"));
+    options.movieHeaderFallback = parser.isSet(QStringLiteral("fallback"));
     const QStringList extensions = parser.values(QStringLiteral("ext"));
     if (!extensions.isEmpty()) {
         // Given, they replace the default list.
@@ -166,8 +168,8 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--movie-header-fallback] [--ext EXT]... PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--ext EXT]... PATH...\n"
+        "Usage: dalvane-cli inspect [--json] [--fallback] [--ext EXT]... PATH...\n"
+        "       dalvane-cli fix [--dry-run] [--fallback] [--ext EXT]... PATH...\n"
         "       dalvane-cli undo [--list | BATCH_ID]\n");
 }
 
@@ -191,15 +193,21 @@ a folder is passed over. A movie or folder named directly is always read, throug
 file whose name is not valid UTF-8 is reported, not read.
 
 The recording date is the one the movie's metadata names with its zone (source "metadata"). Most
-Android phones, GoPro and DJI cameras write none; their movie header holds a creation time instead.
+Android phones, GoPro, DJI and Sony cameras write none; they leave other dates instead.
 
-  --movie-header-fallback
-               when the metadata names no recording date, take the movie header's creation time
-               (source "movie header"): UTC by the file format; some cameras write local time.
-               Times that are placeholders (before 1990, or more than a day ahead) are passed over
+  --fallback, --movie-header-fallback
+               when the metadata names no recording date with its zone, decide one from the other
+               dates the movie carries: a date with its own offset (XMP, user data, Sony's XML)
+               or a Google Takeout sidecar; else the movie header, read as UTC or as the camera's
+               local time from a zone tag, a GPS time or a file name such as VID_20240501_093000
+               (without any, assumed UTC); else a local-time file name alone, in this computer's
+               zone. The source column says which. Placeholder times (before 1990, or more than a
+               day ahead) are passed over; dates that disagree by more than two minutes are a
+               "conflict", which fix never changes
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
-               "canStoreCreationDate" and "cannotStoreReason"
+               "canStoreCreationDate" and "cannotStoreReason"; with --fallback also "evidence"
+               (each date found: "source", "text", "moment") and "conflict"
   --dry-run    fix: show what would change and change nothing
   --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
@@ -207,7 +215,7 @@ Android phones, GoPro and DJI cameras write none; their movie header holds a cre
 
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
 creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver),
-would change (fix --dry-run), changed, failed.
+would change (fix --dry-run), changed, failed, conflict (--fallback: dates in the movie disagree).
 
 Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
 (~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is

@@ -33,8 +33,9 @@ public:
     // Aligned columns under a header on a terminal, tab-separated fields otherwise. A movie that
     // would change "can change" when inspected and "would change" in a dry run of a fix.
     static std::unique_ptr<RowWriter> table(Console& console, Command command);
-    // One JSON object per line with the path and the record's keys as the application names them.
-    static std::unique_ptr<RowWriter> jsonLines(Console& console);
+    // One JSON object per line with the path and the record's keys as the application names them;
+    // with `withEvidence` (other dates turned on), also "evidence" and "conflict".
+    static std::unique_ptr<RowWriter> jsonLines(Console& console, bool withEvidence = false);
 };
 
 } // namespace dalvane::cli

@@ -216,7 +216,8 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
 
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
-        json ? RowWriter::jsonLines(m_console) : RowWriter::table(m_console, Command::Inspect);
+        json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback)
+             : RowWriter::table(m_console, Command::Inspect);
     auto reading = readInOrder(std::move(movies),
                                [&writer](const QString& path, const core::FileRecord& record) {
                                    writer->writeRow(MovieRow::of(path, record));

@@ -26,6 +26,10 @@ struct Keys {
     QString cannotStoreReason{QStringLiteral("cannotStoreReason")};
     QString fileIdentity{QStringLiteral("fileIdentity")};
     QString unreadableReason{QStringLiteral("unreadableReason")};
+    QString evidence{QStringLiteral("evidence")};
+    QString withEvidence{QStringLiteral("withEvidence")};
+    QString source{QStringLiteral("source")};
+    QString text{QStringLiteral("text")};
     // Of a metadata entry.
     QString format{QStringLiteral("format")};
     QString commonKey{QStringLiteral("commonKey")};
@@ -207,6 +211,14 @@ engine::Value MovieReply::toValue() const {
     if (unreadableReason) {
         reply.emplace_back(k.unreadableReason, *unreadableReason);
     }
+    if (!evidence.isEmpty()) {
+        engine::ValueList found;
+        found.reserve(std::size_t(evidence.size()));
+        for (const EvidenceEntry& entry : evidence) {
+            found.push_back(engine::ValueMap{{k.source, entry.source}, {k.text, entry.text}});
+        }
+        reply.emplace_back(k.evidence, std::move(found));
+    }
     return reply;
 }
 
@@ -245,11 +257,27 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
     reply.cannotStoreReason = textIfText(value, k.cannotStoreReason);
     reply.fileIdentity = textIfText(value, k.fileIdentity);
     reply.unreadableReason = textIfText(value, k.unreadableReason);
+    if (const engine::Value* evidence = value.find(k.evidence);
+        evidence != nullptr && evidence->isList()) {
+        for (const engine::Value& item : evidence->toList()) {
+            const std::optional<QString> source =
+                item.isMap() ? textIfText(item, k.source) : std::nullopt;
+            const std::optional<QString> text =
+                item.isMap() ? textIfText(item, k.text) : std::nullopt;
+            if (source && text) {
+                reply.evidence << EvidenceEntry{*source, *text};
+            }
+        }
+    }
     return reply;
 }
 
 engine::Value ReadRequest::toValue() const {
-    return engine::ValueMap{{keys().filePath, filePath}};
+    engine::ValueMap arguments{{keys().filePath, filePath}};
+    if (withEvidence) {
+        arguments.emplace_back(keys().withEvidence, true);
+    }
+    return arguments;
 }
 
 std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments) {
@@ -257,7 +285,12 @@ std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments
         return std::nullopt;
     }
     const std::optional<QString> filePath = textIfText(arguments, keys().filePath);
-    return filePath ? std::optional(ReadRequest{*filePath}) : std::nullopt;
+    if (!filePath) {
+        return std::nullopt;
+    }
+    const engine::Value* withEvidence = arguments.find(keys().withEvidence);
+    return ReadRequest{*filePath,
+                       withEvidence != nullptr && withEvidence->isBool() && withEvidence->toBool()};
 }
 
 engine::Value ChangeRequest::toValue() const {

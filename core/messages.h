@@ -28,6 +28,15 @@ struct MetadataEntry {
     friend bool operator==(const MetadataEntry&, const MetadataEntry&) = default;
 };
 
+// A date, or what tells how to read one, found beside the metadata: its source as
+// protocol::evidence names it and its text as found.
+struct EvidenceEntry {
+    QString source;
+    QString text;
+
+    friend bool operator==(const EvidenceEntry&, const EvidenceEntry&) = default;
+};
+
 // The answer to a read, and to a change, which reads the file again after it.
 struct MovieReply {
     // In the order the host read them.
@@ -48,6 +57,8 @@ struct MovieReply {
     // Why the file could not be read, in a user's words; the rest is then that of a movie without
     // metadata.
     std::optional<QString> unreadableReason;
+    // Only when the read asked for it; in the order found.
+    QList<EvidenceEntry> evidence;
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,
@@ -61,6 +72,8 @@ struct MovieReply {
 // The arguments of a read.
 struct ReadRequest {
     QString filePath;
+    // Also the other dates the movie and the files beside it hold (MovieReply::evidence).
+    bool withEvidence = false;
 
     engine::Value toValue() const;
     // Nothing without a path.

@@ -1,6 +1,7 @@
 #include "core/metadata_service.h"
 
 #include "core/date_time.h"
+#include "core/evidence_resolver.h"
 #include "core/messages.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
@@ -44,11 +45,12 @@ void logReply(const MovieReply& reply) {
 }
 
 // Never fails: every failure yields the empty reply and one "[MOV META ERROR] " debug line.
-QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, QString filePath) {
+QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, QString filePath,
+                                  bool withEvidence = false) {
     std::optional<MovieReply> reply;
     QString failure;
     try {
-        const engine::Value arguments = ReadRequest{filePath}.toValue();
+        const engine::Value arguments = ReadRequest{filePath, withEvidence}.toValue();
         // Calls are made in statements of their own: GCC 12 mishandles temporaries inside co_await.
         auto call = channel.invokeMethod(protocol::method::getMovAllMetadata, arguments);
         const engine::Value answer = co_await call;
@@ -119,6 +121,29 @@ QDateTime earliestStorableCreationDate() {
     return QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+// The recording date the metadata names with its zone stays first and alone; without one, the
+// evidence decides. The record gets the evidence either way.
+std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const MovieReply& reply,
+                                                std::optional<RecordingDate> fromMetadata,
+                                                const QDateTime& now, FileRecord& record) {
+    const QString header = reply.movieHeaderCreationDate.value_or(QString());
+    if (!header.isEmpty() && !parseDateTime(header, DateTimeForm::Internet)) {
+        throw DateFormatError(header);
+    }
+    const MovieClues clues{reply.metadata, header, reply.evidence,
+                           filePath.mid(filePath.lastIndexOf(u'/') + 1)};
+    // Asking for the system's zone reads three files each time: once per run is enough.
+    static const QTimeZone localZone = QTimeZone::systemTimeZone();
+    EvidenceDecision decision = decideFromEvidence(clues, now, localZone);
+    record.evidence = std::move(decision.evidence);
+    if (fromMetadata) {
+        return fromMetadata;
+    }
+    record.conflict = !decision.conflict.isEmpty();
+    record.conflictText = decision.conflict;
+    return decision.recording;
+}
+
 } // namespace
 
 MetadataService::MetadataService()
@@ -135,7 +160,7 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
 
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options) const {
-    auto read = readMovie(m_channel, filePath);
+    auto read = readMovie(m_channel, filePath, options.movieHeaderFallback);
     const MovieReply reply = co_await read;
 
     FileRecord record;
@@ -149,9 +174,10 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.unreadableReason = reply.unreadableReason;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::optional<RecordingDate> recording =
-        findRecordingDate(recordingValue(reply.metadata),
-                          reply.movieHeaderCreationDate.value_or(QString()), options, now);
+    std::optional<RecordingDate> recording = findRecordingDate(recordingValue(reply.metadata));
+    if (options.movieHeaderFallback) {
+        recording = decideWithEvidence(filePath, reply, std::move(recording), now, record);
+    }
     if (!recording) {
         co_return record;
     }

@@ -44,6 +44,8 @@ QString status(MovieStatus status) {
         return QStringLiteral("Changed");
     case MovieStatus::Failed:
         return QStringLiteral("Failed");
+    case MovieStatus::Conflict:
+        return QStringLiteral("Conflict");
     }
     return {};
 }
@@ -60,6 +62,8 @@ QString statusDetail(const FileRecord& record) {
         return record.cannotStoreReason.value_or(QString());
     case MovieStatus::Failed:
         return record.changeFailure;
+    case MovieStatus::Conflict:
+        return QStringLiteral("Dates in the file disagree; it is left as it is.");
     case MovieStatus::NoRecordingDate:
     case MovieStatus::Unreadable:
         return QStringLiteral("The movie's metadata names no recording date.");

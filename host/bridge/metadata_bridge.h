@@ -14,6 +14,7 @@
 namespace dalvane::core {
 struct ChangePlan;
 struct ChangeRequest;
+struct ReadRequest;
 } // namespace dalvane::core
 
 namespace dalvane::host {
@@ -52,7 +53,7 @@ private:
         QString creationDateFs;
     };
 
-    void getMovAllMetadata(const QString& filePath, OrderedAnswers::Place place,
+    void getMovAllMetadata(const core::ReadRequest& request, OrderedAnswers::Place place,
                            std::optional<ChangedFile> changed);
     void planChanges(const core::ChangePlan& plan);
     void changeFileCreationDate(const core::ChangeRequest& request, const QDateTime& newDate,
