@@ -11,9 +11,9 @@ namespace dalvane::core {
 
 namespace {
 
-constexpr qint64 agreement = 2 * 60;
-constexpr qint64 quarterHour = 15 * 60;
-constexpr qint64 widestOffset = 14 * 60 * 60;
+constexpr qint64 agreement = qint64{2} * 60;
+constexpr qint64 quarterHour = qint64{15} * 60;
+constexpr qint64 widestOffset = qint64{14} * 60 * 60;
 constexpr qint64 secondsPerMinute = 60;
 
 // A clock time with no zone is held as if it were UTC: its fields are what counts.

@@ -6,6 +6,8 @@ import QtQuick.Layouts
 // found and how far to trust it, or which dates disagree; and, on demand, every date the movie
 // carries. Takes no space when there is nothing to say.
 ColumnLayout {
+    id: sourceNote
+
     required property string note
     required property string evidence
 
@@ -20,7 +22,7 @@ ColumnLayout {
             objectName: "recordingSourceText"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: note
+            text: sourceNote.note
             wrapMode: Text.Wrap
             font.italic: true
             color: Material.hintTextColor
@@ -29,7 +31,7 @@ ColumnLayout {
             id: evidenceButton
 
             objectName: "evidenceButton"
-            visible: evidence.length > 0
+            visible: sourceNote.evidence.length > 0
             flat: true
             checkable: true
             text: checked ? "Hide dates found" : "Dates found"
@@ -43,7 +45,7 @@ ColumnLayout {
         objectName: "evidenceText"
         Layout.fillWidth: true
         visible: evidenceButton.checked
-        text: evidence
+        text: sourceNote.evidence
         wrapMode: Text.Wrap
         font.pixelSize: 12
         color: Material.hintTextColor
