@@ -1383,6 +1383,15 @@ void TestDalvaneCli::inspectDecidesFromTheEvidence() {
         QVERIFY(QFile::copy(fixture(QLatin1String(movie.name)), movies.last()));
     }
 
+    // Without the switch these movies name no recording date, and the lines are as they always
+    // were: no evidence, no conflict.
+    const Run plain = runCli({"inspect", "--json", dir.path()});
+    for (const QString& line : plain.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        QVERIFY(object["recordingDateStr"].isNull());
+        QVERIFY(!object.contains("evidence") && !object.contains("conflict"));
+    }
+
     const Run run = runCli({"inspect", "--json", "--fallback", dir.path()});
 
     QCOMPARE(run.err, QString());
