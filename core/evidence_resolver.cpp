@@ -1,5 +1,6 @@
 #include "core/evidence_resolver.h"
 
+#include "core/file_record.h"
 #include "core/protocol.h"
 
 #include <QRegularExpression>
@@ -493,7 +494,8 @@ private:
             return headerAt(0, zoneOffset, false,
                             QStringLiteral("UTC, zone from ") + zone->shown.source);
         }
-        return headerAt(0, std::nullopt, false, QStringLiteral("assumed UTC"));
+        // Spelled once: the row's note recognises it.
+        return decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource));
     }
 
     // The header read `headerOffset` ahead of UTC, shown at `shownOffset` (UTC without one), less
