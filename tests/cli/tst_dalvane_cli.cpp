@@ -336,6 +336,7 @@ private slots:
     void fixChangesExactlyTheMoviesThatCanChange();
     void fixTakesTheMovieHeaderOnlyWhenAsked();
     void inspectDecidesFromTheEvidence();
+    void inspectWithoutOtherDatesIsAsBefore();
     void fixLandsCameraLocalTimeOnUtcAndLeavesConflictsAlone();
     void unstorableMovieIsReportedAndTheBatchGoesOn_data();
     void unstorableMovieIsReportedAndTheBatchGoesOn();
@@ -1453,6 +1454,35 @@ void TestDalvaneCli::fixLandsCameraLocalTimeOnUtcAndLeavesConflictsAlone() {
              std::optional(QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC)));
     QCOMPARE(NtfsVolume::creationTimeByGetfattr(conflicting), conflictCreated);
     QCOMPARE(FileSnapshot::of(conflicting), before);
+}
+
+// Without the switch, every fixture's JSON line is what it was before other dates were read
+// (inspect_without_other_dates.jsonl, written then), byte for byte but for what depends on the
+// copy: its folder, its creation date and the reason its disk cannot store one.
+void TestDalvaneCli::inspectWithoutOtherDatesIsAsBefore() {
+    QFile golden(QFINDTESTDATA("inspect_without_other_dates.jsonl"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QList<QByteArray> expected = golden.readAll().split('\n');
+    const QTemporaryDir dir;
+    const QDir fixtures = QFileInfo(fixture("no_metadata.mov")).dir();
+    for (const QString& name : fixtures.entryList({"*.mov", "*.mp4"}, QDir::Files)) {
+        QVERIFY(QFile::copy(fixtures.filePath(name), dir.filePath(name)));
+    }
+
+    const Run run = runCli({"inspect", "--json", dir.path()});
+
+    QCOMPARE(run.exitCode, 0);
+    QList<QByteArray> lines;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        object["path"] = QFileInfo(object["path"].toString()).fileName();
+        object["createdStr"] = "<created>";
+        if (object["cannotStoreReason"].isString()) {
+            object["cannotStoreReason"] = "<reason>";
+        }
+        lines << QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+    QCOMPARE(lines, expected.mid(0, expected.size() - 1));
 }
 
 QTEST_GUILESS_MAIN(TestDalvaneCli)
