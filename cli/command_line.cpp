@@ -36,7 +36,9 @@ bool isHelp(const QString& argument) {
 QList<QCommandLineOption> optionsOf(Command command) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption extension(QStringLiteral("ext"), QString(), QStringLiteral("EXT"));
-    const QCommandLineOption fallback(QStringLiteral("movie-header-fallback"));
+    // Its second name is the one it had when it only fell back on the movie header.
+    const QCommandLineOption fallback(
+        QStringList{QStringLiteral("fallback"), QStringLiteral("movie-header-fallback")});
     const QCommandLineOption modificationTime(QStringLiteral("mtime"));
     switch (command) {
     case Command::Inspect:
@@ -150,7 +152,7 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     }
     options.json = options.command == Command::Inspect && parser.isSet(QStringLiteral("json"));
     options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));
-    options.movieHeaderFallback = parser.isSet(QStringLiteral("movie-header-fallback"));
+    options.movieHeaderFallback = parser.isSet(QStringLiteral("fallback"));
     options.modificationTime = parser.isSet(QStringLiteral("mtime"));
     const QStringList extensions = parser.values(QStringLiteral("ext"));
     if (!extensions.isEmpty()) {
@@ -170,10 +172,8 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--movie-header-fallback] [--mtime] [--ext EXT]... "
-        "PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--movie-header-fallback] [--mtime] [--ext EXT]... "
-        "PATH...\n"
+        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]... PATH...\n"
+        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]... PATH...\n"
         "       dalvane-cli undo [--list | BATCH_ID]\n");
 }
 
@@ -198,12 +198,17 @@ a folder is passed over. A movie or folder named directly is always read, throug
 file whose name is not valid UTF-8 is reported, not read.
 
 The recording date is the one the movie's metadata names with its zone (source "metadata"). Most
-Android phones, GoPro and DJI cameras write none; their movie header holds a creation time instead.
+Android phones, GoPro, DJI and Sony cameras write none; they leave other dates instead.
 
-  --movie-header-fallback
-               when the metadata names no recording date, take the movie header's creation time
-               (source "movie header"): UTC by the file format; some cameras write local time.
-               Times that are placeholders (before 1990, or more than a day ahead) are passed over
+  --fallback, --movie-header-fallback
+               when the metadata names no recording date with its zone, decide one from the other
+               dates the movie carries: a date with its own offset (XMP, user data, Sony's XML)
+               or a Google Takeout sidecar; else the movie header, read as UTC or as the camera's
+               local time from a zone tag, a GPS time or a file name such as VID_20240501_093000
+               (without any, assumed UTC); else a local-time file name alone, in this computer's
+               zone. The source column says which. Placeholder times (before 1990, or more than a
+               day ahead) are passed over; dates that disagree by more than two minutes are a
+               "conflict", which fix never changes
   --mtime      set the modification time to the recording date too, wherever the file can be
                changed (a disk mounted read-write, a file of your own), also on disks that cannot
                store a creation date (ext4, Btrfs, XFS, tmpfs): what file managers sort by.
@@ -212,9 +217,10 @@ Android phones, GoPro and DJI cameras write none; their movie header holds a cre
                with the write and cannot be put back
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
-               "canStoreCreationDate" and "cannotStoreReason"; with --mtime also "modifiedStr",
-               "isModifiedSame", "canChangeModificationTime", "canSetModificationTime" and
-               "cannotSetModificationTimeReason"
+               "canStoreCreationDate" and "cannotStoreReason"; with --fallback also "evidence"
+               (each date found: "source", "text", "moment") and "conflict"; with --mtime also
+               "modifiedStr", "isModifiedSame", "canChangeModificationTime",
+               "canSetModificationTime" and "cannotSetModificationTimeReason"
   --dry-run    fix: show what would change and change nothing
   --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
@@ -223,7 +229,8 @@ Android phones, GoPro and DJI cameras write none; their movie header holds a cre
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
 creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver; with
 --mtime, and its modification time cannot be set either), would change (fix --dry-run), changed,
-failed. With --mtime the table has a MODIFIED column after CREATED.
+failed, conflict (--fallback: dates in the movie disagree). With --mtime the table has a MODIFIED
+column after CREATED.
 
 Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
 (~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is

@@ -116,6 +116,12 @@ void JsonLine::add(QLatin1String key, std::optional<bool> flag) {
     m_members.push_back({key, start, m_values.size() - start});
 }
 
+void JsonLine::addJson(QLatin1String key, const QByteArray& json) {
+    const qsizetype start = m_values.size();
+    m_values += json;
+    m_members.push_back({key, start, json.size()});
+}
+
 QByteArray JsonLine::finished() {
     std::sort(m_members.begin(), m_members.end(),
               [](const Member& a, const Member& b) { return a.key < b.key; });

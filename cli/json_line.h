@@ -16,6 +16,8 @@ public:
     // Absent texts and flags are written as null.
     void add(QLatin1String key, const std::optional<QString>& text);
     void add(QLatin1String key, std::optional<bool> flag);
+    // `json` is a JSON value already written, such as an array of finished lines.
+    void addJson(QLatin1String key, const QByteArray& json);
 
     // The object, its keys in ascending order as QJsonObject keeps them.
     QByteArray finished();

@@ -2,6 +2,7 @@
 
 #include "cli/console.h"
 #include "cli/json_line.h"
+#include "core/date_time.h"
 
 #include <QStringList>
 #include <span>
@@ -27,6 +28,8 @@ QString statusText(core::MovieStatus status, Command command) {
         return QStringLiteral("changed");
     case core::MovieStatus::Failed:
         return QStringLiteral("failed");
+    case core::MovieStatus::Conflict:
+        return QStringLiteral("conflict");
     }
     return {};
 }
@@ -99,10 +102,30 @@ private:
     const bool m_modificationTime;
 };
 
+// [{"moment":…,"source":…,"text":…},…], each object as the line writes its own.
+QByteArray evidenceArray(const QList<core::RecordingEvidence>& evidence) {
+    QByteArray array = "[";
+    for (const core::RecordingEvidence& found : evidence) {
+        if (array.size() > 1) {
+            array += ',';
+        }
+        JsonLine object;
+        object.add(QLatin1String("source"), found.source);
+        object.add(QLatin1String("text"), found.text);
+        object.add(QLatin1String("moment"),
+                   found.moment.isValid()
+                       ? std::optional(core::formatInternetDateTime(found.moment))
+                       : std::nullopt);
+        array += object.finished();
+    }
+    return array + ']';
+}
+
 class JsonLinesWriter : public RowWriter {
 public:
-    explicit JsonLinesWriter(Console& console)
-        : m_console(console) {}
+    JsonLinesWriter(Console& console, bool withEvidence)
+        : m_console(console)
+        , m_withEvidence(withEvidence) {}
 
     void writeRow(const MovieRow& row) override {
         // The keys a record holds only with a recording date are written as null without one, so
@@ -127,19 +150,29 @@ public:
             line.add(FileRecord::cannotSetModificationTimeReasonKey,
                      row.record.cannotSetModificationTimeReason);
         }
+        if (m_withEvidence) {
+            line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));
+            line.add(FileRecord::conflictKey, row.record.conflict);
+        }
         m_console.writeResult(line.finished());
     }
 
 private:
     Console& m_console;
+    const bool m_withEvidence;
 };
 
 } // namespace
 
 MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
     const core::MovieStatus status = core::movieStatus(record);
-    return {path, record, status,
-            status == core::MovieStatus::CannotStore ? record.cannotChangeReason() : QString()};
+    QString why;
+    if (status == core::MovieStatus::CannotStore) {
+        why = record.cannotChangeReason();
+    } else if (status == core::MovieStatus::Conflict) {
+        why = record.conflictText;
+    }
+    return {path, record, status, why};
 }
 
 std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command,
@@ -147,8 +180,8 @@ std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command,
     return std::make_unique<TableWriter>(console, command, modificationTime);
 }
 
-std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console) {
-    return std::make_unique<JsonLinesWriter>(console);
+std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console, bool withEvidence) {
+    return std::make_unique<JsonLinesWriter>(console, withEvidence);
 }
 
 } // namespace dalvane::cli

@@ -36,8 +36,9 @@ public:
     static std::unique_ptr<RowWriter> table(Console& console, Command command,
                                             bool modificationTime = false);
     // One JSON object per line with the path and the record's keys as the application names them;
-    // the modification time's keys only for a record read with it.
-    static std::unique_ptr<RowWriter> jsonLines(Console& console);
+    // the modification time's keys only for a record read with it; with `withEvidence` (other
+    // dates turned on), also "evidence" and "conflict".
+    static std::unique_ptr<RowWriter> jsonLines(Console& console, bool withEvidence = false);
 };
 
 } // namespace dalvane::cli

@@ -223,7 +223,7 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
 
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
-        json ? RowWriter::jsonLines(m_console)
+        json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback)
              : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime);
     auto reading = readInOrder(std::move(movies),
                                [&writer](const QString& path, const core::FileRecord& record) {

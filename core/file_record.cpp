@@ -21,7 +21,31 @@ QString FileRecord::recordingText() const {
 }
 
 QString FileRecord::recordingSourceNote() const {
-    return recordingSource == movieHeaderSource ? QString(movieHeaderNote) : QString();
+    if (conflict) {
+        return QStringLiteral("The dates in the file disagree: %1.").arg(conflictText);
+    }
+    if (!recordingSource || recordingSource == metadataSource) {
+        return {};
+    }
+    if (recordingSource == assumedUtcSource) {
+        return QStringLiteral("Recording date from the %1: %2.")
+            .arg(*recordingSource, movieHeaderNote);
+    }
+    return QStringLiteral("Recording date from the %1.").arg(*recordingSource);
+}
+
+QString FileRecord::evidenceText() const {
+    QStringList lines;
+    for (const RecordingEvidence& found : evidence) {
+        QString line = found.source + QStringLiteral(": ") + found.text;
+        if (found.moment.isValid()) {
+            line += QStringLiteral(" (") +
+                    found.moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) +
+                    QLatin1Char(')');
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
 }
 
 QString FileRecord::cannotChangeReason() const {
@@ -84,6 +108,18 @@ QVariantMap FileRecord::toVariantMap() const {
     }
     if (cannotSetModificationTimeReason) {
         map.insert(cannotSetModificationTimeReasonKey, *cannotSetModificationTimeReason);
+    }
+    if (!evidence.isEmpty()) {
+        QVariantList found;
+        for (const RecordingEvidence& item : evidence) {
+            found << QVariantMap{{QStringLiteral("source"), item.source},
+                                 {QStringLiteral("text"), item.text},
+                                 {QStringLiteral("moment"), orNull(item.moment)}};
+        }
+        map.insert(evidenceKey, found);
+    }
+    if (conflict) {
+        map.insert(conflictKey, conflictText);
     }
     return map;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/evidence_resolver.h"
+
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
@@ -41,11 +43,15 @@ struct FileRecord {
     // What the last batch did to the movie.
     enum class ChangeResult { None, Changed, Failed };
     static constexpr QLatin1String recordingSourceKey{"recordingSource"};
+    // Only with other dates turned on.
+    static constexpr QLatin1String evidenceKey{"evidence"};
+    static constexpr QLatin1String conflictKey{"conflict"};
 
-    // Where a recording date was found, the value of "recordingSource".
+    // Where a recording date was found, the value of "recordingSource": the metadata, or the
+    // tier and sources that decided it from other evidence ("movie header, assumed UTC").
     static constexpr QLatin1String metadataSource{"metadata"};
-    static constexpr QLatin1String movieHeaderSource{"movie header"};
-    // What a user is told beside a date from the movie header.
+    static constexpr QLatin1String assumedUtcSource{"movie header, assumed UTC"};
+    // What a user is told beside a movie header assumed to be UTC.
     static constexpr QLatin1String movieHeaderNote{
         "UTC by the file format; some cameras write local time"};
 
@@ -78,8 +84,13 @@ struct FileRecord {
     // Why the change failed, in a user's words, for ChangeResult::Failed.
     QString changeFailure;
 
-    // metadataSource or movieHeaderSource; absent without a recording date.
+    // metadataSource or how the evidence decided; absent without a recording date.
     std::optional<QString> recordingSource;
+    // With other dates turned on: every date and clue the movie carries, and whether two
+    // independent ones disagree (then there is no recording date and `conflictText` says which).
+    QList<RecordingEvidence> evidence;
+    bool conflict = false;
+    QString conflictText;
 
     // With the modification time as a target (read so), and only then: the modification time as the
     // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with
@@ -106,8 +117,12 @@ struct FileRecord {
     // either.
     QString cannotChangeReason() const;
 
-    // movieHeaderNote for a date from the movie header; empty otherwise.
+    // Where a recording date that did not come from the metadata was found, in a sentence (with
+    // movieHeaderNote for a header assumed to be UTC), or what disagrees; empty otherwise.
     QString recordingSourceNote() const;
+    // The evidence one line each: source, the text as found and its moment in UTC where it has
+    // one.
+    QString evidenceText() const;
 
     // The record as one map, for tests that compare records whole; the front ends read the
     // fields.

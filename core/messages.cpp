@@ -34,6 +34,10 @@ struct Keys {
     QString cannotSetModificationTimeReason{QStringLiteral("cannotSetModificationTimeReason")};
     QString creationDateFailure{QStringLiteral("creationDateFailure")};
     QString modificationTimeFailure{QStringLiteral("modificationTimeFailure")};
+    QString evidence{QStringLiteral("evidence")};
+    QString withEvidence{QStringLiteral("withEvidence")};
+    QString source{QStringLiteral("source")};
+    QString text{QStringLiteral("text")};
     // Of a metadata entry.
     QString format{QStringLiteral("format")};
     QString commonKey{QStringLiteral("commonKey")};
@@ -242,6 +246,14 @@ engine::Value MovieReply::toValue() const {
     addText(k.cannotSetModificationTimeReason, cannotSetModificationTimeReason);
     addText(k.creationDateFailure, creationDateFailure);
     addText(k.modificationTimeFailure, modificationTimeFailure);
+    if (!evidence.isEmpty()) {
+        engine::ValueList found;
+        found.reserve(std::size_t(evidence.size()));
+        for (const EvidenceEntry& entry : evidence) {
+            found.push_back(engine::ValueMap{{k.source, entry.source}, {k.text, entry.text}});
+        }
+        reply.emplace_back(k.evidence, std::move(found));
+    }
     return reply;
 }
 
@@ -286,6 +298,18 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
     reply.cannotSetModificationTimeReason = textIfText(value, k.cannotSetModificationTimeReason);
     reply.creationDateFailure = textIfText(value, k.creationDateFailure);
     reply.modificationTimeFailure = textIfText(value, k.modificationTimeFailure);
+    if (const engine::Value* evidence = value.find(k.evidence);
+        evidence != nullptr && evidence->isList()) {
+        for (const engine::Value& item : evidence->toList()) {
+            const std::optional<QString> source =
+                item.isMap() ? textIfText(item, k.source) : std::nullopt;
+            const std::optional<QString> text =
+                item.isMap() ? textIfText(item, k.text) : std::nullopt;
+            if (source && text) {
+                reply.evidence << EvidenceEntry{*source, *text};
+            }
+        }
+    }
     return reply;
 }
 
@@ -293,6 +317,9 @@ engine::Value ReadRequest::toValue() const {
     engine::ValueMap arguments{{keys().filePath, filePath}};
     if (modificationTime) {
         arguments.emplace_back(keys().modificationTime, true);
+    }
+    if (withEvidence) {
+        arguments.emplace_back(keys().withEvidence, true);
     }
     return arguments;
 }
@@ -304,10 +331,11 @@ std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments
     const std::optional<QString> filePath = textIfText(arguments, keys().filePath);
     const std::optional<bool> modificationTime =
         optionalFlag(arguments, keys().modificationTime, false);
-    if (!filePath || !modificationTime) {
+    const std::optional<bool> withEvidence = optionalFlag(arguments, keys().withEvidence, false);
+    if (!filePath || !modificationTime || !withEvidence) {
         return std::nullopt;
     }
-    return ReadRequest{*filePath, *modificationTime};
+    return ReadRequest{*filePath, *modificationTime, *withEvidence};
 }
 
 engine::Value ChangeRequest::toValue() const {

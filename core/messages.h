@@ -28,6 +28,15 @@ struct MetadataEntry {
     friend bool operator==(const MetadataEntry&, const MetadataEntry&) = default;
 };
 
+// A date, or what tells how to read one, found beside the metadata: its source as
+// protocol::evidence names it and its text as found.
+struct EvidenceEntry {
+    QString source;
+    QString text;
+
+    friend bool operator==(const EvidenceEntry&, const EvidenceEntry&) = default;
+};
+
 // The answer to a read, and to a change, which reads the file again after it.
 struct MovieReply {
     // In the order the host read them.
@@ -57,6 +66,8 @@ struct MovieReply {
     // words.
     std::optional<QString> creationDateFailure = std::nullopt;
     std::optional<QString> modificationTimeFailure = std::nullopt;
+    // Only when the read asked for it; in the order found.
+    QList<EvidenceEntry> evidence = {};
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,
@@ -72,9 +83,11 @@ struct ReadRequest {
     QString filePath;
     // Asks for the file's modification time and whether it can be set too.
     bool modificationTime = false;
+    // Also the other dates the movie and the files beside it hold (MovieReply::evidence).
+    bool withEvidence = false;
 
     engine::Value toValue() const;
-    // Nothing without a path, or with a modificationTime that is no flag.
+    // Nothing without a path, or with a modificationTime or withEvidence that is no flag.
     static std::optional<ReadRequest> fromValue(const engine::Value& arguments);
 
     friend bool operator==(const ReadRequest&, const ReadRequest&) = default;

@@ -1,6 +1,7 @@
 #include "core/metadata_service.h"
 
 #include "core/date_time.h"
+#include "core/evidence_resolver.h"
 #include "core/messages.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
@@ -44,12 +45,11 @@ void logReply(const MovieReply& reply) {
 }
 
 // Never fails: every failure yields the empty reply and one "[MOV META ERROR] " debug line.
-QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, QString filePath,
-                                  bool modificationTime = false) {
+QCoro::Task<MovieReply> readMovie(const engine::MethodChannel& channel, ReadRequest request) {
     std::optional<MovieReply> reply;
     QString failure;
     try {
-        const engine::Value arguments = ReadRequest{filePath, modificationTime}.toValue();
+        const engine::Value arguments = request.toValue();
         // Calls are made in statements of their own: GCC 12 mishandles temporaries inside co_await.
         auto call = channel.invokeMethod(protocol::method::getMovAllMetadata, arguments);
         const engine::Value answer = co_await call;
@@ -122,6 +122,29 @@ QDateTime earliestStorableCreationDate() {
     return QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+// The recording date the metadata names with its zone stays first and alone; without one, the
+// evidence decides. The record gets the evidence either way.
+std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const MovieReply& reply,
+                                                std::optional<RecordingDate> fromMetadata,
+                                                const QDateTime& now, FileRecord& record) {
+    const QString header = reply.movieHeaderCreationDate.value_or(QString());
+    if (!header.isEmpty() && !parseDateTime(header, DateTimeForm::Internet)) {
+        throw DateFormatError(header);
+    }
+    const MovieClues clues{reply.metadata, header, reply.evidence,
+                           filePath.mid(filePath.lastIndexOf(u'/') + 1)};
+    // Asking for the system's zone reads three files each time: once per run is enough.
+    static const QTimeZone localZone = QTimeZone::systemTimeZone();
+    EvidenceDecision decision = decideFromEvidence(clues, now, localZone);
+    record.evidence = std::move(decision.evidence);
+    if (fromMetadata) {
+        return fromMetadata;
+    }
+    record.conflict = !decision.conflict.isEmpty();
+    record.conflictText = decision.conflict;
+    return decision.recording;
+}
+
 } // namespace
 
 MetadataService::MetadataService()
@@ -131,7 +154,7 @@ MetadataService::MetadataService(engine::BinaryMessenger& messenger)
     : m_channel(protocol::channelName, messenger) {}
 
 QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) const {
-    auto read = readMovie(m_channel, filePath);
+    auto read = readMovie(m_channel, ReadRequest{filePath});
     const MovieReply reply = co_await read;
     co_return reply.toValue().toVariant().toMap();
 }
@@ -139,7 +162,8 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options,
                                                          DateTargets targets) const {
-    auto read = readMovie(m_channel, filePath, targets.modificationTime);
+    auto read = readMovie(
+        m_channel, ReadRequest{filePath, targets.modificationTime, options.movieHeaderFallback});
     const MovieReply reply = co_await read;
 
     FileRecord record;
@@ -161,9 +185,10 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     }
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::optional<RecordingDate> recording =
-        findRecordingDate(recordingValue(reply.metadata),
-                          reply.movieHeaderCreationDate.value_or(QString()), options, now);
+    std::optional<RecordingDate> recording = findRecordingDate(recordingValue(reply.metadata));
+    if (options.movieHeaderFallback) {
+        recording = decideWithEvidence(filePath, reply, std::move(recording), now, record);
+    }
     if (!recording) {
         co_return record;
     }

@@ -11,6 +11,9 @@ MovieStatus movieStatus(const FileRecord& record) {
     case FileRecord::ChangeResult::None:
         break;
     }
+    if (record.conflict) {
+        return MovieStatus::Conflict;
+    }
     if (record.canChangeAnyDate()) {
         return MovieStatus::WouldChange;
     }

@@ -22,6 +22,8 @@ enum class MovieStatus {
     // What the last batch did to the movie.
     Changed,
     Failed,
+    // With other dates turned on: dates in the file disagree, and nothing is changed.
+    Conflict,
 };
 
 MovieStatus movieStatus(const FileRecord& record);

@@ -42,4 +42,27 @@ inline constexpr QLatin1String commonKey{"creationDate"};
 inline constexpr QLatin1String identifier{"com.apple.quicktime.creationdate"};
 } // namespace recording
 
+// What a read asked for its evidence ("withEvidence": true) answers beside the metadata: a list of
+// {"source", "text"}, the text as found. The other dates the metadata items carry (a QuickTime
+// creation date without a zone, ©day, Samsung's offset) are read from the items themselves.
+namespace evidence {
+// Seconds, decimal.
+inline constexpr QLatin1String movieDuration{"movieDuration"};
+inline constexpr QLatin1String xmpCreateDate{"xmp:CreateDate"};
+inline constexpr QLatin1String xmpDateCreated{"photoshop:DateCreated"};
+inline constexpr QLatin1String xmpDateTimeOriginal{"exif:DateTimeOriginal"};
+// Minutes east of UTC.
+inline constexpr QLatin1String goProTimeZone{"goProTimeZone"};
+// GPSU's "yymmddhhmmss.sss", or an internet date-time in UTC.
+inline constexpr QLatin1String gpsTime{"gpsTime"};
+inline constexpr QLatin1String sonyCreationDate{"sonyCreationDate"};
+// Seconds since 1970 in UTC.
+inline constexpr QLatin1String takeoutTakenTime{"takeoutTakenTime"};
+// Metadata items that are evidence.
+inline constexpr QLatin1String samsungUtcOffset{"com.samsung.android.utc_offset"};
+inline constexpr QLatin1String userDataDay{"udta/%A9day"};
+inline constexpr QLatin1String iTunesDay{"itsk/%A9day"};
+inline constexpr QLatin1String isoUserDataDate{"uiso/date"};
+} // namespace evidence
+
 } // namespace dalvane::core::protocol

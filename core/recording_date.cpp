@@ -6,49 +6,20 @@
 
 namespace dalvane::core {
 
-namespace {
-
-std::optional<RecordingDate> fromMetadata(const std::optional<QString>& value) {
-    if (!value) {
+std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& recordingValue) {
+    if (!recordingValue) {
         return std::nullopt;
     }
-    const std::optional<RecordingStamp> stamp = findRecordingStamp(*value);
+    const std::optional<RecordingStamp> stamp = findRecordingStamp(*recordingValue);
     if (!stamp) {
         return std::nullopt;
     }
-    const std::optional<QDateTime> instant = parseDateTime(*value, DateTimeForm::Any);
+    const std::optional<QDateTime> instant = parseDateTime(*recordingValue, DateTimeForm::Any);
     if (!instant) {
-        throw DateFormatError(*value);
+        throw DateFormatError(*recordingValue);
     }
-    return RecordingDate{*instant, stamp->localDateTime, stamp->zone, FileRecord::metadataSource};
-}
-
-std::optional<RecordingDate> fromMovieHeader(const QString& movieHeaderDate, const QDateTime& now) {
-    if (movieHeaderDate.isEmpty()) {
-        return std::nullopt;
-    }
-    const std::optional<QDateTime> instant = parseDateTime(movieHeaderDate, DateTimeForm::Internet);
-    if (!instant) {
-        throw DateFormatError(movieHeaderDate);
-    }
-    if (!isPlausibleHeaderTime(*instant, now)) {
-        return std::nullopt;
-    }
-    const QDateTime utc = instant->toUTC();
-    return RecordingDate{utc, utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")),
-                         QStringLiteral("Z"), FileRecord::movieHeaderSource};
-}
-
-} // namespace
-
-std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& recordingValue,
-                                               const QString& movieHeaderDate,
-                                               RecordingDateOptions options, const QDateTime& now) {
-    std::optional<RecordingDate> found = fromMetadata(recordingValue);
-    if (!found && options.movieHeaderFallback) {
-        found = fromMovieHeader(movieHeaderDate, now);
-    }
-    return found;
+    return RecordingDate{*instant, stamp->localDateTime, stamp->zone,
+                         QString(FileRecord::metadataSource)};
 }
 
 bool isPlausibleHeaderTime(const QDateTime& time, const QDateTime& now) {

@@ -8,9 +8,10 @@
 namespace dalvane::core {
 
 struct RecordingDateOptions {
-    // When the metadata names no recording date, take the movie header's creation time instead.
-    // Off unless the user turns it on: the header holds UTC by the file format's definition, yet
-    // some camera families write their local time there.
+    // When the metadata names no recording date with its zone, decide one from the other dates the
+    // movie carries (its header, XMP, a GPS time, its name, a sidecar; see decideFromEvidence).
+    // Off unless the user turns it on: whether a camera's header holds UTC or its local time
+    // depends on the camera, and is only known from the evidence.
     bool movieHeaderFallback = false;
 };
 
@@ -19,24 +20,20 @@ struct RecordingDate {
     QDateTime instant;
     // "YYYY-MM-DDTHH:MM:SS" in the zone below, without a fraction.
     QString localDateTime;
-    // As the metadata writes it; "Z" for the movie header.
+    // As the metadata writes it; the decided offset, or "Z" for UTC, for a date decided from
+    // other evidence.
     QString zone;
-    // FileRecord::metadataSource or FileRecord::movieHeaderSource.
-    QLatin1String source;
+    // FileRecord::metadataSource, or the tier and the sources that decided it.
+    QString source;
 };
 
 // The recording date of a movie from the value of its first metadata entry that names the
-// recording date (nothing when no entry does, an empty text when that entry has no value) and its
-// movie header's creation date (empty without one), or nothing. The value gives a date when it
-// holds a stamp with a zone (findRecordingStamp). Without such a date, and with the fallback on,
-// the header's time counts unless it is a placeholder (isPlausibleHeaderTime).
+// recording date (nothing when no entry does, an empty text when that entry has no value), or
+// nothing. The value gives a date when it holds a stamp with a zone (findRecordingStamp).
 //
 // Throws DateFormatError when the value holds a stamp but is, as a whole, no date-time (text before
-// or after the stamp, a month 13), or when a header date that is consulted is no internet
-// date-time.
-std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& recordingValue,
-                                               const QString& movieHeaderDate,
-                                               RecordingDateOptions options, const QDateTime& now);
+// or after the stamp, a month 13).
+std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& recordingValue);
 
 // Whether a movie header's creation time can be a recording: encoders that know no time write zero
 // (1904-01-01) or the Unix epoch, and a clock that was never set gives a time long past or ahead.

@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     static const QString path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
-    const dalvane::media::MovieMetadata metadata = dalvane::media::readMovieMetadata(path);
+    // With the other dates asked for, the reader walks every box it would walk without them, and
+    // more: the XMP and GoPro boxes, the sample tables of each track, the boxes after moov.
+    const dalvane::media::MovieMetadata metadata =
+        dalvane::media::readMovieMetadata(path, {.collectEvidence = true});
 
     // What callers rely on beyond not crashing: no empty format is listed, no more items nor
     // longer values than the caps, and a movie header's creation time is a valid instant in UTC
@@ -53,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto& created = metadata.movieHeaderCreationTime) {
         if (!created->isValid() || created->timeSpec() != Qt::UTC ||
             created->date().year() < 1904 || created->date().year() > 9999) {
+            std::abort();
+        }
+    }
+    // Each piece of evidence is a short text: a date, a zone, a length.
+    for (const auto& found : metadata.evidence) {
+        if (found.text.size() > 64) {
             std::abort();
         }
     }

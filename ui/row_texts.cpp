@@ -90,6 +90,8 @@ QString status(MovieStatus status) {
         return QStringLiteral("Changed");
     case MovieStatus::Failed:
         return QStringLiteral("Failed");
+    case MovieStatus::Conflict:
+        return QStringLiteral("Conflict");
     }
     return {};
 }
@@ -104,6 +106,8 @@ QString statusDetail(const FileRecord& record) {
         return record.cannotChangeReason();
     case MovieStatus::Failed:
         return record.changeFailure;
+    case MovieStatus::Conflict:
+        return QStringLiteral("Dates in the file disagree; it is left as it is.");
     case MovieStatus::NoRecordingDate:
     case MovieStatus::Unreadable:
         return QStringLiteral("The movie's metadata names no recording date.");

@@ -33,6 +33,7 @@ QHash<int, QByteArray> FileRecordRoles::names() {
         {StatusDetailRole, QByteArrayLiteral("statusDetail")},
         {LocalDatesRole, QByteArrayLiteral("localDates")},
         {RecordingSourceNoteRole, QByteArrayLiteral("recordingSourceNote")},
+        {EvidenceTextRole, QByteArrayLiteral("evidenceText")},
     };
 }
 
@@ -61,6 +62,8 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
         return row_texts::localDates(record);
     case RecordingSourceNoteRole:
         return record.recordingSourceNote();
+    case EvidenceTextRole:
+        return record.evidenceText();
     default:
         return {};
     }

@@ -27,8 +27,10 @@ namespace dalvane::ui {
 //   statusDetail         what follows from the status in a sentence: the date the creation date
 //                        will get or got, or why it cannot or did not; empty when nothing does
 //   localDates           both dates in this computer's time zone, for reading; empty with neither
-//   recordingSourceNote  what a user must know about where the recording date came from; empty
-//                        when nothing
+//   recordingSourceNote  what a user must know about where the recording date came from, or which
+//                        dates disagree; empty when nothing
+//   evidenceText         every date the movie carries, one a line, with other dates turned on;
+//                        empty otherwise
 struct FileRecordRoles {
     enum Role {
         PathRole = Qt::UserRole + 1,
@@ -42,6 +44,7 @@ struct FileRecordRoles {
         StatusDetailRole,
         LocalDatesRole,
         RecordingSourceNoteRole,
+        EvidenceTextRole,
     };
 
     static QHash<int, QByteArray> names();
@@ -73,6 +76,7 @@ enum Status {
     Unreadable = static_cast<int>(core::MovieStatus::Unreadable),
     Changed = static_cast<int>(core::MovieStatus::Changed),
     Failed = static_cast<int>(core::MovieStatus::Failed),
+    Conflict = static_cast<int>(core::MovieStatus::Conflict),
 };
 Q_ENUM_NS(Status)
 } // namespace movie_status_qml

@@ -16,6 +16,7 @@
 #include "platform/files/page_cache.h"
 #include "platform/files/regular_file.h"
 #include "platform/media/movie_metadata_reader.h"
+#include "platform/media/sidecar_dates.h"
 
 #include <memory>
 #include <variant>
@@ -48,6 +49,40 @@ core::MovieReply movieReply(const media::MovieMetadata& movie, const QString& cr
         reply.limits << limit;
     }
     return reply;
+}
+
+QLatin1String evidenceSource(media::Evidence::Kind kind) {
+    namespace names = protocol::evidence;
+    switch (kind) {
+    case media::Evidence::Kind::MovieDuration:
+        return names::movieDuration;
+    case media::Evidence::Kind::XmpCreateDate:
+        return names::xmpCreateDate;
+    case media::Evidence::Kind::XmpPhotoshopDateCreated:
+        return names::xmpDateCreated;
+    case media::Evidence::Kind::XmpExifDateTimeOriginal:
+        return names::xmpDateTimeOriginal;
+    case media::Evidence::Kind::GoProTimeZone:
+        return names::goProTimeZone;
+    case media::Evidence::Kind::GpsTime:
+        return names::gpsTime;
+    case media::Evidence::Kind::SonyCreationDate:
+        return names::sonyCreationDate;
+    case media::Evidence::Kind::TakeoutTakenTime:
+        break;
+    }
+    return names::takeoutTakenTime;
+}
+
+// The other dates of the movie, and those of the files beside it.
+void addEvidence(core::MovieReply& reply, const media::MovieMetadata& movie,
+                 const QString& filePath) {
+    for (const media::Evidence& found : movie.evidence) {
+        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text};
+    }
+    for (const media::Evidence& found : media::readSidecarDates(filePath)) {
+        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text};
+    }
 }
 
 // Whether the file's volume can store a creation date, found without writing.
@@ -85,25 +120,29 @@ void addModificationTime(core::MovieReply& reply, const files::RegularFile& file
 // The metadata, the creation date and the identity all come from one open descriptor, so the
 // identity is that of the file whose dates the answer shows. What the caller already knows of the
 // file (its creation date, what its volume can store) is not asked again.
-core::MovieReply readOpened(const files::RegularFile& file, const QString& creationDateFs,
-                            const files::CreationDateSupport& support, bool modificationTime) {
-    const media::MovieMetadata movie =
-        media::readMovieMetadata(file.descriptor(), file.identity().size);
+core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequest& request,
+                            const QString& creationDateFs,
+                            const files::CreationDateSupport& support) {
+    const media::MovieMetadata movie = media::readMovieMetadata(
+        file.descriptor(), file.identity().size, {.collectEvidence = request.withEvidence});
     core::MovieReply reply = movieReply(movie, creationDateFs);
+    if (request.withEvidence) {
+        addEvidence(reply, movie, request.filePath);
+    }
     addSupport(reply, support);
     reply.fileIdentity = file.identity().toText();
     if (movie.readErrorCode != 0) {
         reply.unreadableReason = files::systemFailure(movie.readErrorCode).description;
     }
-    if (modificationTime) {
+    if (request.modificationTime) {
         addModificationTime(reply, file);
     }
     return reply;
 }
 
-core::MovieReply readOpened(const files::RegularFile& file, bool modificationTime = false) {
-    return readOpened(file, formatted(files::readCreationDate(file)),
-                      files::creationDateSupport(file), modificationTime);
+core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequest& request) {
+    return readOpened(file, request, formatted(files::readCreationDate(file)),
+                      files::creationDateSupport(file));
 }
 
 // The answer to a read, found without leaving this thread.
@@ -112,7 +151,7 @@ core::MovieReply readMovie(const QString& filePath) {
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         return unreadableReply(filePath, *failure);
     }
-    return readOpened(std::get<files::RegularFile>(opened));
+    return readOpened(std::get<files::RegularFile>(opened), core::ReadRequest{filePath});
 }
 
 // The answer holds the reply as the value it is sent as, so that sending it copies nothing.
@@ -207,30 +246,28 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
 void MetadataBridge::getMovAllMetadata(const core::ReadRequest& request,
                                        OrderedAnswers::Place place,
                                        std::optional<ChangedFile> changed) {
-    const QString& filePath = request.filePath;
     // The read after a change: the file was just written through this descriptor, its date read
     // back, and its volume took the date.
-    if (changed && changed->path == filePath) {
-        m_answers.answer(place, success(readOpened(changed->file, changed->creationDateFs,
-                                                   {true, {}}, request.modificationTime)));
+    if (changed && changed->path == request.filePath) {
+        m_answers.answer(place, success(readOpened(changed->file, request, changed->creationDateFs,
+                                                   {true, {}})));
         return;
     }
-    auto opened = files::RegularFile::open(filePath);
+    auto opened = files::RegularFile::open(request.filePath);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         m_answers.answer(place, success(unreadableReply(request.filePath, *failure)));
         return;
     }
     auto file =
         std::make_shared<files::RegularFile>(std::move(std::get<files::RegularFile>(opened)));
-    const bool modificationTime = request.modificationTime;
     // A system that cannot tell has its movies read here, one after another, as they always were.
     if (files::startIsInMemory(file->descriptor(), file->identity().size).value_or(true)) {
-        m_answers.answer(place, success(readOpened(*file, modificationTime)));
+        m_answers.answer(place, success(readOpened(*file, request)));
         return;
     }
-    m_readers.start([&answers = m_answers, place, file, modificationTime] {
+    m_readers.start([&answers = m_answers, place, file, request] {
         files::adviseScatteredReads(file->descriptor());
-        answers.answer(place, success(readOpened(*file, modificationTime)));
+        answers.answer(place, success(readOpened(*file, request)));
     });
 }
 

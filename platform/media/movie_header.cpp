@@ -43,4 +43,34 @@ std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Bo
     return epoch.addSecs(qint64(*seconds));
 }
 
+std::optional<double> readMovieHeaderDuration(BoxSource& source, const Box& mvhd) {
+    // Version 0: creation and modification times, time scale, duration, each 32 bits; version 1:
+    // the times and the duration 64 bits.
+    constexpr qint64 version0End = versionAndFlagsSize + 16;
+    constexpr qint64 version1End = versionAndFlagsSize + 28;
+    const qint64 wanted = std::min(mvhd.payloadSize(), version1End);
+    if (wanted < version0End) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> payload = source.bytes(mvhd.payloadBegin, wanted);
+    if (!payload) {
+        return std::nullopt;
+    }
+    ByteCursor cursor(*payload);
+    const std::optional<quint32> versionAndFlags = cursor.number<quint32>();
+    std::optional<quint32> timeScale;
+    std::optional<quint64> duration;
+    if (versionAndFlags && *versionAndFlags >> 24 == 0 && cursor.skip(8)) {
+        timeScale = cursor.number<quint32>();
+        duration = cursor.number<quint32>();
+    } else if (versionAndFlags && *versionAndFlags >> 24 == 1 && cursor.skip(16)) {
+        timeScale = cursor.number<quint32>();
+        duration = cursor.number<quint64>();
+    }
+    if (!timeScale || !duration || *timeScale == 0) {
+        return std::nullopt;
+    }
+    return double(*duration) / double(*timeScale);
+}
+
 } // namespace dalvane::media

@@ -15,4 +15,8 @@ struct Box;
 // written, for the caller to judge.
 std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Box& mvhd);
 
+// The movie's length in seconds (duration over time scale), or nothing for a header without
+// a time scale, too short, or of another version.
+std::optional<double> readMovieHeaderDuration(BoxSource& source, const Box& mvhd);
+
 } // namespace dalvane::media

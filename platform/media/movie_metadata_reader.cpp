@@ -1,9 +1,11 @@
 #include "platform/media/movie_metadata_reader.h"
 
 #include "platform/media/box_source.h"
+#include "platform/media/embedded_dates.h"
 #include "platform/media/format_items.h"
 #include "platform/media/meta_box_parser.h"
 #include "platform/media/movie_header.h"
+#include "platform/media/telemetry_track.h"
 #include "platform/media/user_data_parser.h"
 
 #include <QFile>
@@ -15,24 +17,73 @@ namespace dalvane::media {
 
 namespace {
 
+// The user type of the top-level `uuid` box that holds an XMP packet.
+constexpr char xmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+constexpr qint64 uuidSize = 16;
+// Version and flags in front of the children of an ISO `meta` box and the text of `xml `.
+constexpr qint64 fullBoxFieldsSize = 4;
+
 // Metadata lives in `moov/meta` (phones) and `moov/udta` (everything else), the header's
 // creation time in `moov/mvhd` (usually the first child); tracks, sample tables and media data
 // are stepped over by their sizes, unread. The walk only ever descends moov, udta, meta, ilst,
 // item, data, so however deep a hostile file nests its boxes, the depth read is six at most and
-// nothing recurses.
-void readMovie(BoxSource& source, const Box& moov, FormatItems& items,
-               std::optional<QDateTime>& headerCreationTime) {
+// nothing recurses. With evidence asked for, each track's sample description is looked at too,
+// to find the first sample of a telemetry track (a fixed depth of four more).
+void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMetadata& result,
+               std::vector<Evidence>* evidence) {
     BoxChildren children(source, moov);
     bool headerSeen = false;
+    bool gpsTimeSeen = false;
     while (const auto child = children.next()) {
         if (child->type == fourCc("mvhd") && !headerSeen) {
             headerSeen = true;
-            headerCreationTime = readMovieHeaderCreationTime(source, *child);
+            result.movieHeaderCreationTime = readMovieHeaderCreationTime(source, *child);
+            const auto duration =
+                evidence != nullptr ? readMovieHeaderDuration(source, *child) : std::nullopt;
+            if (duration) {
+                evidence->push_back(
+                    {Evidence::Kind::MovieDuration, QString::number(*duration, 'f', 3)});
+            }
         } else if (child->type == fourCc("meta")) {
             MetaBoxParser(source, items).parse(*child);
         } else if (child->type == fourCc("udta")) {
-            UserDataParser(source, items).parse(*child);
+            UserDataParser(source, items, evidence).parse(*child);
+        } else if (child->type == fourCc("trak") && evidence != nullptr && !gpsTimeSeen) {
+            if (auto time = readTelemetryGpsTime(source, *child)) {
+                gpsTimeSeen = true;
+                evidence->push_back({Evidence::Kind::GpsTime, std::move(*time)});
+            }
         }
+    }
+}
+
+// A top-level `uuid` box with an XMP packet, or a top-level `meta` box with Sony's XML.
+void readTopLevelEvidence(BoxSource& source, const Box& box, std::vector<Evidence>& evidence) {
+    if (box.type == fourCc("uuid")) {
+        const auto userType = source.bytes(box.payloadBegin - uuidSize, uuidSize);
+        if (!userType || *userType != QByteArrayView(xmpUuid, uuidSize)) {
+            return;
+        }
+        const auto packet =
+            source.bytes(box.payloadBegin, std::min(box.payloadSize(), evidenceBytesRead));
+        if (packet) {
+            appendXmpEvidence(*packet, evidence);
+        }
+        return;
+    }
+    BoxChildren children(source, box.payloadBegin + fullBoxFieldsSize, box.end);
+    while (const auto child = children.next()) {
+        if (child->type != fourCc("xml ") || child->payloadSize() < fullBoxFieldsSize) {
+            continue;
+        }
+        const auto xml =
+            source.bytes(child->payloadBegin + fullBoxFieldsSize,
+                         std::min(child->payloadSize() - fullBoxFieldsSize, evidenceBytesRead));
+        const auto date = xml ? sonyCreationDate(*xml) : std::nullopt;
+        if (date) {
+            evidence.push_back({Evidence::Kind::SonyCreationDate, *date});
+        }
+        return;
     }
 }
 
@@ -60,15 +111,24 @@ std::vector<QString> limitsReached(const BoxSource& source, const FormatItems& i
     return reached;
 }
 
-MovieMetadata readFrom(BoxSource& source) {
+MovieMetadata readFrom(BoxSource& source, ReadOptions options) {
     MovieMetadata result;
     FormatItems items;
-    // A top-level box may run past the end of a truncated file; what is there is read.
+    std::vector<Evidence>* evidence = options.collectEvidence ? &result.evidence : nullptr;
+    // A top-level box may run past the end of a truncated file; what is there is read. Without
+    // evidence asked for, nothing after `moov` is: XMP and Sony's XML may follow it.
     BoxChildren topLevel(source, 0, source.size(), Overrun::CutAtParentEnd);
+    bool movieSeen = false;
     while (const auto box = topLevel.next()) {
-        if (box->type == fourCc("moov")) {
-            readMovie(source, *box, items, result.movieHeaderCreationTime);
-            break;
+        if (box->type == fourCc("moov") && !movieSeen) {
+            movieSeen = true;
+            readMovie(source, *box, items, result, evidence);
+            if (evidence == nullptr) {
+                break;
+            }
+        } else if (evidence != nullptr &&
+                   (box->type == fourCc("uuid") || box->type == fourCc("meta"))) {
+            readTopLevelEvidence(source, *box, *evidence);
         }
     }
     result.formats = items.takeFormats();
@@ -87,7 +147,7 @@ MovieMetadata failedRead() {
 
 } // namespace
 
-MovieMetadata readMovieMetadata(const QString& path) noexcept {
+MovieMetadata readMovieMetadata(const QString& path, ReadOptions options) noexcept {
     try {
         if (path.contains(QChar(u'\0'))) {
             return {};
@@ -102,7 +162,7 @@ MovieMetadata readMovieMetadata(const QString& path) noexcept {
         struct stat info {};
         MovieMetadata result;
         if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-            result = readMovieMetadata(descriptor, info.st_size);
+            result = readMovieMetadata(descriptor, info.st_size, options);
         }
         ::close(descriptor);
         return result;
@@ -111,19 +171,19 @@ MovieMetadata readMovieMetadata(const QString& path) noexcept {
     }
 }
 
-MovieMetadata readMovieMetadata(int descriptor, qint64 size) noexcept {
+MovieMetadata readMovieMetadata(int descriptor, qint64 size, ReadOptions options) noexcept {
     try {
         BoxSource source(descriptor, size);
-        return readFrom(source);
+        return readFrom(source, options);
     } catch (...) {
         return failedRead();
     }
 }
 
-MovieMetadata readMovieMetadata(QIODevice& device) noexcept {
+MovieMetadata readMovieMetadata(QIODevice& device, ReadOptions options) noexcept {
     try {
         BoxSource source(device);
-        return readFrom(source);
+        return readFrom(source, options);
     } catch (...) {
         return failedRead();
     }

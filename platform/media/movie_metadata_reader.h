@@ -47,12 +47,47 @@ struct MetadataFormat {
     friend bool operator==(const MetadataFormat&, const MetadataFormat&) = default;
 };
 
+// A date, or what tells how to read one, that a movie carries beside its recording value: read
+// only when asked, for the user who lets other dates stand in when the metadata names none.
+struct Evidence {
+    enum class Kind {
+        // The movie's length in seconds, decimal: a header stamped at the end of a recording is
+        // that long after its start.
+        MovieDuration,
+        // XMP properties, as the packet writes them.
+        XmpCreateDate,
+        XmpPhotoshopDateCreated,
+        XmpExifDateTimeOriginal,
+        // GoPro's global settings (`udta/GPMF`, TZON): the camera's offset from UTC in minutes.
+        GoProTimeZone,
+        // The first GPS time of a GoPro telemetry track: GPSU as written ("yymmddhhmmss.sss"), or
+        // GPS9 as an internet date-time in UTC.
+        GpsTime,
+        // Sony's NonRealTimeMeta XML: the CreationDate value, with its offset.
+        SonyCreationDate,
+        // Google Takeout's sidecar: photoTakenTime.timestamp, seconds since 1970 in UTC.
+        TakeoutTakenTime,
+    };
+    Kind kind;
+    QString text;
+
+    friend bool operator==(const Evidence&, const Evidence&) = default;
+};
+
+struct ReadOptions {
+    // Also read what the other dates need (`Evidence`): the XMP and GoPro boxes, top-level
+    // boxes after `moov`, the first sample of a telemetry track. Costs a read or two per movie.
+    bool collectEvidence = false;
+};
+
 struct MovieMetadata {
     // Only formats with at least one item, in the order of the constants in `formats`.
     std::vector<MetadataFormat> formats;
     // The movie header's (`mvhd`) creation time in UTC, placeholders such as zero (1904-01-01)
     // included; absent without a readable header.
     std::optional<QDateTime> movieHeaderCreationTime;
+    // In file order; empty unless asked for.
+    std::vector<Evidence> evidence;
     // Bytes actually read from the device: box headers and metadata boxes, never media data.
     qint64 bytesRead = 0;
     // The file ends inside a box, a box is malformed or a safety limit was reached; `formats`
@@ -68,12 +103,12 @@ struct MovieMetadata {
 
 // A path that is missing, unreadable or not a regular file yields no formats. The file is opened
 // without blocking and checked to be a regular file before anything is read.
-MovieMetadata readMovieMetadata(const QString& path) noexcept;
+MovieMetadata readMovieMetadata(const QString& path, ReadOptions options = {}) noexcept;
 // Reads the regular file open on `descriptor`, whose size is `size`, with pread: the descriptor's
 // offset is left alone and it stays open.
-MovieMetadata readMovieMetadata(int descriptor, qint64 size) noexcept;
+MovieMetadata readMovieMetadata(int descriptor, qint64 size, ReadOptions options = {}) noexcept;
 // Reads from offset 0 of a random-access device opened for reading and leaves its position
 // anywhere; a sequential or closed device yields no formats.
-MovieMetadata readMovieMetadata(QIODevice& device) noexcept;
+MovieMetadata readMovieMetadata(QIODevice& device, ReadOptions options = {}) noexcept;
 
 } // namespace dalvane::media

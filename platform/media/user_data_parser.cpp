@@ -2,6 +2,7 @@
 
 #include "platform/media/byte_cursor.h"
 #include "platform/media/data_value.h"
+#include "platform/media/embedded_dates.h"
 #include "platform/media/meta_box_parser.h"
 #include "platform/media/metadata_keys.h"
 #include "platform/media/text_decoding.h"
@@ -25,6 +26,8 @@ constexpr std::array<quint32, 8> isoTextBoxes{
 constexpr std::array<quint32, 3> isoStructuredBoxes{fourCc("rtng"), fourCc("clsf"), fourCc("kywd")};
 constexpr quint32 recordingYearBox = fourCc("yrrc");
 constexpr quint32 locationBox = fourCc("loci");
+constexpr quint32 xmpPacketBox = fourCc("XMP_");
+constexpr quint32 goProSettingsBox = fourCc("GPMF");
 // Space holders and boxes private to other applications.
 constexpr std::array<quint32, 4> ignoredBoxes{
     fourCc("free"),
@@ -68,9 +71,11 @@ std::optional<QString> locationValue(ByteCursor cursor) {
 
 } // namespace
 
-UserDataParser::UserDataParser(BoxSource& source, FormatItems& items)
+UserDataParser::UserDataParser(BoxSource& source, FormatItems& items,
+                               std::vector<Evidence>* evidence)
     : m_source(source)
-    , m_items(items) {}
+    , m_items(items)
+    , m_evidence(evidence) {}
 
 void UserDataParser::parse(const Box& udta) {
     BoxChildren children(m_source, udta);
@@ -88,6 +93,9 @@ void UserDataParser::parse(const Box& udta) {
         } else if (isIsoUserData(type)) {
             readIsoUserData(*child);
         } else if (!contains(ignoredBoxes, type)) {
+            if (m_evidence != nullptr) {
+                readEvidence(*child);
+            }
             m_items.add(FormatItems::Format::QuickTimeUserData,
                         {std::nullopt, fourCcIdentifier(key_spaces::userData, type),
                          DataValue::describeBinary(child->payloadSize())});
@@ -131,6 +139,22 @@ void UserDataParser::readIsoUserData(const Box& box) {
     m_items.add(FormatItems::Format::IsoUserData,
                 {isoUserDataCommonKey(box.type),
                  fourCcIdentifier(key_spaces::isoUserData, box.type), value});
+}
+
+void UserDataParser::readEvidence(const Box& box) {
+    if (box.type != xmpPacketBox && box.type != goProSettingsBox) {
+        return;
+    }
+    const auto payload =
+        m_source.bytes(box.payloadBegin, std::min(box.payloadSize(), evidenceBytesRead));
+    if (!payload) {
+        return;
+    }
+    if (box.type == xmpPacketBox) {
+        appendXmpEvidence(*payload, *m_evidence);
+    } else if (const auto zone = goProTimeZone(*payload)) {
+        m_evidence->push_back({Evidence::Kind::GoProTimeZone, *zone});
+    }
 }
 
 std::optional<QString> UserDataParser::isoUserDataValue(const Box& box) {

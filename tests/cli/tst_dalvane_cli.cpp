@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -35,12 +36,14 @@ namespace {
 constexpr int runTimeoutMs = 60'000;
 
 // What the fixtures hold (tests/fixtures/README.md): the recording date text with its zone, or
-// nothing where the metadata names none; and the movie header's creation time where it is no
-// placeholder.
+// nothing where the metadata names none; and what the other dates give (--fallback) where the
+// metadata names none: the movie header's creation time where it is no placeholder, the value
+// without a zone in this computer's zone (UTC for these tests).
 struct FixtureMovie {
     const char* name;
     const char* recorded;
-    const char* header;
+    const char* fallback;
+    const char* fallbackSource = "movie header, assumed UTC";
 };
 
 constexpr FixtureMovie fixtureMovies[] = {
@@ -48,7 +51,8 @@ constexpr FixtureMovie fixtureMovies[] = {
     {"creationdate_fraction.mov", "2024-05-01T09:30:00+0900", nullptr},
     {"creationdate_negative.mov", "2022-07-04T06:15:00-07:00", nullptr},
     {"creationdate_nocolon.mov", "2023-11-20T18:05:42+0100", nullptr},
-    {"creationdate_nozone.mov", nullptr, nullptr},
+    {"creationdate_nozone.mov", nullptr, "2024-05-01T09:30:00Z",
+     "QuickTime creation date, assumed this computer's zone"},
     {"creationdate_z.mov", "2024-05-01T00:30:00Z", nullptr},
     {"header_only.mov", nullptr, "2021-09-01T12:00:00Z"},
     {"header_only.mp4", nullptr, "2023-06-10T08:15:30Z"},
@@ -64,7 +68,7 @@ constexpr FixtureMovie fixtureMovies[] = {
 struct Expected {
     // The recording date text with its zone, or "-".
     QString recorded;
-    // "metadata", "movie header" or "-".
+    // "metadata", how the other dates decided, or "-".
     QString source;
 };
 
@@ -78,8 +82,8 @@ Expected expectedOf(const QString& path, bool movieHeaderFallback = false) {
         if (movie.recorded != nullptr) {
             return {QString::fromLatin1(movie.recorded), QStringLiteral("metadata")};
         }
-        if (movieHeaderFallback && movie.header != nullptr) {
-            return {QString::fromLatin1(movie.header), QStringLiteral("movie header")};
+        if (movieHeaderFallback && movie.fallback != nullptr) {
+            return {QString::fromLatin1(movie.fallback), QString::fromLatin1(movie.fallbackSource)};
         }
         return {QStringLiteral("-"), QStringLiteral("-")};
     }
@@ -224,10 +228,16 @@ QList<Row> jsonRows(const QString& out) {
                                   "recordingDateStr",
                                   "recordingSource",
                                   "timezone"};
+    // With other dates turned on, every line carries them too.
+    static const QStringList keysWithEvidence = [] {
+        QStringList all = keys + QStringList{"conflict", "evidence"};
+        all.sort();
+        return all;
+    }();
     QList<Row> rows;
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
         const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (object.keys() != keys) {
+        if (object.keys() != keys && object.keys() != keysWithEvidence) {
             qWarning("not a record: %s", qPrintable(line));
             return {};
         }
@@ -325,6 +335,9 @@ private slots:
     void dryRunChangesNothing();
     void fixChangesExactlyTheMoviesThatCanChange();
     void fixTakesTheMovieHeaderOnlyWhenAsked();
+    void inspectDecidesFromTheEvidence();
+    void inspectWithoutOtherDatesIsAsBefore();
+    void fixLandsCameraLocalTimeOnUtcAndLeavesConflictsAlone();
     void unstorableMovieIsReportedAndTheBatchGoesOn_data();
     void unstorableMovieIsReportedAndTheBatchGoesOn();
 
@@ -365,6 +378,9 @@ QString TestDalvaneCli::freshJournal() {
 }
 
 void TestDalvaneCli::initTestCase() {
+    // A recording time without a zone is read in this computer's zone, which the command line
+    // inherits.
+    qputenv("TZ", "UTC");
     QVERIFY(QFileInfo::exists(QStringLiteral(DALVANE_CLI_EXECUTABLE)));
     QVERIFY(m_stateHome.isValid());
     freshJournal();
@@ -379,8 +395,8 @@ void TestDalvaneCli::inspect_data() {
     QTest::addColumn<bool>("movieHeaderFallback");
     QTest::newRow("table") << false << false;
     QTest::newRow("json") << true << false;
-    QTest::newRow("table, movie header as fallback") << false << true;
-    QTest::newRow("json, movie header as fallback") << true << true;
+    QTest::newRow("table, other dates") << false << true;
+    QTest::newRow("json, other dates") << true << true;
 }
 
 // Every fixture twice, in two folders: there is no limit of ten here, every movie (.mov and .mp4)
@@ -396,7 +412,7 @@ void TestDalvaneCli::inspect() {
         arguments << "--json";
     }
     if (movieHeaderFallback) {
-        arguments << "--movie-header-fallback";
+        arguments << "--fallback";
     }
 
     const Run run = runCli(arguments + QStringList{dir.path()});
@@ -658,8 +674,8 @@ void TestDalvaneCli::fixChangesExactlyTheMoviesThatCanChange() {
 }
 
 // An Android-style MP4 whose only time is its movie header's gets exactly that time as its
-// creation date once the fallback is asked for, and not before; a zero header time and a recording
-// value without zone give nothing either way; no movie's bytes or modification time change.
+// creation date once the fallback is asked for, and not before; a zero header time and a movie
+// without metadata give nothing either way; no movie's bytes or modification time change.
 void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
     if (!m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
@@ -667,8 +683,7 @@ void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
     const QString folder = m_volume->mountPoint() + "/header";
     QVERIFY(QDir().mkpath(folder));
     const QString android = folder + "/header_only.mp4";
-    const QStringList movies{folder + "/creationdate_nozone.mov", android,
-                             folder + "/header_zero.mp4"};
+    const QStringList movies{android, folder + "/header_zero.mp4", folder + "/no_metadata.mov"};
     QList<FileSnapshot> before;
     QList<std::optional<QDateTime>> createdBefore;
     for (const QString& movie : movies) {
@@ -682,7 +697,7 @@ void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
     for (const Row& row : tableRows(without.out)) {
         QCOMPARE(row.status, "no recording date");
     }
-    QCOMPARE(NtfsVolume::creationTimeByGetfattr(android), createdBefore[1]);
+    QCOMPARE(NtfsVolume::creationTimeByGetfattr(android), createdBefore[0]);
 
     const Run run = runCli({"fix", "--movie-header-fallback", folder});
 
@@ -690,13 +705,13 @@ void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
     QCOMPARE(run.exitCode, 0);
     const QList<Row> rows = tableRows(run.out);
     QCOMPARE(pathsOf(rows), movies);
-    QCOMPARE(rows[1].status, "changed");
-    QCOMPARE(rows[1].recorded, "2023-06-10T08:15:30Z");
-    QCOMPARE(rows[1].source, "movie header");
-    QCOMPARE(rows[1].created, "2023-06-10T08:15:30Z");
+    QCOMPARE(rows[0].status, "changed");
+    QCOMPARE(rows[0].recorded, "2023-06-10T08:15:30Z");
+    QCOMPARE(rows[0].source, "movie header, assumed UTC");
+    QCOMPARE(rows[0].created, "2023-06-10T08:15:30Z");
     QCOMPARE(NtfsVolume::creationTimeByGetfattr(android),
              std::optional(QDateTime(QDate(2023, 6, 10), QTime(8, 15, 30), Qt::UTC)));
-    for (const qsizetype untouched : {0, 2}) {
+    for (const qsizetype untouched : {1, 2}) {
         QCOMPARE(rows[untouched].status, "no recording date");
         QCOMPARE(NtfsVolume::creationTimeByGetfattr(movies[untouched]), createdBefore[untouched]);
     }
@@ -1332,6 +1347,142 @@ void TestDalvaneCli::help() {
     QCOMPARE(run.err, QString());
     QVERIFY2(run.out.startsWith("Usage: dalvane-cli inspect"), qPrintable(run.out));
     QVERIFY2(run.out.contains("--dry-run"), qPrintable(run.out));
+}
+
+// Each tier of the other dates, one fixture each, with its source, its evidence and the conflict
+// flag on every JSON line.
+void TestDalvaneCli::inspectDecidesFromTheEvidence() {
+    struct Case {
+        const char* name;
+        const char* recorded;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"VID_20240501_093000.mp4", "2024-05-01T09:30:00+02:00",
+         "movie header, UTC, zone from the file name"},
+        {"VID_20240601_120000.mp4", "2024-06-01T12:00:00Z",
+         "file name, assumed this computer's zone"},
+        {"evidence_conflict.mp4", "-", "-"},
+        {"evidence_gopro_zone.mp4", "2024-05-01T09:30:00+02:00",
+         "movie header, camera local time, zone from GoPro time zone"},
+        {"evidence_gps_local.mp4", "2024-05-01T09:30:00+02:00",
+         "movie header, camera local time, zone from GPS time"},
+        {"evidence_gps_utc.mp4", "2024-05-01T07:30:00Z",
+         "movie header, UTC, confirmed by GPS time"},
+        {"evidence_sony.mp4", "2024-05-01T09:30:00+09:00",
+         "Sony XML creation date, with its offset"},
+        {"evidence_takeout.mp4", "2024-05-01T07:30:00Z", "Google Takeout photoTakenTime, UTC"},
+        {"evidence_xmp.mp4", "2024-05-01T09:30:00+02:00", "XMP CreateDate, with its offset"},
+        {"evidence_xmp_uuid.mp4", "2024-05-01T09:30:00+02:00", "XMP CreateDate, with its offset"},
+    };
+    const QTemporaryDir dir;
+    QVERIFY(QFile::copy(fixture("evidence_takeout.mp4.supplemental-metadata.json"),
+                        dir.filePath("evidence_takeout.mp4.supplemental-metadata.json")));
+    QStringList movies;
+    for (const Case& movie : cases) {
+        movies << dir.filePath(QLatin1String(movie.name));
+        QVERIFY(QFile::copy(fixture(QLatin1String(movie.name)), movies.last()));
+    }
+
+    // Without the switch these movies name no recording date, and the lines are as they always
+    // were: no evidence, no conflict.
+    const Run plain = runCli({"inspect", "--json", dir.path()});
+    for (const QString& line : plain.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        QVERIFY(object["recordingDateStr"].isNull());
+        QVERIFY(!object.contains("evidence") && !object.contains("conflict"));
+    }
+
+    const Run run = runCli({"inspect", "--json", "--fallback", dir.path()});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Row> rows = jsonRows(run.out);
+    QCOMPARE(pathsOf(rows), movies);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].recorded, QLatin1String(cases[i].recorded));
+        QCOMPARE(rows[i].source, QLatin1String(cases[i].source));
+        const QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        QCOMPARE(line["conflict"].toBool(), rows[i].recorded == u"-");
+        QVERIFY(!line["evidence"].toArray().isEmpty());
+    }
+    // The conflict names both sides, with their moments.
+    const QJsonObject conflict = QJsonDocument::fromJson(lines[2].toUtf8()).object();
+    QCOMPARE(conflict["canChangeCreationDate"].toBool(), false);
+    QCOMPARE(conflict["evidence"].toArray()[2].toObject(),
+             (QJsonObject{{"source", "XMP CreateDate"},
+                          {"text", "2024-05-01T09:30:00+02:00"},
+                          {"moment", "2024-05-01T07:30:00Z"}}));
+    QCOMPARE(conflict["evidence"].toArray()[1].toObject(),
+             (QJsonObject{{"source", "GPS time"},
+                          {"text", "240501093000.000"},
+                          {"moment", "2024-05-01T09:30:00Z"}}));
+    const Run table = runCli({"inspect", "--fallback", movies[2]});
+    QCOMPARE(tableRows(table.out)[0].status, "conflict");
+    QVERIFY2(tableRows(table.out)[0].failure.contains("differ by 120 minutes"),
+             qPrintable(table.out));
+}
+
+// On NTFS: a camera whose header holds its local time, with a GPS time two hours earlier, gets the
+// UTC moment of its recording; a movie whose dates disagree is left exactly as it was.
+void TestDalvaneCli::fixLandsCameraLocalTimeOnUtcAndLeavesConflictsAlone() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString folder = m_volume->mountPoint() + "/evidence";
+    QVERIFY(QDir().mkpath(folder));
+    const QString local = folder + "/evidence_gps_local.mp4";
+    const QString conflicting = folder + "/evidence_conflict.mp4";
+    for (const QString& movie : {conflicting, local}) {
+        QVERIFY(QFile::copy(fixture(QFileInfo(movie).fileName()), movie));
+    }
+    const FileSnapshot before = FileSnapshot::of(conflicting);
+    const std::optional<QDateTime> conflictCreated =
+        NtfsVolume::creationTimeByGetfattr(conflicting);
+
+    const Run run = runCli({"fix", "--fallback", folder});
+
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Row> rows = tableRows(run.out);
+    QCOMPARE(pathsOf(rows), (QStringList{conflicting, local}));
+    QCOMPARE(rows[0].status, "conflict");
+    QCOMPARE(rows[1].status, "changed");
+    QCOMPARE(rows[1].created, "2024-05-01T07:30:00Z");
+    QCOMPARE(NtfsVolume::creationTimeByGetfattr(local),
+             std::optional(QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC)));
+    QCOMPARE(NtfsVolume::creationTimeByGetfattr(conflicting), conflictCreated);
+    QCOMPARE(FileSnapshot::of(conflicting), before);
+}
+
+// Without the switch, every fixture's JSON line is what it was before other dates were read
+// (inspect_without_other_dates.jsonl, written then), byte for byte but for what depends on the
+// copy: its folder, its creation date and the reason its disk cannot store one.
+void TestDalvaneCli::inspectWithoutOtherDatesIsAsBefore() {
+    QFile golden(QFINDTESTDATA("inspect_without_other_dates.jsonl"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QList<QByteArray> expected = golden.readAll().split('\n');
+    const QTemporaryDir dir;
+    const QDir fixtures = QFileInfo(fixture("no_metadata.mov")).dir();
+    for (const QString& name : fixtures.entryList({"*.mov", "*.mp4"}, QDir::Files)) {
+        QVERIFY(QFile::copy(fixtures.filePath(name), dir.filePath(name)));
+    }
+
+    const Run run = runCli({"inspect", "--json", dir.path()});
+
+    QCOMPARE(run.exitCode, 0);
+    QList<QByteArray> lines;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        object["path"] = QFileInfo(object["path"].toString()).fileName();
+        object["createdStr"] = "<created>";
+        if (object["cannotStoreReason"].isString()) {
+            object["cannotStoreReason"] = "<reason>";
+        }
+        lines << QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+    QCOMPARE(lines, expected.mid(0, expected.size() - 1));
 }
 
 QTEST_GUILESS_MAIN(TestDalvaneCli)

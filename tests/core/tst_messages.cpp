@@ -17,18 +17,25 @@ class TestMessages : public QObject {
 
 private slots:
     void everyMessageReadsAsSent() {
-        const core::MovieReply reply{
-            {{"com.apple.quicktime.mdta", std::nullopt, "com.apple.quicktime.creationdate",
-              "2024-05-01T09:30:00+09:00"},
-             {"com.apple.quicktime.udta", "title", std::nullopt, std::nullopt}},
-            "2024-06-01T00:00:00Z",
-            "1904-01-01T00:00:00Z",
-            {"A limit."},
-            false,
-            "Read-only.",
-            "1:2:3:4",
-            "Input/output error"};
+        core::MovieReply reply{{{"com.apple.quicktime.mdta", std::nullopt,
+                                 "com.apple.quicktime.creationdate", "2024-05-01T09:30:00+09:00"},
+                                {"com.apple.quicktime.udta", "title", std::nullopt, std::nullopt}},
+                               "2024-06-01T00:00:00Z",
+                               "1904-01-01T00:00:00Z",
+                               {"A limit."},
+                               false,
+                               "Read-only.",
+                               "1:2:3:4",
+                               "Input/output error"};
+        reply.evidence = {{"gpsTime", "240501073010.000"}, {"movieDuration", "12.500"}};
         QCOMPARE(core::MovieReply::fromValue(reply.toValue()), reply);
+        for (const core::ReadRequest& read :
+             {core::ReadRequest{"/a.mov"}, core::ReadRequest{"/a.mov", false, true},
+              core::ReadRequest{"/a.mov", true, true}}) {
+            QCOMPARE(core::ReadRequest::fromValue(read.toValue()), std::optional(read));
+        }
+        // A read without evidence is sent as it always was.
+        QCOMPARE(core::ReadRequest{"/a.mov"}.toValue(), Value(ValueMap{{"filePath", "/a.mov"}}));
         QCOMPARE(core::MovieReply::fromValue(core::MovieReply{}.toValue()), core::MovieReply{});
 
         const core::ChangeRequest change{"/a.mov", "2024-05-01T09:30:00+09:00", "1:2:3:4",
@@ -102,12 +109,15 @@ private slots:
 
     // What the service keeps of a part in a form it may not have: nothing, rather than a guess.
     void partsInAnotherFormAreLeftOut() {
-        const core::MovieReply reply = core::MovieReply::fromValue(
-            Value(ValueMap{{"metadata", ValueList{"not a map", ValueMap{{"format", "f"}}}},
-                           {"canStoreCreationDate", "true"},
-                           {"fileIdentity", 7},
-                           {"limits", ValueList{"A limit.", 3}}}));
+        const core::MovieReply reply = core::MovieReply::fromValue(Value(ValueMap{
+            {"metadata", ValueList{"not a map", ValueMap{{"format", "f"}}}},
+            {"canStoreCreationDate", "true"},
+            {"fileIdentity", 7},
+            {"limits", ValueList{"A limit.", 3}},
+            {"evidence", ValueList{ValueMap{{"source", "gpsTime"}, {"text", 7}}, "not a map",
+                                   ValueMap{{"source", "movieDuration"}, {"text", "1.000"}}}}}));
         QCOMPARE(reply.metadata.size(), 1);
+        QCOMPARE(reply.evidence, (QList<core::EvidenceEntry>{{"movieDuration", "1.000"}}));
         QCOMPARE(reply.canStoreCreationDate, std::nullopt);
         QCOMPARE(reply.fileIdentity, std::nullopt);
         QCOMPARE(reply.limits, QStringList{"A limit."});

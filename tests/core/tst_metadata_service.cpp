@@ -315,7 +315,7 @@ private slots:
         const QString june = QStringLiteral("2023-06-10T08:15:30Z");
         const QVariantMap fromHeader{{"recordingDateStr", "2023-06-10T08:15:30"},
                                      {"timezone", "Z"},
-                                     {"recordingSource", "movie header"},
+                                     {"recordingSource", "movie header, assumed UTC"},
                                      {"canChangeCreationDate", true}};
         QTest::newRow("Z stays Z, same instant")
             << answer({recording("2024-05-01T00:30:00Z")}, "2024-05-01T00:30:00Z") << false
@@ -347,7 +347,7 @@ private slots:
             << answer({}, "", june) << true << fromHeader << QStringList();
         QTest::newRow("header agreeing with the creation date")
             << answer({}, june, june) << true
-            << QVariantMap{{"recordingSource", "movie header"},
+            << QVariantMap{{"recordingSource", "movie header, assumed UTC"},
                            {"isCreatedSame", true},
                            {"canChangeCreationDate", false}}
             << QStringList();
@@ -357,9 +357,13 @@ private slots:
                            {"timezone", "+09:00"},
                            {"recordingSource", "metadata"}}
             << QStringList();
-        QTest::newRow("a value without zone gives way to the header")
-            << answer({recording("2024-05-01T09:30:00")}, "", june) << true << fromHeader
-            << QStringList();
+        QTest::newRow("a value without zone a year from the header: a conflict")
+            << answer({recording("2024-05-01T09:30:00")}, "", june) << true
+            << QVariantMap{{"canChangeCreationDate", false},
+                           {"conflict", "movie header 2023-06-10T08:15:30 fits neither UTC nor a "
+                                        "time zone against QuickTime creation date "
+                                        "2024-05-01T09:30:00"}}
+            << noRecording;
         QTest::newRow("a qualifying entry without value gives way to the header")
             << answer({entry(mdta, "creationDate", {}, {})}, "", june) << true << fromHeader
             << QStringList();
@@ -377,7 +381,7 @@ private slots:
         }
         QTest::newRow("23 hours ahead is taken: camera clocks drift and zones differ")
             << answer({}, "", hoursFromNow(23)) << true
-            << QVariantMap{{"recordingSource", "movie header"}} << QStringList();
+            << QVariantMap{{"recordingSource", "movie header, assumed UTC"}} << QStringList();
     }
     void recordingDate() {
         QFETCH(Value, reply);

@@ -22,6 +22,7 @@ Pane {
     required property string statusDetail
     required property string localDates
     required property string recordingSourceNote
+    required property string evidenceText
 
     readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
     readonly property color subtitleColor: changeable ? Material.secondaryTextColor
@@ -34,6 +35,7 @@ Pane {
         case MovieStatus.Failed:
             return Material.color(Material.Red, Material.Shade800);
         case MovieStatus.CannotStore:
+        case MovieStatus.Conflict:
             return Material.color(Material.Orange, Material.Shade900);
         }
         return Material.color(Material.Grey, Material.Shade800);
@@ -48,6 +50,8 @@ Pane {
             return "error";
         case MovieStatus.CannotStore:
             return "block";
+        case MovieStatus.Conflict:
+            return "error";
         }
         return "info";
     }
@@ -171,6 +175,7 @@ Pane {
                 RecordingSourceNote {
                     Layout.fillWidth: true
                     note: row.recordingSourceNote
+                    evidence: row.evidenceText
                 }
             }
             ToolButton {

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls.Material
 import Dalvane
 
-// Turns on the movie header as the recording date of movies whose metadata names none (most
-// Android, GoPro and DJI movies). The controller remembers the choice.
+// Turns on the other dates a movie carries (its header, XMP, a GPS time, its name, a sidecar) for
+// movies whose metadata names no recording date with its zone (most Android, GoPro, DJI and Sony
+// movies). The controller remembers the choice.
 Switch {
     required property MainViewController controller
 
     objectName: "movieHeaderSwitch"
-    text: "Use the movie header when the metadata has no recording date"
+    text: "Use other dates in the file when the metadata names none"
     font.capitalization: Font.MixedCase
     checked: controller.movieHeaderFallback
     focusPolicy: Qt.StrongFocus

@@ -1,15 +1,53 @@
 import QtQuick
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 
 // Under a row's dates: where a recording date that did not come from the movie's metadata was
-// found, and how far to trust it. Takes no space otherwise.
-Label {
-    required property string note
+// found and how far to trust it, or which dates disagree; and, on demand, every date the movie
+// carries. Takes no space when there is nothing to say.
+ColumnLayout {
+    id: sourceNote
 
-    objectName: "recordingSourceText"
-    visible: note.length > 0
-    text: "Recording date from the movie header: " + note
-    wrapMode: Text.Wrap
-    font.italic: true
-    color: Material.hintTextColor
+    required property string note
+    required property string evidence
+
+    visible: note.length > 0 || evidence.length > 0
+    spacing: 0
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        Label {
+            objectName: "recordingSourceText"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: sourceNote.note
+            wrapMode: Text.Wrap
+            font.italic: true
+            color: Material.hintTextColor
+        }
+        Button {
+            id: evidenceButton
+
+            objectName: "evidenceButton"
+            visible: sourceNote.evidence.length > 0
+            flat: true
+            checkable: true
+            text: checked ? "Hide dates found" : "Dates found"
+            font.capitalization: Font.MixedCase
+            font.pixelSize: 12
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: text
+        }
+    }
+    Label {
+        objectName: "evidenceText"
+        Layout.fillWidth: true
+        visible: evidenceButton.checked
+        text: sourceNote.evidence
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Material.hintTextColor
+    }
 }

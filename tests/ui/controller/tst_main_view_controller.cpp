@@ -436,7 +436,8 @@ private slots:
         const core::FileRecord record = m_controller->files()->value(android);
         QCOMPARE(record.recordingDateStr, std::optional(QStringLiteral("2023-06-10T08:15:30")));
         QCOMPARE(record.timezone, std::optional(QStringLiteral("Z")));
-        QCOMPARE(record.recordingSource, std::optional(QStringLiteral("movie header")));
+        QCOMPARE(record.recordingSource,
+                 std::optional(QStringLiteral("movie header, assumed UTC")));
         QVERIFY(ui::MainViewController(nullptr).movieHeaderFallback());
 
         m_controller->setMovieHeaderFallback(false);

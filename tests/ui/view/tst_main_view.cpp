@@ -232,7 +232,7 @@ private slots:
         noTimezone.timezone.reset();
         FileRecord fromHeader = colonRecord();
         fromHeader.timezone = QStringLiteral("Z");
-        fromHeader.recordingSource = QString(FileRecord::movieHeaderSource);
+        fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
         FileRecord nothingReadable;
         nothingReadable.createdStr = QString();
 
@@ -253,8 +253,8 @@ private slots:
         QTest::newRow("from the movie header: said so, with its caveat")
             << "holiday.mov" << fromHeader << "Created: 2024-06-01T00:00:00Z"
             << "Recording: 2024-05-01T09:30:00Z" << true
-            << "Recording date from the movie header: UTC by the file format; some cameras "
-               "write local time";
+            << "Recording date from the movie header, assumed UTC: UTC by the file format; some "
+               "cameras write local time.";
         QTest::newRow("no recording date")
             << "plain.mov" << recordWithoutRecordingDate() << "Created: 2024-06-01T00:00:00Z"
             << "Recording: No metadata" << false << "";
@@ -303,6 +303,32 @@ private slots:
             QVERIFY(AppHarness::closestDistance(image, icon, blue) > 60);
             QVERIFY(AppHarness::closestDistance(image, title, black) >= 3 * 0x80);
         }
+    }
+
+    // The dates a movie carries are one click away, and only then take room.
+    void datesFoundAreShownOnDemand() {
+        FileRecord decided = colonRecord();
+        decided.recordingSource = QStringLiteral("movie header, camera local time, zone from GPS "
+                                                 "time");
+        decided.evidence = {
+            {QStringLiteral("GPS time"), QStringLiteral("240501003010.000"),
+             QDateTime(QDate(2024, 5, 1), QTime(0, 30, 10), Qt::UTC)},
+            {QStringLiteral("movie header"), QStringLiteral("2024-05-01T09:30:00Z"), {}}};
+        m_app->store(injectedPath(QStringLiteral("gopro.mp4")), decided);
+        QTRY_VERIFY(m_app->showsRows(1));
+        QQuickItem* row = m_app->row(0);
+        QCOMPARE(childText(row, "recordingSourceText"),
+                 QStringLiteral("Recording date from the movie header, camera local time, zone "
+                                "from GPS time."));
+        QVERIFY(childShown(row, "evidenceButton"));
+        QVERIFY(!childShown(row, "evidenceText"));
+
+        m_app->click(AppHarness::child(row, QStringLiteral("evidenceButton")));
+
+        QTRY_VERIFY(childShown(row, "evidenceText"));
+        QCOMPARE(childText(row, "evidenceText"),
+                 QStringLiteral("GPS time: 240501003010.000 (2024-05-01T00:30:10Z)\n"
+                                "movie header: 2024-05-01T09:30:00Z"));
     }
 
     void movieWhoseDatesAgreeIsGreyAndNotCounted() {
@@ -679,8 +705,8 @@ private slots:
         const QStringList expected{
             QStringLiteral("deleteButton|Remove ") + names[0],
             QStringLiteral("deleteButton|Remove ") + names[1],
-            QStringLiteral("movieHeaderSwitch|Use the movie header when the metadata has no "
-                           "recording date"),
+            QStringLiteral("movieHeaderSwitch|Use other dates in the file when the metadata "
+                           "names none"),
             QStringLiteral("modificationTimeSwitch|Also set the modification time"),
             QStringLiteral("changeButton|Change Creation Date"),
             QStringLiteral("selectButton|Select MOV Files"),

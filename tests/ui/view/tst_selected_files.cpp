@@ -91,7 +91,15 @@ private slots:
         unreadable.createdStr = QString();
         unreadable.unreadableReason = QStringLiteral("The file is not a movie.");
         FileRecord fromHeader = changeableRecord();
-        fromHeader.recordingSource = QString(FileRecord::movieHeaderSource);
+        fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
+        FileRecord fromGps = changeableRecord();
+        fromGps.recordingSource = QStringLiteral("movie header, camera local time, zone from GPS "
+                                                 "time");
+        FileRecord conflicting = recordWithoutRecordingDate();
+        conflicting.conflict = true;
+        conflicting.conflictText = QStringLiteral("XMP CreateDate 2024-05-01T07:30:00Z and GPS "
+                                                  "time 2024-05-01T09:30:00Z differ by 120 "
+                                                  "minutes");
 
         QTest::newRow("would change")
             << changeableRecord() << "2024-06-01T00:00:00Z"
@@ -128,7 +136,8 @@ private slots:
             << fromHeader << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
             << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal
-            << "UTC by the file format; some cameras write local time";
+            << "Recording date from the movie header, assumed UTC: UTC by the file format; some "
+               "cameras write local time.";
 
         // With the modification time as a second date: modified 2024-06-02T00:00:00Z, which the
         // record sets when it can.
@@ -196,6 +205,18 @@ private slots:
             << "The ext4 file system cannot store it. The modification time cannot be changed "
                "either. This file belongs to another user."
             << threeLocal << "";
+        QTest::newRow("decided from the evidence: the tier and its sources")
+            << fromGps << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal
+            << "Recording date from the movie header, camera local time, zone from GPS time.";
+        QTest::newRow("conflict: left alone, both dates named")
+            << conflicting << "2024-06-01T00:00:00Z"
+            << "No metadata" << false << int(MovieStatus::Conflict) << "Conflict"
+            << "Dates in the file disagree; it is left as it is."
+            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << "The dates in the file disagree: XMP CreateDate 2024-05-01T07:30:00Z and GPS time "
+               "2024-05-01T09:30:00Z differ by 120 minutes.";
     }
 
     void recordRoles() {

@@ -1,0 +1,587 @@
+#include "core/evidence_resolver.h"
+
+#include "core/file_record.h"
+#include "core/protocol.h"
+
+#include <QRegularExpression>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace dalvane::core {
+
+namespace {
+
+constexpr qint64 agreement = qint64{2} * 60;
+constexpr qint64 quarterHour = qint64{15} * 60;
+constexpr qint64 widestOffset = qint64{14} * 60 * 60;
+constexpr qint64 secondsPerMinute = 60;
+
+// A clock time with no zone is held as if it were UTC: its fields are what counts.
+QDateTime wallClock(QDate date, QTime time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString zoneText(int offsetSeconds) {
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(offsetSeconds < 0 ? QChar(u'-') : QChar(u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString utcText(const QDateTime& instant) {
+    return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+bool isPlausible(const QDateTime& time, const QDateTime& now) {
+    return time.isValid() && isPlausibleHeaderTime(time, now);
+}
+
+// What one clue says, once read.
+struct Reading {
+    enum class Kind {
+        // An instant: with its own offset, or from a UTC clock.
+        Instant,
+        // A clock time without a zone.
+        WallClock,
+        // An offset from UTC (a camera's zone tag).
+        Zone,
+        // A day without a time: it can confirm, never decide.
+        Day,
+        // Something else that is shown only, or a placeholder.
+        Shown,
+    };
+    RecordingEvidence shown;
+    Kind kind = Kind::Shown;
+    QDateTime time;
+    // For an instant: whether it wrote an offset of its own (otherwise it is UTC); for a zone, the
+    // offset.
+    std::optional<int> offsetSeconds;
+    // An independent UTC clock: GPS, a Pixel file name.
+    bool clock = false;
+};
+
+// A clue that is shown and decides nothing, until it is read further.
+Reading shownOnly(const QString& source, const QString& text) {
+    Reading reading;
+    reading.shown = RecordingEvidence{source, text, {}};
+    return reading;
+}
+
+// "2024-05-01T09:30:00+02:00", "2024-05-01 09:30", "2024:05:01 09:30:00Z": a date and a time of
+// day, with or without an offset; or a date alone.
+struct DateText {
+    QDateTime wall;
+    bool hasTime = false;
+    std::optional<int> offsetSeconds;
+};
+
+std::optional<DateText> readDateText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*(\d{4})[-:](\d\d)[-:](\d\d)(?:[T ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d+))?)?)"
+        R"(\s*(Z|[+-]\d\d(?::?\d\d)?)?)?\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    if (!match.hasCaptured(4)) {
+        return DateText{wallClock(date, QTime(0, 0)), false, std::nullopt};
+    }
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.captured(6).toInt());
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    DateText read{wallClock(date, time), true, std::nullopt};
+    const QString zone = match.captured(8);
+    if (zone == u"Z") {
+        read.offsetSeconds = 0;
+    } else if (!zone.isEmpty()) {
+        const QString digits = QString(zone).remove(u':');
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+        if (hours > 14 || minutes > 59) {
+            return std::nullopt;
+        }
+        read.offsetSeconds = (zone.startsWith(u'-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    return read;
+}
+
+// The offset of a zone tag: "+0200", "+02:00", "-0530".
+std::optional<int> readOffset(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^\s*([+-])(\d\d):?(\d\d)\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch() || match.captured(2).toInt() > 14 || match.captured(3).toInt() > 59) {
+        return std::nullopt;
+    }
+    return (match.captured(1) == u"-" ? -1 : 1) *
+           (match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60);
+}
+
+Reading dateReading(const QString& source, const QString& text, const QDateTime& now) {
+    Reading reading = shownOnly(source, text);
+    const std::optional<DateText> date = readDateText(text);
+    if (!date || !isPlausible(date->wall, now)) {
+        return reading;
+    }
+    if (!date->hasTime) {
+        reading.kind = Reading::Kind::Day;
+        reading.time = date->wall;
+    } else if (date->offsetSeconds) {
+        reading.kind = Reading::Kind::Instant;
+        reading.time = date->wall.addSecs(-*date->offsetSeconds);
+        reading.offsetSeconds = date->offsetSeconds;
+        reading.shown.moment = reading.time;
+    } else {
+        reading.kind = Reading::Kind::WallClock;
+        reading.time = date->wall;
+    }
+    return reading;
+}
+
+Reading instantReading(const QString& source, const QString& text, const QDateTime& instant,
+                       const QDateTime& now, bool clock) {
+    Reading reading = shownOnly(source, text);
+    if (isPlausible(instant, now)) {
+        reading.kind = Reading::Kind::Instant;
+        reading.time = instant;
+        reading.clock = clock;
+        reading.shown.moment = instant;
+    }
+    return reading;
+}
+
+Reading zoneReading(const QString& source, const QString& text, std::optional<int> offset) {
+    Reading reading = shownOnly(source, text);
+    if (offset && std::abs(*offset) <= widestOffset) {
+        reading.kind = Reading::Kind::Zone;
+        reading.offsetSeconds = offset;
+    }
+    return reading;
+}
+
+// GPSU: "yymmddhhmmss.sss" in UTC.
+QDateTime gpsuTime(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(?:\.\d+)?$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    return QDateTime(
+        QDate(2000 + match.captured(1).toInt(), match.captured(2).toInt(),
+              match.captured(3).toInt()),
+        QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt()),
+        Qt::UTC);
+}
+
+// The names cameras and phones give their movies. Pixel names are in UTC; the others in the
+// local time of the device; WhatsApp's name a day only.
+Reading fileNameReading(const QString& name, const QDateTime& now) {
+    struct Pattern {
+        QRegularExpression expression;
+        Reading::Kind kind;
+        bool utc;
+    };
+    static const std::array<Pattern, 6> patterns{{
+        {QRegularExpression(QStringLiteral(R"(^PXL_(\d{8})_(\d{6}))")), Reading::Kind::Instant,
+         true},
+        {QRegularExpression(QStringLiteral(R"(^(?:VID|IMG|MVIMG)_(\d{8})_(\d{6}))")),
+         Reading::Kind::WallClock, false},
+        {QRegularExpression(QStringLiteral(R"(^DJI_(\d{8})(\d{6}))")), Reading::Kind::WallClock,
+         false},
+        {QRegularExpression(QStringLiteral(R"(^Screen Recording (\d{4})-(\d\d)-(\d\d) at )"
+                                           R"((\d\d)\.(\d\d)\.(\d\d))")),
+         Reading::Kind::WallClock, false},
+        {QRegularExpression(QStringLiteral(R"(^(\d{8})_(\d{6})(?:\D|$))")),
+         Reading::Kind::WallClock, false},
+        {QRegularExpression(QStringLiteral(R"(^(?:VID|IMG)-(\d{8})-WA\d+)")), Reading::Kind::Day,
+         false},
+    }};
+    const QString source = QStringLiteral("file name");
+    for (const Pattern& pattern : patterns) {
+        const QRegularExpressionMatch match = pattern.expression.match(name);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString digits = match.capturedTexts().mid(1).join(QString());
+        const QDate date = QDate::fromString(digits.left(8), QStringLiteral("yyyyMMdd"));
+        const QTime time = pattern.kind == Reading::Kind::Day
+                               ? QTime(0, 0)
+                               : QTime::fromString(digits.mid(8, 6), QStringLiteral("HHmmss"));
+        const QDateTime wall = wallClock(date, time);
+        Reading reading = shownOnly(source, match.captured(0));
+        if (!isPlausible(wall, now)) {
+            return reading;
+        }
+        reading.kind = pattern.kind;
+        reading.time = wall;
+        reading.clock = pattern.utc;
+        if (pattern.utc) {
+            reading.shown.moment = wall;
+        }
+        return reading;
+    }
+    return Reading{};
+}
+
+// Every clue in the order they are shown.
+struct Clues {
+    std::vector<Reading> readings;
+    std::optional<Reading> header;
+    double duration = 0;
+};
+
+Clues readClues(const MovieClues& clues, const QDateTime& now) {
+    namespace names = protocol::evidence;
+    Clues read;
+    for (const MetadataEntry& entry : clues.metadata) {
+        if (!entry.value) {
+            continue;
+        }
+        if (entry.identifier == protocol::recording::identifier) {
+            read.readings.push_back(
+                dateReading(QStringLiteral("QuickTime creation date"), *entry.value, now));
+        } else if (entry.identifier == names::userDataDay || entry.identifier == names::iTunesDay ||
+                   entry.identifier == names::isoUserDataDate) {
+            read.readings.push_back(
+                dateReading(QStringLiteral("user data date"), *entry.value, now));
+        } else if (entry.identifier == names::samsungUtcOffset) {
+            read.readings.push_back(zoneReading(QStringLiteral("Samsung time zone"), *entry.value,
+                                                readOffset(*entry.value)));
+        }
+    }
+    for (const EvidenceEntry& entry : clues.evidence) {
+        const QString& text = entry.text;
+        if (entry.source == names::movieDuration) {
+            bool number = false;
+            const double seconds = text.toDouble(&number);
+            read.duration = number && seconds > 0 && seconds < 1e7 ? seconds : 0;
+            read.readings.push_back(shownOnly(QStringLiteral("movie duration"), text));
+        } else if (entry.source == names::xmpCreateDate) {
+            read.readings.push_back(dateReading(QStringLiteral("XMP CreateDate"), text, now));
+        } else if (entry.source == names::xmpDateCreated) {
+            read.readings.push_back(dateReading(QStringLiteral("XMP DateCreated"), text, now));
+        } else if (entry.source == names::xmpDateTimeOriginal) {
+            read.readings.push_back(dateReading(QStringLiteral("XMP DateTimeOriginal"), text, now));
+        } else if (entry.source == names::sonyCreationDate) {
+            read.readings.push_back(
+                dateReading(QStringLiteral("Sony XML creation date"), text, now));
+        } else if (entry.source == names::goProTimeZone) {
+            bool number = false;
+            const int minutes = text.toInt(&number);
+            read.readings.push_back(
+                zoneReading(QStringLiteral("GoPro time zone"), text,
+                            number ? std::optional(minutes * 60) : std::nullopt));
+        } else if (entry.source == names::gpsTime) {
+            const QDateTime gps = text.endsWith(u'Z')
+                                      ? QDateTime::fromString(text, Qt::ISODateWithMs)
+                                      : gpsuTime(text);
+            read.readings.push_back(
+                instantReading(QStringLiteral("GPS time"), text, gps, now, true));
+        } else if (entry.source == names::takeoutTakenTime) {
+            bool number = false;
+            const qint64 seconds = text.toLongLong(&number);
+            read.readings.push_back(instantReading(
+                QStringLiteral("Google Takeout photoTakenTime"), text,
+                number ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime(), now,
+                false));
+        }
+    }
+    if (Reading name = fileNameReading(clues.fileName, now); !name.shown.source.isEmpty()) {
+        read.readings.push_back(std::move(name));
+    }
+    if (!clues.movieHeaderDate.isEmpty()) {
+        Reading header = shownOnly(QStringLiteral("movie header"), clues.movieHeaderDate);
+        const QDateTime time = QDateTime::fromString(clues.movieHeaderDate, Qt::ISODate);
+        if (isPlausible(time, now)) {
+            header.kind = Reading::Kind::WallClock;
+            header.time = wallClock(time.toUTC().date(), time.toUTC().time());
+        }
+        read.header = std::move(header);
+    }
+    return read;
+}
+
+// How a header and another source's time line up: the header's offset from UTC, and whether the
+// header marks the end of the recording.
+struct Fit {
+    qint64 offsetSeconds = 0;
+    bool atEnd = false;
+};
+
+// The header as UTC (a difference under two minutes) or as local time (a whole number of quarter
+// hours within 14 hours), against `reference` read the same way; the header may be stamped at
+// the end of a recording `duration` long, whichever fits closer.
+std::optional<Fit> fitHeader(const QDateTime& header, const QDateTime& reference, double duration) {
+    std::optional<Fit> best;
+    qint64 bestResidual = agreement;
+    for (const bool atEnd : {false, true}) {
+        if (atEnd && duration <= 0) {
+            break;
+        }
+        const qint64 difference =
+            reference.secsTo(header) - (atEnd ? qint64(std::llround(duration)) : 0);
+        const qint64 quarters = std::llround(double(difference) / double(quarterHour));
+        const qint64 offset = quarters * quarterHour;
+        const qint64 residual = std::abs(difference - offset);
+        if (residual < bestResidual && std::abs(offset) <= widestOffset) {
+            best = Fit{offset, atEnd};
+            bestResidual = residual;
+        }
+    }
+    return best;
+}
+
+RecordingDate decided(const QDateTime& instant, std::optional<int> offsetSeconds,
+                      const QString& source) {
+    const QDateTime utc = instant.toUTC();
+    const bool offset = offsetSeconds && *offsetSeconds != 0;
+    const QDateTime shown = offset ? utc.addSecs(*offsetSeconds) : utc;
+    return RecordingDate{utc, shown.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")),
+                         offset ? zoneText(*offsetSeconds) : QStringLiteral("Z"), source};
+}
+
+// A clock time read in `zone`, as an instant and the zone's offset then.
+std::pair<QDateTime, int> inZone(const QDateTime& wall, const QTimeZone& zone) {
+    const QDateTime local(wall.date(), wall.time(), zone);
+    return {local.toUTC(), local.offsetFromUtc()};
+}
+
+class Resolver {
+public:
+    Resolver(Clues clues, const QTimeZone& localZone)
+        : m_clues(std::move(clues))
+        , m_localZone(localZone) {}
+
+    EvidenceDecision decide() {
+        EvidenceDecision decision;
+        decision.recording = withOwnOffset();
+        if (!decision.recording) {
+            decision.recording = fromHeader();
+        }
+        if (!decision.recording && !m_conflict) {
+            decision.recording = fromLocalTimeAlone();
+        }
+        if (decision.recording && !m_conflict) {
+            checkAgainstOthers(*decision.recording);
+        }
+        if (m_conflict) {
+            decision.recording.reset();
+            decision.conflict = *m_conflict;
+        }
+        for (const Reading& reading : m_clues.readings) {
+            decision.evidence << reading.shown;
+        }
+        if (m_clues.header) {
+            RecordingEvidence header = m_clues.header->shown;
+            if (decision.recording && m_headerDecided) {
+                header.moment = decision.recording->instant;
+            }
+            decision.evidence << header;
+        }
+        return decision;
+    }
+
+private:
+    const Reading* first(Reading::Kind kind, bool clock = false) const {
+        for (const Reading& reading : m_clues.readings) {
+            if (reading.kind == kind && reading.clock == clock) {
+                return &reading;
+            }
+        }
+        return nullptr;
+    }
+
+    // A clock time without a zone that the movie's own metadata holds (not its name).
+    const Reading* metadataWallClock() const {
+        for (const Reading& reading : m_clues.readings) {
+            if (reading.kind == Reading::Kind::WallClock && reading.shown.source != u"file name") {
+                return &reading;
+            }
+        }
+        return nullptr;
+    }
+
+    std::optional<RecordingDate> withOwnOffset() {
+        const Reading* zone = first(Reading::Kind::Zone);
+        const Reading* wall = metadataWallClock();
+        if (zone != nullptr && wall != nullptr) {
+            m_decidedBy = wall;
+            m_offset = *zone->offsetSeconds;
+            return decided(wall->time.addSecs(-*zone->offsetSeconds), zone->offsetSeconds,
+                           wall->shown.source + QStringLiteral(", zone from ") +
+                               zone->shown.source);
+        }
+        for (const Reading& reading : m_clues.readings) {
+            if (reading.kind == Reading::Kind::Instant && !reading.clock) {
+                m_decidedBy = &reading;
+                m_offset = reading.offsetSeconds;
+                return decided(reading.time, reading.offsetSeconds,
+                               reading.offsetSeconds
+                                   ? reading.shown.source + QStringLiteral(", with its offset")
+                                   : reading.shown.source + QStringLiteral(", UTC"));
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<RecordingDate> fromHeader() {
+        if (!m_clues.header || m_clues.header->kind != Reading::Kind::WallClock) {
+            return std::nullopt;
+        }
+        m_headerDecided = true;
+        const QDateTime header = m_clues.header->time;
+        const Reading* zone = first(Reading::Kind::Zone);
+        const std::optional<int> zoneOffset = zone ? zone->offsetSeconds : std::nullopt;
+        if (const Reading* clock = first(Reading::Kind::Instant, true)) {
+            // Header less clock: zero for UTC, the camera's offset for its local time.
+            const std::optional<Fit> fit = fitHeader(header, clock->time, m_clues.duration);
+            if (!fit ||
+                (zoneOffset && fit->offsetSeconds != 0 && fit->offsetSeconds != *zoneOffset)) {
+                conflict(header, *clock);
+                return std::nullopt;
+            }
+            m_decidedBy = clock;
+            if (fit->offsetSeconds == 0) {
+                return headerAt(0, zoneOffset, fit->atEnd,
+                                QStringLiteral("UTC, confirmed by ") + clock->shown.source);
+            }
+            return headerAt(int(fit->offsetSeconds), int(fit->offsetSeconds), fit->atEnd,
+                            QStringLiteral("camera local time, zone from ") + clock->shown.source);
+        }
+        if (const Reading* wall = first(Reading::Kind::WallClock)) {
+            // Header less local time: zero when both are the camera's clock, minus the zone when
+            // the header is UTC.
+            const std::optional<Fit> fit = fitHeader(header, wall->time, m_clues.duration);
+            if (!fit ||
+                (zoneOffset && fit->offsetSeconds != 0 && -fit->offsetSeconds != *zoneOffset)) {
+                conflict(header, *wall);
+                return std::nullopt;
+            }
+            m_decidedBy = wall;
+            if (fit->offsetSeconds != 0) {
+                return headerAt(0, int(-fit->offsetSeconds), fit->atEnd,
+                                QStringLiteral("UTC, zone from the ") + wall->shown.source);
+            }
+            if (zoneOffset) {
+                return headerAt(*zoneOffset, zoneOffset, fit->atEnd,
+                                QStringLiteral("camera local time as in the ") +
+                                    wall->shown.source + QStringLiteral(", zone from ") +
+                                    zone->shown.source);
+            }
+            const int offset = inZone(header, m_localZone).second;
+            return headerAt(offset, offset, fit->atEnd,
+                            QStringLiteral("local time as in the ") + wall->shown.source +
+                                QStringLiteral(", assumed this computer's zone"));
+        }
+        if (zone != nullptr) {
+            // GoPro writes its local time in the header and its offset beside it; Samsung writes
+            // UTC, as Android does.
+            m_decidedBy = zone;
+            if (zone->shown.source.startsWith(u"GoPro")) {
+                return headerAt(*zoneOffset, zoneOffset, false,
+                                QStringLiteral("camera local time, zone from ") +
+                                    zone->shown.source);
+            }
+            return headerAt(0, zoneOffset, false,
+                            QStringLiteral("UTC, zone from ") + zone->shown.source);
+        }
+        // Spelled once: the row's note recognises it.
+        return decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource));
+    }
+
+    // The header read `headerOffset` ahead of UTC, shown at `shownOffset` (UTC without one), less
+    // the length when it marks the end of the recording.
+    RecordingDate headerAt(int headerOffset, std::optional<int> shownOffset, bool atEnd,
+                           const QString& how) {
+        m_offset = shownOffset;
+        QDateTime instant = m_clues.header->time.addSecs(-headerOffset);
+        QString source = QStringLiteral("movie header, ") + how;
+        if (atEnd) {
+            instant = instant.addSecs(-std::llround(m_clues.duration));
+            source = QStringLiteral("movie header at the end of the recording, ") + how;
+        }
+        return decided(instant, shownOffset, source);
+    }
+
+    std::optional<RecordingDate> fromLocalTimeAlone() {
+        if (const Reading* wall = first(Reading::Kind::WallClock)) {
+            m_decidedBy = wall;
+            const auto [instant, offset] = inZone(wall->time, m_localZone);
+            m_offset = offset;
+            return decided(instant, offset,
+                           wall->shown.source + QStringLiteral(", assumed this computer's zone"));
+        }
+        if (const Reading* clock = first(Reading::Kind::Instant, true)) {
+            m_decidedBy = clock;
+            return decided(clock->time, std::nullopt,
+                           clock->shown.source + QStringLiteral(", UTC"));
+        }
+        return std::nullopt;
+    }
+
+    // Every other source that names an instant, or a local time once the zone is known, must lie
+    // within two minutes of the decision (a local time may mark the other end of the recording).
+    void checkAgainstOthers(const RecordingDate& recording) {
+        const qint64 length = std::llround(m_clues.duration);
+        for (const Reading& reading : m_clues.readings) {
+            if (&reading == m_decidedBy) {
+                continue;
+            }
+            QDateTime instant;
+            if (reading.kind == Reading::Kind::Instant) {
+                instant = reading.time;
+            } else if (reading.kind == Reading::Kind::WallClock && m_offset) {
+                instant = reading.time.addSecs(-*m_offset);
+            } else {
+                continue;
+            }
+            const qint64 apart = std::abs(recording.instant.secsTo(instant));
+            const bool agrees = apart < agreement || (reading.kind == Reading::Kind::WallClock &&
+                                                      std::abs(apart - length) < agreement);
+            if (!agrees) {
+                m_conflict = describe(recording.source.section(u',', 0, 0), recording.instant,
+                                      reading.shown.source, instant);
+                return;
+            }
+        }
+    }
+
+    void conflict(const QDateTime& header, const Reading& other) {
+        m_conflict =
+            QStringLiteral("movie header %1 fits neither UTC nor a time zone against %2 %3")
+                .arg(header.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")), other.shown.source,
+                     other.shown.text);
+    }
+
+    static QString describe(const QString& one, const QDateTime& first, const QString& other,
+                            const QDateTime& second) {
+        return QStringLiteral("%1 %2 and %3 %4 differ by %5 minutes")
+            .arg(one, utcText(first), other, utcText(second))
+            .arg(std::abs(first.secsTo(second)) / secondsPerMinute);
+    }
+
+    Clues m_clues;
+    QTimeZone m_localZone;
+    const Reading* m_decidedBy = nullptr;
+    std::optional<int> m_offset;
+    bool m_headerDecided = false;
+    std::optional<QString> m_conflict;
+};
+
+} // namespace
+
+EvidenceDecision decideFromEvidence(const MovieClues& clues, const QDateTime& now,
+                                    const QTimeZone& localZone) {
+    return Resolver(readClues(clues, now), localZone).decide();
+}
+
+} // namespace dalvane::core

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/media/movie_metadata_reader.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace dalvane::media {
+
+// Dates and zones read out of the bytes of boxes that other programs and cameras write, each
+// text as found. Nothing here reads the file: the callers hand over bytes already bounded.
+
+struct XmpDate {
+    // "xmp:CreateDate", "photoshop:DateCreated" or "exif:DateTimeOriginal".
+    QString property;
+    QString text;
+};
+
+// The recording dates of an XMP packet, in the order of the properties above. Edit times
+// (xmp:ModifyDate, xmp:MetadataDate) are never among them.
+std::vector<XmpDate> xmpRecordingDates(QByteArrayView packet);
+
+// How much of a box of dates is read: an XMP packet names its dates near its start, before any
+// thumbnail or history it may carry, and GoPro's settings are a few kilobytes.
+inline constexpr qint64 evidenceBytesRead = qint64{256} * 1024;
+
+// The dates of an XMP packet added as evidence.
+void appendXmpEvidence(QByteArrayView packet, std::vector<Evidence>& evidence);
+
+// GoPro's TZON in GPMF: the camera's offset from UTC in minutes, as decimal text.
+std::optional<QString> goProTimeZone(QByteArrayView gpmf);
+
+// The first GPS time in a GPMF telemetry sample: GPSU's text as written ("yymmddhhmmss.sss"), or
+// GPS9's day and time as "YYYY-MM-DDTHH:MM:SS.sssZ".
+std::optional<QString> firstGpsTime(QByteArrayView sample);
+
+// The value of `<CreationDate value="..."/>` in Sony's NonRealTimeMeta XML.
+std::optional<QString> sonyCreationDate(QByteArrayView xml);
+
+} // namespace dalvane::media

@@ -1,0 +1,200 @@
+// The other dates a movie carries, read only when asked: XMP packets, GoPro's zone and GPS time,
+// the movie's length, Sony's XML, and the sidecars beside it.
+#include "platform/media/movie_metadata_reader.h"
+#include "platform/media/sidecar_dates.h"
+#include "tests/platform/media/metadata_lines.h"
+#include "tests/support/box_builder.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dalvane::media;
+using namespace dalvane::media::box_builder;
+using Kind = dalvane::media::Evidence::Kind;
+
+namespace {
+
+const QByteArray xmpUuid = QByteArray::fromHex("BE7ACFCB97A942E89C71999491E3AFAC");
+
+const QByteArray packet = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:Description
+ xmp:ModifyDate="2025-01-01T10:00:00+01:00" xmp:MetadataDate="2025-01-01T10:00:00+01:00"
+ xmp:CreateDate="2024-05-01T09:30:00+02:00"><photoshop:DateCreated>2024-05-01T09:30:00.5+02:00</photoshop:DateCreated>
+ <exif:DateTimeOriginal>2024-05-01T09:30:00</exif:DateTimeOriginal></rdf:Description></rdf:RDF></x:xmpmeta>)";
+
+// A GPMF entry: key, type, size of one sample, repeat, the data padded to 32 bits.
+QByteArray klv(QByteArrayView key, char type, quint8 sampleSize, quint16 repeat,
+               const QByteArray& data) {
+    QByteArray padded = data;
+    padded.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+    return key.toByteArray() + type + char(sampleSize) + be16(repeat) + padded;
+}
+
+QByteArray nested(QByteArrayView key, const QByteArray& children) {
+    return key.toByteArray() + '\0' + char(1) + be16(quint16(children.size())) + children;
+}
+
+QByteArray mvhd(quint32 timeScale, quint32 duration) {
+    return box("mvhd", be32(0) + be32(0) + be32(0) + be32(timeScale) + be32(duration) +
+                           QByteArray(80, '\0'));
+}
+
+// A telemetry track whose one sample is `size` bytes at `offset`.
+QByteArray telemetryTrack(quint64 offset, quint32 size, bool wide = false) {
+    const QByteArray offsets = wide ? fullBox("co64", be32(1) + be64(offset))
+                                    : fullBox("stco", be32(1) + be32(quint32(offset)));
+    return box(
+        "trak",
+        {box("tkhd", QByteArray(84, '\0')),
+         box("mdia",
+             {hdlr("meta"),
+              box("minf",
+                  {box("stbl", {fullBox("stsd", be32(1) + box("gpmd", QByteArray(8, '\0'))),
+                                fullBox("stsz", be32(0) + be32(1) + be32(size)), offsets})})})});
+}
+
+QByteArray videoTrack() {
+    return box(
+        "trak",
+        {box("mdia",
+             {box("minf", {box("stbl", {fullBox("stsd", be32(1) + box("avc1", QByteArray(8, '\0'))),
+                                        fullBox("stsz", be32(0) + be32(1) + be32(4)),
+                                        fullBox("stco", be32(1) + be32(0))})})})});
+}
+
+// ftyp, an mdat holding `sample`, then moov with `moovChildren`; the telemetry sample's offset
+// is where the mdat's payload begins.
+QByteArray withSample(const QByteArray& sample,
+                      const std::function<QList<QByteArray>(quint64)>& moov) {
+    const quint64 offset = quint64(ftyp().size() + 8);
+    return ftyp() + box("mdat", sample) + box("moov", moov(offset));
+}
+
+MovieMetadata readWithEvidence(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readMovieMetadata(buffer, {.collectEvidence = true});
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<dalvane::media::Evidence>)
+
+class TestMovieEvidence : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsTheEvidence_data() {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<std::vector<Evidence>>("expected");
+
+        QTest::newRow("the length from the movie header")
+            << movie({mvhd(600, 7500)}) << std::vector<Evidence>{{Kind::MovieDuration, "12.500"}};
+        QTest::newRow("XMP in user data: recording dates, never edit times")
+            << movie({box("udta", {box("XMP_", packet)})})
+            << std::vector<Evidence>{{Kind::XmpCreateDate, "2024-05-01T09:30:00+02:00"},
+                                     {Kind::XmpPhotoshopDateCreated, "2024-05-01T09:30:00.5+02:00"},
+                                     {Kind::XmpExifDateTimeOriginal, "2024-05-01T09:30:00"}};
+        QTest::newRow("XMP in the top-level uuid box after moov")
+            << movie({}) + box("uuid", xmpUuid + R"(<x xmp:CreateDate="2024-05-01T09:30:00Z"/>)")
+            << std::vector<Evidence>{{Kind::XmpCreateDate, "2024-05-01T09:30:00Z"}};
+        QTest::newRow("another uuid box holds no XMP")
+            << movie({}) + uuidBox(R"(<x xmp:CreateDate="2024-05-01T09:30:00Z"/>)")
+            << std::vector<Evidence>{};
+        QTest::newRow("GoPro's zone in its settings")
+            << movie({box("udta", {box("GPMF", nested("DEVC", klv("DVNM", 'c', 1, 4, "HERO") +
+                                                                  klv("TZON", 's', 2, 1,
+                                                                      be16(quint16(-300)))))})})
+            << std::vector<Evidence>{{Kind::GoProTimeZone, "-300"}};
+        QTest::newRow("GPSU in the first telemetry sample, behind a video track")
+            << withSample(
+                   nested("DEVC", nested("STRM", klv("GPSU", 'U', 16, 1, "240501073010.000"))),
+                   [](quint64 offset) {
+                       return QList<QByteArray>{videoTrack(), telemetryTrack(offset, 40)};
+                   })
+            << std::vector<Evidence>{{Kind::GpsTime, "240501073010.000"}};
+        QTest::newRow("GPS9, through a 64-bit chunk offset")
+            << withSample(nested("STRM", klv("TYPE", 'c', 1, 9, "lllllllSS") +
+                                             klv("GPS9", '?', 32, 1,
+                                                 QByteArray(20, '\0') + be32(8887) +
+                                                     be32(27010000) + QByteArray(4, '\0'))),
+                          [](quint64 offset) {
+                              return QList<QByteArray>{telemetryTrack(offset, 68, true)};
+                          })
+            << std::vector<Evidence>{{Kind::GpsTime, "2024-05-01T07:30:10.000Z"}};
+        QTest::newRow("a sample past the end of the file: no GPS time, the rest still read")
+            << movie({telemetryTrack(1 << 20, 40),
+                      box("udta", {box("\251day", userDataText(0, "2024"))})})
+            << std::vector<Evidence>{};
+        QTest::newRow("Sony's XML in a top-level meta box")
+            << movie({}) +
+                   fullBox(
+                       "meta",
+                       concat(
+                           {hdlr("nrtm"),
+                            fullBox(
+                                "xml ",
+                                R"(<NonRealTimeMeta><CreationDate value="2024-05-01T09:30:00+09:00"/></NonRealTimeMeta>)")}))
+            << std::vector<Evidence>{{Kind::SonyCreationDate, "2024-05-01T09:30:00+09:00"}};
+    }
+
+    void readsTheEvidence() {
+        QFETCH(QByteArray, movie);
+        QFETCH(std::vector<Evidence>, expected);
+        const MovieMetadata metadata = readWithEvidence(movie);
+        QCOMPARE(metadata.evidence, expected);
+        QVERIFY(!metadata.stoppedEarly);
+        // Asked or not, the metadata is the same; unasked, there is no evidence.
+        const MovieMetadata plain = testing::readBytes(movie);
+        QCOMPARE(plain.formats, metadata.formats);
+        QVERIFY(plain.evidence.empty());
+    }
+
+    void takeoutSidecarNames_data() {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("short name")
+            << "VID_1.mp4" << QStringList{"VID_1.mp4.supplemental-metadata.json", "VID_1.mp4.json"};
+        QTest::newRow("a copy's number moves behind the extension")
+            << "clip(1).mp4"
+            << QStringList{"clip.mp4.supplemental-metadata(1).json", "clip.mp4(1).json"};
+        QTest::newRow("cut to 51 characters")
+            << "PXL_20221215_011015207.TS.mp4"
+            << QStringList{"PXL_20221215_011015207.TS.mp4.supplemental-met.json",
+                           "PXL_20221215_011015207.TS.mp4.json"};
+    }
+
+    void takeoutSidecarNames() {
+        QFETCH(QString, movie);
+        QFETCH(QStringList, names);
+        QCOMPARE(dalvane::media::takeoutSidecarNames(movie), names);
+    }
+
+    void readsTheSidecars() {
+        const QTemporaryDir dir;
+        const auto write = [&dir](const QString& name, const QByteArray& content) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
+        write("clip(2).mp4", "movie");
+        write(
+            "clip.mp4(2).json",
+            R"({"title":"clip.mp4","photoTakenTime":{"timestamp":"1714548600","formatted":"1 May 2024"}})");
+        write("C0001.MP4", "movie");
+        write(
+            "C0001M01.XML",
+            R"(<NonRealTimeMeta><CreationDate value="2024-05-01T09:30:00+09:00"/></NonRealTimeMeta>)");
+        write("other.mp4", "movie");
+        write("other.mp4.json", "{not json");
+
+        QCOMPARE(readSidecarDates(dir.filePath("clip(2).mp4")),
+                 (std::vector<Evidence>{{Kind::TakeoutTakenTime, "1714548600"}}));
+        QCOMPARE(readSidecarDates(dir.filePath("C0001.MP4")),
+                 (std::vector<Evidence>{{Kind::SonyCreationDate, "2024-05-01T09:30:00+09:00"}}));
+        QVERIFY(readSidecarDates(dir.filePath("other.mp4")).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMovieEvidence)
+#include "tst_movie_evidence.moc"
