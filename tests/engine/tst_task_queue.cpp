@@ -81,6 +81,67 @@ private slots:
         QTRY_COMPARE(ran.size(), 2);
         QCOMPARE(ran, (QStringList{"second", "first done"}));
     }
+
+    // A queue on a thread of its own that answers a queue on this one (and the other way round):
+    // what a run posts to its partner arrives after the run, whole and in order, and a task that
+    // waits in an event loop of its own for its partner's answer still gets it.
+    void aRunHoldsBackItsPartnersTasksUnlessALoopOfItsOwnWaits_data() {
+        QTest::addColumn<bool>("waitsInALoop");
+        QTest::newRow("run ends") << false;
+        QTest::newRow("task waits in a loop") << true;
+    }
+    void aRunHoldsBackItsPartnersTasksUnlessALoopOfItsOwnWaits() {
+        QFETCH(bool, waitsInALoop);
+        QThread worker;
+        QObject workerContext;
+        workerContext.moveToThread(&worker);
+        worker.start();
+        const auto cleanup = qScopeGuard([&] {
+            worker.quit();
+            worker.wait();
+        });
+        QObject here;
+        const auto remote = TaskQueue::create(&workerContext);
+        const auto local = TaskQueue::create(&here);
+        remote->holdWhileRunning(local);
+        local->holdWhileRunning(remote);
+
+        QMutex mutex;
+        QStringList ran;
+        const auto note = [&](const QString& what) {
+            const QMutexLocker lock(&mutex);
+            ran << what;
+        };
+        if (!waitsInALoop) {
+            remote->post([&] {
+                for (int i = 0; i < 3; ++i) {
+                    local->post([&, i] { note(QStringLiteral("answer %1").arg(i)); });
+                }
+                QThread::msleep(10);
+                note(QStringLiteral("run ends"));
+            });
+            QTRY_COMPARE(ran.size(), 4);
+            QCOMPARE(ran, (QStringList{"run ends", "answer 0", "answer 1", "answer 2"}));
+            return;
+        }
+        local->post([&] {
+            QEventLoop loop;
+            QTimer::singleShot(5000, &loop, [&] {
+                note(QStringLiteral("gave up"));
+                loop.quit();
+            });
+            remote->post([&] {
+                local->post([&] {
+                    note(QStringLiteral("answered"));
+                    loop.quit();
+                });
+            });
+            loop.exec();
+            note(QStringLiteral("waited"));
+        });
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran, (QStringList{"answered", "waited"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTaskQueue)
