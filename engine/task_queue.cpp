@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QScopeGuard>
+#include <QThread>
 
 namespace dalvane::engine {
 
@@ -30,7 +31,7 @@ void TaskQueue::post(Task task) {
     {
         const QMutexLocker lock(&m_mutex);
         m_tasks.push_back(std::move(task));
-        schedule = !m_runPending && m_holds == 0;
+        schedule = !m_runPending && (m_holds == 0 || QThread::currentThread() != m_holdingThread);
         m_runPending = m_runPending || schedule;
     }
     if (schedule) {
@@ -49,6 +50,7 @@ void TaskQueue::scheduleRun() {
 void TaskQueue::hold() {
     const QMutexLocker lock(&m_mutex);
     ++m_holds;
+    m_holdingThread = QThread::currentThread();
 }
 
 void TaskQueue::release() {

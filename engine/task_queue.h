@@ -18,10 +18,11 @@ namespace dalvane::engine {
 // event is sent for them as that loop turns, and only then, so that tasks that spin no loop cost no
 // event beyond their run's.
 //
-// A queue may hold back the wake-ups of another one (its partner) while it runs tasks: tasks posted
-// to the partner meanwhile still join it in order, and its thread is woken once for them, as the
-// run ends (or a frame's time into it, or as a task's own event loop turns). Two threads that
-// answer each other's tasks then hand over a run's worth at a time instead of one task at a time.
+// A queue may hold back the wake-ups of another one (its partner) while it runs tasks: tasks it
+// posts to the partner meanwhile still join it in order, and the partner's thread is woken once for
+// them, as the run ends (or a frame's time into it, or as a task's own event loop turns). Two
+// threads that answer each other's tasks then hand over a run's worth at a time instead of one task
+// at a time.
 class TaskQueue : public std::enable_shared_from_this<TaskQueue> {
 public:
     using Task = std::function<void()>;
@@ -55,8 +56,10 @@ private:
     std::deque<Task> m_tasks;
     // Whether an event that will run the waiting tasks is on its way and has not started.
     bool m_runPending = false;
-    // How many runs of other queues hold back this queue's wake-ups.
+    // How many runs of the partner hold back the wake-ups of what its thread posts here; what
+    // other threads post (a reader's answer) wakes this queue's thread as always.
     int m_holds = 0;
+    QThread* m_holdingThread = nullptr;
     // Touched only on the context's thread: how deep tasks of this queue are nested there, whether
     // its event dispatcher tells this queue as its loops turn, and since when the partner's tasks
     // have been held back.

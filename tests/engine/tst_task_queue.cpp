@@ -142,6 +142,44 @@ private slots:
         QTRY_COMPARE(ran.size(), 2);
         QCOMPARE(ran, (QStringList{"answered", "waited"}));
     }
+
+    // What a third thread posts (a reader's answer) is not held back by a run that waits for it.
+    void aRunHoldsBackOnlyWhatItsOwnThreadPosts() {
+        QThread worker;
+        QObject workerContext;
+        workerContext.moveToThread(&worker);
+        worker.start();
+        const auto cleanup = qScopeGuard([&] {
+            worker.quit();
+            worker.wait();
+        });
+        QObject here;
+        const auto remote = TaskQueue::create(&workerContext);
+        const auto local = TaskQueue::create(&here);
+        remote->holdWhileRunning(local);
+
+        QMutex mutex;
+        QStringList ran;
+        remote->post([&] {
+            std::unique_ptr<QThread> reader(QThread::create([&] {
+                local->post([&] {
+                    const QMutexLocker lock(&mutex);
+                    ran << "answer from a reader";
+                });
+            }));
+            reader->start();
+            reader->wait();
+            QDeadlineTimer deadline(5000);
+            for (bool answered = false; !answered && !deadline.hasExpired(); QThread::msleep(1)) {
+                const QMutexLocker lock(&mutex);
+                answered = !ran.isEmpty();
+            }
+            const QMutexLocker lock(&mutex);
+            ran << "run ends";
+        });
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran, (QStringList{"answer from a reader", "run ends"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTaskQueue)
