@@ -217,10 +217,12 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                with the write and cannot be put back
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
-               "canStoreCreationDate" and "cannotStoreReason"; with --fallback also "evidence"
-               (each date found: "source", "text", "moment") and "conflict"; with --mtime also
-               "modifiedStr", "isModifiedSame", "canChangeModificationTime",
-               "canSetModificationTime" and "cannotSetModificationTimeReason"
+               "canStoreCreationDate", "cannotStoreReason" and "unreadableReason" (why a file
+               could not be read as a movie, such as "Permission denied" or "Not a movie"); with
+               --fallback also "evidence" (each date found: "source", "text", "moment") and
+               "conflict"; with --mtime also "modifiedStr", "isModifiedSame",
+               "canChangeModificationTime", "canSetModificationTime" and
+               "cannotSetModificationTimeReason"
   --dry-run    fix: show what would change and change nothing
   --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
@@ -228,9 +230,10 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
 
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
 creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver; with
---mtime, and its modification time cannot be set either), would change (fix --dry-run), changed,
-failed, conflict (--fallback: dates in the movie disagree). With --mtime the table has a MODIFIED
-column after CREATED.
+--mtime, and its modification time cannot be set either), unreadable (inspect, with the reason;
+fix reports it on standard error), would change (fix --dry-run), changed, failed, conflict
+(--fallback: dates in the movie disagree). With --mtime the table has a MODIFIED column after
+CREATED.
 
 Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
 (~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is

@@ -91,8 +91,12 @@ public:
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
 
-    QCoro::Task<> readInOrder(QStringList movies, ReadRecord use);
-    QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending);
+    // Whether a movie that could not be read is handed on, to have its row with the reason, or
+    // only reported on standard error.
+    enum class Unreadable { Reported, HandedOn };
+    QCoro::Task<> readInOrder(QStringList movies, Unreadable unreadable, ReadRecord use);
+    QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending,
+                                                            Unreadable unreadable);
     void reportWarnings(const QStringList& warnings);
 
     Console& m_console;
@@ -163,7 +167,7 @@ private:
 // a failure, a warning) is said when it is taken, so the output is that of one read after another.
 // The channel answers in call order, so taking them in order waits only for the platform thread.
 // On Ctrl-C no further read is sent or taken; those still in flight are awaited and dropped.
-QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
+QCoro::Task<> Runner::readInOrder(QStringList movies, Unreadable unreadable, ReadRecord use) {
     std::deque<PendingRead> inFlight;
     qsizetype sent = 0;
     for (qsizetype taken = 0; taken < movies.size() && !interruptionRequested(); ++taken) {
@@ -176,7 +180,7 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
         PendingRead next = std::move(inFlight.front());
         inFlight.pop_front();
         const QString path = next.path;
-        auto finishing = finishRead(std::move(next));
+        auto finishing = finishRead(std::move(next), unreadable);
         const std::optional<core::FileRecord> fileRecord = co_await finishing;
         if (fileRecord && !interruptionRequested()) {
             use(path, *fileRecord);
@@ -191,8 +195,10 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
     }
 }
 
-// A movie that cannot be read has no row: the reason goes to standard error.
-QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pending) {
+// A movie that cannot be read is a failure, its reason on standard error; it has a row only when
+// it is handed on.
+QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pending,
+                                                                Unreadable unreadable) {
     const QString& path = pending.path;
     QString failure;
     try {
@@ -200,7 +206,8 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
         // The channel answers a movie it cannot read like one without metadata, and says why.
         if (fileRecord.unreadableReason) {
             reportFailure(path, *fileRecord.unreadableReason);
-            co_return std::nullopt;
+            co_return unreadable == Unreadable::HandedOn ? std::optional(std::move(fileRecord))
+                                                         : std::nullopt;
         }
         if (!m_found.value(path, core::FoundMovie{path, std::nullopt})
                  .wasRead(fileRecord.fileIdentity)) {
@@ -225,7 +232,8 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
         json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback)
              : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime);
-    auto reading = readInOrder(std::move(movies),
+    // Each movie has its row, one that could not be read too, with the reason.
+    auto reading = readInOrder(std::move(movies), Unreadable::HandedOn,
                                [&writer](const QString& path, const core::FileRecord& record) {
                                    writer->writeRow(MovieRow::of(path, record));
                                });
@@ -237,7 +245,7 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
 // them from those records.
 QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     QList<std::pair<QString, core::FileRecord>> records;
-    auto reading = readInOrder(std::move(movies),
+    auto reading = readInOrder(std::move(movies), Unreadable::Reported,
                                [&records](const QString& path, const core::FileRecord& record) {
                                    records.append({path, record});
                                });

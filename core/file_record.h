@@ -55,6 +55,10 @@ struct FileRecord {
     static constexpr QLatin1String movieHeaderNote{
         "UTC by the file format; some cameras write local time"};
 
+    // The unreadable reason of a file that holds no movie at all: it was read, and nothing in it is
+    // a QuickTime or MP4 movie.
+    static constexpr QLatin1String notAMovieReason{"Not a movie"};
+
     // Invalid when the metadata names no recording date.
     QDateTime recordingDate;
     // Invalid when the file system gave no creation date.

@@ -63,6 +63,10 @@ QString changed(const FileRecord& record) {
         .arg(localTime(record.modified), zoneName(), besideModificationTime(record));
 }
 
+bool isNotAMovie(const FileRecord& record) {
+    return record.unreadableReason == QString(FileRecord::notAMovieReason);
+}
+
 } // namespace
 
 QString created(const FileRecord& record) {
@@ -74,12 +78,13 @@ QString recording(const FileRecord& record) {
     return text.isEmpty() ? QStringLiteral("No metadata") : text;
 }
 
-QString status(MovieStatus status) {
-    switch (status) {
+QString status(const FileRecord& record) {
+    switch (core::movieStatus(record)) {
     case MovieStatus::NoRecordingDate:
-    // An unreadable movie is shown as one whose metadata gave nothing.
-    case MovieStatus::Unreadable:
         return QStringLiteral("No recording date");
+    case MovieStatus::Unreadable:
+        return isNotAMovie(record) ? QStringLiteral("Not a movie")
+                                   : QStringLiteral("Could not read");
     case MovieStatus::AlreadyMatches:
         return QStringLiteral("Already matches");
     case MovieStatus::WouldChange:
@@ -109,8 +114,11 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::Conflict:
         return QStringLiteral("Dates in the file disagree; it is left as it is.");
     case MovieStatus::NoRecordingDate:
-    case MovieStatus::Unreadable:
         return QStringLiteral("The movie's metadata names no recording date.");
+    case MovieStatus::Unreadable:
+        return isNotAMovie(record)
+                   ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
+                   : record.unreadableReason.value_or(QString());
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }

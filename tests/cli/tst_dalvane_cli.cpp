@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -468,12 +469,16 @@ void TestDalvaneCli::folderSearch() {
 
     const Run run = runCli(QStringList{"inspect", "--json"} + arguments + QStringList{dir.path()});
 
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.exitCode, 0);
+    // The text file searched for is found, and is no movie.
+    const bool textSearched = expected.contains("notes.txt");
+    QCOMPARE(run.err, textSearched
+                          ? "dalvane-cli: " + root.filePath("notes.txt") + ": Not a movie\n"
+                          : QString());
+    QCOMPARE(run.exitCode, textSearched ? 1 : 0);
     QStringList found;
     for (const Row& row : jsonRows(run.out)) {
         found << root.relativeFilePath(row.path);
-        QCOMPARE(row.status, found.last() == u"notes.txt" ? "no recording date" : "cannot store");
+        QCOMPARE(row.status, found.last() == u"notes.txt" ? "unreadable" : "cannot store");
     }
     QCOMPARE(found, expected);
 }
@@ -481,18 +486,22 @@ void TestDalvaneCli::folderSearch() {
 void TestDalvaneCli::missingAndUnreadableMovies_data() {
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<bool>("json");
-    QTest::newRow("inspect") << QStringList{"inspect"} << false;
-    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"} << true;
-    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << false;
+    // Inspect shows every file it was given, one that could not be read with the reason.
+    QTest::addColumn<bool>("unreadableRows");
+    QTest::newRow("inspect") << QStringList{"inspect"} << false << true;
+    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"} << true << true;
+    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << false << false;
 }
 
 // Tests run as root, whom file permissions do not stop, so the unreadable movies here are ones no
 // one can read: a link that points at itself (named directly), and a pipe that carries a movie's
-// name (which must also not make the program wait for a writer). Each gets a clear message on
-// standard error; the movies around them are still processed, and the exit status is 1.
+// name (which must also not make the program wait for a writer); and a text file named like a
+// movie. Each gets a clear message on standard error; the movies around them are still processed,
+// and the exit status is 1.
 void TestDalvaneCli::missingAndUnreadableMovies() {
     QFETCH(QStringList, command);
     QFETCH(bool, json);
+    QFETCH(bool, unreadableRows);
     const QTemporaryDir dir;
     const QString first = dir.filePath("first.mov");
     const QString missing = dir.filePath("missing.mov");
@@ -500,8 +509,13 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     // Named directly: a link found in a folder is not followed at all.
     const QString loop = dir.filePath("loop.mov");
     const QString pipe = folder + "/pipe.mov";
+    const QString text = folder + "/text.mov";
     const QString last = folder + "/zlast.mov";
     QVERIFY(QDir().mkpath(folder));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    QVERIFY(notes.write("Shopping list: milk, eggs, tape for the camera.\n") > 0);
+    notes.close();
     QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), first));
     QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), last));
     QVERIFY(QFile::link(loop, loop));
@@ -511,10 +525,30 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
 
     QCOMPARE(run.exitCode, 1);
     const QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(errors, (QStringList{"dalvane-cli: " + missing + ": No such file or directory",
-                                  "dalvane-cli: " + loop + ": Too many levels of symbolic links",
-                                  "dalvane-cli: " + pipe + ": Not a regular file"}));
-    QCOMPARE(pathsOf(json ? jsonRows(run.out) : tableRows(run.out)), (QStringList{first, last}));
+    const QList<std::pair<QString, QString>> unreadable{{missing, "No such file or directory"},
+                                                        {loop, "Too many levels of symbolic links"},
+                                                        {pipe, "Not a regular file"},
+                                                        {text, "Not a movie"}};
+    QStringList expectedErrors;
+    for (const auto& [path, reason] : unreadable) {
+        expectedErrors << "dalvane-cli: " + path + ": " + reason;
+    }
+    QCOMPARE(errors, expectedErrors);
+    const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
+    if (!unreadableRows) {
+        QCOMPARE(pathsOf(rows), (QStringList{first, last}));
+        return;
+    }
+    QCOMPARE(pathsOf(rows), (QStringList{missing, first, loop, pipe, text, last}));
+    for (const Row& row : rows) {
+        const auto reason =
+            std::find_if(unreadable.begin(), unreadable.end(),
+                         [&row](const auto& file) { return file.first == row.path; });
+        QCOMPARE(row.status, reason == unreadable.end() ? "cannot store" : "unreadable");
+        if (reason != unreadable.end()) {
+            QCOMPARE(row.failure, reason->second);
+        }
+    }
 }
 
 void TestDalvaneCli::manyMoviesKeepTheirOrder_data() {
@@ -548,8 +582,19 @@ void TestDalvaneCli::manyMoviesKeepTheirOrder() {
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.split(u'\n', Qt::SkipEmptyParts), failures);
     const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
-    QCOMPARE(pathsOf(rows), movies);
+    QList<Row> movieRows;
+    QStringList unreadable;
     for (const Row& row : rows) {
+        if (row.status == u"unreadable") {
+            unreadable << "dalvane-cli: " + row.path + ": " + row.failure;
+        } else {
+            movieRows << row;
+        }
+    }
+    QCOMPARE(pathsOf(movieRows), movies);
+    // Inspect shows the pipes in their places, fix leaves them out of its table.
+    QCOMPARE(unreadable, command.first() == u"inspect" ? failures : QStringList());
+    for (const Row& row : std::as_const(movieRows)) {
         QCOMPARE(row.recorded, expectedRecorded(row.path));
     }
 }
@@ -944,7 +989,8 @@ void TestDalvaneCli::controlCharactersAreEscaped_data() {
         << QString::fromUtf8("Été 2024.mov") << QString::fromUtf8("Été 2024.mov");
 }
 
-// The name reaches the table and the error messages escaped, each row on one line.
+// The name reaches the table and the error messages escaped, each row on one line, the row of a
+// movie that could not be read too.
 void TestDalvaneCli::controlCharactersAreEscaped() {
     QFETCH(QString, name);
     QFETCH(QString, shown);
@@ -955,8 +1001,9 @@ void TestDalvaneCli::controlCharactersAreEscaped() {
 
     QCOMPARE(run.exitCode, 1);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].section(u'\t', 4, 4), dir.path() + u'/' + shown);
+    QCOMPARE(lines[1].section(u'\t', 4, 4), dir.path() + "/missing " + shown);
     QCOMPARE(run.err,
              "dalvane-cli: " + dir.path() + "/missing " + shown + ": No such file or directory\n");
 }

@@ -89,7 +89,11 @@ private slots:
         failed.changeFailure = QStringLiteral("No such file or directory");
         FileRecord unreadable;
         unreadable.createdStr = QString();
-        unreadable.unreadableReason = QStringLiteral("The file is not a movie.");
+        unreadable.unreadableReason = QStringLiteral("Permission denied");
+        FileRecord notAMovie;
+        notAMovie.createdStr = QStringLiteral("2024-06-01T00:00:00Z");
+        notAMovie.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
+        notAMovie.unreadableReason = QString(FileRecord::notAMovieReason);
         FileRecord fromHeader = changeableRecord();
         fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
         FileRecord fromGps = changeableRecord();
@@ -126,11 +130,17 @@ private slots:
             << "The movie's metadata names no recording date."
             << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
-        QTest::newRow("unreadable: told as a movie without metadata")
+        QTest::newRow("unreadable: says why")
             << unreadable << ""
-            << "No metadata" << false << int(MovieStatus::Unreadable) << "No recording date"
-            << "The movie's metadata names no recording date."
+            << "No metadata" << false << int(MovieStatus::Unreadable) << "Could not read"
+            << "Permission denied"
             << ""
+            << "";
+        QTest::newRow("not a movie: said so, not taken for one without metadata")
+            << notAMovie << "2024-06-01T00:00:00Z"
+            << "No metadata" << false << int(MovieStatus::Unreadable) << "Not a movie"
+            << "The file holds no QuickTime or MP4 movie."
+            << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
         QTest::newRow("from the movie header")
             << fromHeader << "2024-06-01T00:00:00Z"
