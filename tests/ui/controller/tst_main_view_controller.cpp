@@ -310,10 +310,11 @@ private slots:
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, unstorable, vanishing, third}));
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.first().first, QStringLiteral("Error"));
-        const QString prefix = QStringLiteral("Failed to change date for %1: Exception: Failed to "
-                                              "change creation date: ")
-                                   .arg(vanishing);
-        QVERIFY2(m_notices.first().second.startsWith(prefix), qPrintable(m_notices.first().second));
+        QCOMPARE(
+            m_notices.first().second,
+            QStringLiteral("Failed to change date for %1: Exception: Failed to change creation "
+                           "date: No such file or directory")
+                .arg(vanishing));
         QCOMPARE(m_controller->files()->value(unstorable).toVariantMap(), unstorableBefore);
         const QVariantMap failed = m_controller->files()->value(vanishing).toVariantMap();
         QCOMPARE(failed.value("changeResult"), QVariant("failed"));
@@ -377,7 +378,9 @@ private slots:
         QCOMPARE(sentDate, std::optional(engine::Value("2024-05-01T09:30:00")));
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
         QCOMPARE(m_notices.size(), 1);
-        QVERIFY(m_notices.first().second.contains("BAD_ARGS"));
+        QCOMPARE(m_notices.first().second,
+                 QStringLiteral("Failed to change date for /nowhere/x.mov: Exception: Failed to "
+                                "change creation date: Missing arguments"));
         QCOMPARE(m_controller->lastBatchId(), QString());
     }
 
