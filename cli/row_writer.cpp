@@ -30,6 +30,10 @@ QString statusText(core::MovieStatus status, Command command) {
         return QStringLiteral("failed");
     case core::MovieStatus::Conflict:
         return QStringLiteral("conflict");
+    case core::MovieStatus::Restored:
+        return QStringLiteral("restored");
+    case core::MovieStatus::NotRestored:
+        return QStringLiteral("not restored");
     }
     return {};
 }

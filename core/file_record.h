@@ -40,8 +40,8 @@ struct FileRecord {
     static constexpr QLatin1String cannotSetModificationTimeReasonKey{
         "cannotSetModificationTimeReason"};
 
-    // What the last batch did to the movie.
-    enum class ChangeResult { None, Changed, Failed };
+    // What the last batch, or the undo of it, did to the movie.
+    enum class ChangeResult { None, Changed, Failed, Restored, NotRestored };
     static constexpr QLatin1String recordingSourceKey{"recordingSource"};
     // Only with other dates turned on.
     static constexpr QLatin1String evidenceKey{"evidence"};
@@ -85,7 +85,8 @@ struct FileRecord {
     // record is then that of a movie without metadata.
     std::optional<QString> unreadableReason;
     ChangeResult changeResult = ChangeResult::None;
-    // Why the change failed, in a user's words, for ChangeResult::Failed.
+    // Why the change failed or its undo did not put the date back, in a user's words, for
+    // ChangeResult::Failed and ChangeResult::NotRestored.
     QString changeFailure;
 
     // metadataSource or how the evidence decided; absent without a recording date.

@@ -99,6 +99,10 @@ QString status(const FileRecord& record) {
         return QStringLiteral("Failed");
     case MovieStatus::Conflict:
         return QStringLiteral("Conflict");
+    case MovieStatus::Restored:
+        return QStringLiteral("Put back");
+    case MovieStatus::NotRestored:
+        return QStringLiteral("Not put back");
     }
     return {};
 }
@@ -112,15 +116,20 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::CannotStore:
         return record.cannotChangeReason();
     case MovieStatus::Failed:
+    case MovieStatus::NotRestored:
         return record.changeFailure;
     case MovieStatus::Conflict:
         return QStringLiteral("Dates in the file disagree; it is left as it is.");
+    case MovieStatus::Restored:
+        return record.created.isValid()
+                   ? QStringLiteral("Creation date is back to %1 (%2).")
+                         .arg(localTime(record.created), zoneName(record.created))
+                   : QString();
     case MovieStatus::NoRecordingDate:
         return QStringLiteral("The movie's metadata names no recording date.");
     case MovieStatus::Unreadable:
-        return isNotAMovie(record)
-                   ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                   : record.unreadableReason.value_or(QString());
+        return isNotAMovie(record) ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
+                                   : record.unreadableReason.value_or(QString());
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }

@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
+#include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace dalvane::ui {
@@ -33,6 +35,30 @@ QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
 }
 
+// One line for a whole undo: how many dates are back and, for the others, the file and why.
+QString undoSummary(const core::UndoReport& report) {
+    int restored = 0;
+    QStringList notRestored;
+    for (const core::UndoneFile& file : report.files) {
+        if (file.result == core::UndoneFile::Result::Restored) {
+            ++restored;
+        } else if (file.result != core::UndoneFile::Result::Unchanged) {
+            const QString name = file.path.mid(file.path.lastIndexOf(u'/') + 1);
+            notRestored << QStringLiteral("%1 (%2)").arg(name, file.reason);
+        }
+    }
+    // A movie found with its old date already is neither.
+    const qsizetype total = restored + notRestored.size();
+    if (notRestored.isEmpty()) {
+        return restored == 1 ? QStringLiteral("Put back 1 creation date.")
+                             : QStringLiteral("Put back %1 creation dates.").arg(restored);
+    }
+    return QStringLiteral("Put back %1 of %2 creation dates. Not put back: %3")
+        .arg(restored)
+        .arg(total)
+        .arg(notRestored.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 MainViewController::MainViewController(QObject* parent)
@@ -45,6 +71,10 @@ MainViewController::MainViewController(QObject* parent)
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
     new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
+    // Once the event loop runs, when the host answers the channel: the last batch of an earlier
+    // run can still be undone from here.
+    QMetaObject::invokeMethod(
+        this, [this] { offerUndoOfJournaledBatch(); }, Qt::QueuedConnection);
 }
 
 MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEngine* jsEngine) {
@@ -275,31 +305,52 @@ QCoro::Task<> MainViewController::undoLastBatch() {
         }
         co_return;
     }
-    int restored = 0;
+    // Each selected movie shows what became of it on its row; the notification only sums up.
     for (const core::UndoneFile& file : std::as_const(report.files)) {
-        if (file.result == core::UndoneFile::Result::Restored) {
-            ++restored;
-        } else if (file.result != core::UndoneFile::Result::Unchanged) {
-            notify(QStringLiteral("Not Undone"),
-                   QStringLiteral("%1: %2").arg(file.path, file.reason));
-        }
         if (!self || !m_files->contains(file.path)) {
             continue;
         }
         try {
             auto reread =
                 m_metadataService.extractMetadata(file.path, m_recordingDateOptions, m_targets);
-            const core::FileRecord record = co_await reread;
-            if (self) {
+            core::FileRecord record = co_await reread;
+            if (file.result == core::UndoneFile::Result::Restored) {
+                record.changeResult = core::FileRecord::ChangeResult::Restored;
+            } else if (file.result != core::UndoneFile::Result::Unchanged) {
+                record.changeResult = core::FileRecord::ChangeResult::NotRestored;
+                record.changeFailure = file.reason;
+            }
+            if (self && m_files->contains(file.path)) {
                 m_files->store(file.path, record);
             }
         } catch (const std::exception& error) {
             qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
         }
     }
-    notify(QStringLiteral("Undo"),
-           restored == 1 ? QStringLiteral("Put back 1 creation date.")
-                         : QStringLiteral("Put back %1 creation dates.").arg(restored));
+    notify(QStringLiteral("Undo"), undoSummary(report));
+}
+
+QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
+    const QPointer<MainViewController> self(this);
+    try {
+        auto listing = m_metadataService.listBatches();
+        const core::BatchList list = co_await listing;
+        // The newest ordinary batch, unless an undo has taken it back already; an undo of an
+        // undo is never offered.
+        for (auto batch = list.batches.crbegin(); batch != list.batches.crend(); ++batch) {
+            if (!batch->undoOf.isEmpty()) {
+                continue;
+            }
+            const bool undoable = !batch->undone && batch->changedCount + batch->interruptedCount >
+                                                        batch->undoneCount;
+            if (undoable && self && m_lastBatchId.isEmpty()) {
+                setLastBatchId(batch->id);
+            }
+            break;
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
+    }
 }
 
 void MainViewController::setLastBatchId(const QString& batchId) {

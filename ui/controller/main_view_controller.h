@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_targets.h"
+#include "core/messages.h"
 #include "core/movie_search.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
@@ -96,10 +97,11 @@ public:
     QCoro::Task<> changeFileCreationDate();
 
     // The batch that undoLastBatch() takes back: the newest of this session that changed a movie
-    // and is not undone yet. Empty when there is none.
+    // and is not undone yet, or at start the journal's newest batch while it has something left
+    // to undo. Empty when there is none.
     const QString& lastBatchId() const { return m_lastBatchId; }
     // Puts back the creation dates the last batch replaced, re-reads every selected movie it
-    // touched and says what could not be put back.
+    // touched and stores each with what became of it; one notification sums it all up.
     QCoro::Task<> undoLastBatch();
 
     // For the screen's buttons, which start an operation and do not wait for it.
@@ -125,6 +127,7 @@ private:
     void setLastBatchId(const QString& batchId);
     // Every selected movie read again, for rows that show what a switch now says.
     void readAllAgain();
+    QCoro::Task<> offerUndoOfJournaledBatch();
 
     const int m_maxFiles = 10;
     SelectedFiles* m_files;

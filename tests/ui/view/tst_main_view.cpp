@@ -116,6 +116,11 @@ private slots:
     }
 
     void init() {
+        // A journal of each test's own: a batch an earlier test made is no change to undo here.
+        const QString stateHome = m_stateHome.filePath(
+            QString::fromLatin1(QTest::currentTestFunction()) + u'-' + QString::number(++m_tests));
+        QVERIFY(QDir().mkpath(stateHome));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
         m_app = std::make_unique<AppHarness>();
         QVERIFY(m_app->start());
     }
@@ -765,6 +770,7 @@ private:
     QTemporaryDir m_stateHome;
     std::unique_ptr<NtfsVolume> m_volume;
     std::unique_ptr<AppHarness> m_app;
+    int m_tests = 0;
 };
 
 QTEST_MAIN(TestMainView)
