@@ -210,7 +210,9 @@ public:
     explicit BatchRows(MainViewController* controller)
         : m_controller(controller) {}
 
-    bool stopping() const override { return m_controller.isNull(); }
+    bool stopping() const override {
+        return m_controller.isNull() || m_controller->m_stopRequested;
+    }
     bool keeps(const QString& path) const override {
         return m_controller && m_controller->m_files->contains(path);
     }
@@ -226,6 +228,7 @@ public:
         if (!m_controller) {
             return;
         }
+        m_changed += outcome.failure == core::ChangeOutcome::Failure::None ? 1 : 0;
         if (outcome.failure == core::ChangeOutcome::Failure::Error) {
             notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
                                                 .arg(outcome.path, outcome.failureText));
@@ -239,14 +242,18 @@ public:
         }
     }
 
+    int changedCount() const { return m_changed; }
+
 private:
     QPointer<MainViewController> m_controller;
+    int m_changed = 0;
 };
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
     if (busy()) {
         co_return;
     }
+    const QPointer<MainViewController> self(this);
     QList<std::pair<QString, core::FileRecord>> records;
     for (int row = 0; row < m_files->count(); ++row) {
         records.append({m_files->keyAt(row), m_files->valueAt(row)});
@@ -260,13 +267,20 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
         co_return;
     }
-    if (rows.stopping()) {
+    // Gone with its window: nobody is left to tell.
+    if (self.isNull()) {
         co_return;
     }
+    const bool stopped = std::exchange(m_stopRequested, false);
     setBatchProgress(0, 0);
     if (batch.wroteAny) {
         setLastBatchId(batch.batchId);
     }
+    emit batchEnded(rows.changedCount(), batch.planned, stopped);
+}
+
+void MainViewController::stopBatch() {
+    m_stopRequested = busy();
 }
 
 // A failure keeps the record as it is now, still changeable, and says why.

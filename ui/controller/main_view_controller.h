@@ -108,6 +108,8 @@ public:
     Q_INVOKABLE void launchSelectFiles();
     Q_INVOKABLE void launchChangeFileCreationDate();
     Q_INVOKABLE void launchUndoLastBatch();
+    // Stops the running batch once the movie being changed is done; batchEnded() then says so.
+    Q_INVOKABLE void stopBatch();
 
 signals:
     void filesChanged();
@@ -115,6 +117,9 @@ signals:
     void movieHeaderFallbackChanged();
     void modificationTimeChanged();
     void lastBatchIdChanged();
+    // A batch that changed or tried to change movies is over: `changed` of its `planned` movies
+    // now have their recording date, and `stopped` when stopBatch() ended it early.
+    void batchEnded(int changed, int planned, bool stopped);
 
 private:
     enum class Reading { Added, Again };
@@ -137,6 +142,7 @@ private:
     core::RecordingDateOptions m_recordingDateOptions;
     core::DateTargets m_targets;
     QString m_lastBatchId;
+    bool m_stopRequested = false;
 };
 
 } // namespace dalvane::ui

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
@@ -549,6 +550,65 @@ private slots:
         QTRY_VERIFY(!m_app->controller()->modificationTime());
     }
 
+    // Closing while a batch runs asks first; stopping finishes the movie being changed, says what
+    // was changed and then lets the window go. Without a batch the window just closes.
+    void closingDuringABatchAsksAndSaysWhatWasChanged() {
+        DALVANE_REQUIRE_MOVIES();
+        QQuickItem* root = m_app->view().rootObject();
+        const auto mayClose = [root] {
+            QVariant answer;
+            QMetaObject::invokeMethod(root, "closeRequested", Q_RETURN_ARG(QVariant, answer));
+            return answer.toBool();
+        };
+        QVERIFY(mayClose());
+        QStringList paths;
+        for (int i = 0; i < 10; ++i) {
+            paths << moviePath(QStringLiteral("closing-%1.mov").arg(i));
+            QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), paths.last()));
+        }
+        // Not through the select button: a notification left by an earlier test may cover it.
+        m_app->controller()->addFiles(paths);
+        QTRY_COMPARE(m_app->controller()->files()->count(), 10);
+        QTRY_COMPARE(m_app->controller()->canChangeCreationDateCount(), 10);
+        QSignalSpy quit(m_app->view().engine(), &QQmlEngine::quit);
+
+        // Asked while the first movie is being changed.
+        m_app->controller()->launchChangeFileCreationDate();
+        QVERIFY(m_app->controller()->busy());
+        QVERIFY(!mayClose());
+        // Dialogs are no items of the scene, but objects of its root.
+        QObject* question = root->findChild<QObject*>(QStringLiteral("stopDialog"));
+        QVERIFY(question != nullptr);
+        QCOMPARE(question->property("title").toString(), QStringLiteral("Stop after this movie?"));
+        QMetaObject::invokeMethod(question, "accept");
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+        int changed = 0;
+        for (const QString& path : std::as_const(paths)) {
+            changed += m_app->controller()->files()->value(path).changeResult ==
+                               FileRecord::ChangeResult::Changed
+                           ? 1
+                           : 0;
+        }
+        // The stop may come before the first movie is sent: then nothing was changed.
+        QVERIFY2(changed < 10, qPrintable(QString::number(changed)));
+        QObject* finalWord = root->findChild<QObject*>(QStringLiteral("finalWordDialog"));
+        QVERIFY(finalWord != nullptr);
+        QTRY_VERIFY(finalWord->property("opened").toBool());
+        QCOMPARE(
+            childText(finalWord->property("contentItem").value<QQuickItem*>(), "finalWordText"),
+            (changed > 0
+                 ? QStringLiteral("Changed %1 of 10 creation dates; Undo Last Change (Ctrl+Z) "
+                                  "puts them back the next time Dalvane opens.")
+                 : QStringLiteral("Changed %1 of 10 creation dates."))
+                .arg(changed));
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("close_during_batch.png"))));
+        QMetaObject::invokeMethod(finalWord, "close");
+        QTRY_COMPARE(quit.count(), 1);
+        QVERIFY(mayClose());
+    }
+
     // At the smallest size the window allows, a long name is cut in its middle and nothing runs
     // under the delete button: the mark, the dates and the status stay in view.
     void layoutHoldsAtTheSmallestSizeWithALongName() {
@@ -625,7 +685,7 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             missing << QStringLiteral("/nonexistent/missing%1.mov").arg(i);
         }
-        m_app->pick(missing);
+        m_app->controller()->addFiles(missing);
         QTRY_COMPARE(m_app->rowCount(), 10);
         QQuickItem* list = m_app->item(QStringLiteral("fileList"));
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
