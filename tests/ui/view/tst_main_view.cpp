@@ -147,7 +147,8 @@ private slots:
         // Under the button, a hint for newcomers: how movies get in and which disks take a date.
         QQuickItem* hint = m_app->item(QStringLiteral("emptyHint"));
         QVERIFY(hint != nullptr && hint->isVisible());
-        QVERIFY2(text(hint).startsWith(u"Pick or drop up to 10 movies") &&
+        QVERIFY2(text(hint).startsWith(u"Pick up to 10 movies with Select MOV Files") &&
+                     text(hint).contains(u"drop movies or folders") &&
                      text(hint).contains(u"NTFS") && text(hint).contains(u"SMB"),
                  qPrintable(text(hint)));
         const qreal spacing = select->parentItem()->property("spacing").toReal();
