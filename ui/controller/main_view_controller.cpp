@@ -202,6 +202,14 @@ void MainViewController::removeFile(const QString& path) {
     m_files->remove(path);
 }
 
+bool MainViewController::sharesItsName(const QString& path) const {
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    const QStringList paths = m_files->keys();
+    return std::ranges::any_of(paths, [&path, name](const QString& other) {
+        return other != path && QStringView(other).mid(other.lastIndexOf(u'/') + 1) == name;
+    });
+}
+
 // The window's view of a batch: a movie taken out of the selection while the batch runs is left
 // alone, each result is stored in its row, and a failure is said in a notification too. Lives in
 // the batch's own frame, so that it outlives a controller that goes while the batch runs.

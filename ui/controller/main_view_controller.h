@@ -91,6 +91,8 @@ public:
     Q_INVOKABLE void addDropped(const QList<QUrl>& urls);
     void addOpened(const QStringList& paths);
     Q_INVOKABLE void removeFile(const QString& path);
+    // Whether another selected movie has the same file name as the one at `path`.
+    Q_INVOKABLE bool sharesItsName(const QString& path) const;
     // The batch: plans every changeable movie first, then changes and re-reads them one by one,
     // and stores each with what happened to it. Does nothing while another batch runs.
     // A batch that changed at least one movie becomes the last batch.
