@@ -617,7 +617,8 @@ private slots:
         const QString movie = local.filePath(QStringLiteral("home-folder.mov"));
         QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
         m_app->view().resize(800, 600);
-        m_app->pick({movie});
+        // Not through the select button: a notification left by an earlier test may cover it.
+        m_app->controller()->addFiles({movie});
         QTRY_VERIFY(m_app->showsRows(1));
         QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Cannot change"));
         QQuickItem* toggle = m_app->item(QStringLiteral("modificationTimeSwitch"));
