@@ -107,6 +107,9 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     if (isHelp(command)) {
         return HelpRequest{};
     }
+    if (command == u"--version") {
+        return VersionRequest{};
+    }
     if (command == u"inspect") {
         options.command = Command::Inspect;
     } else if (command == u"fix") {
@@ -174,7 +177,12 @@ QString usageLine() {
     return QStringLiteral(
         "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]... PATH...\n"
         "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]... PATH...\n"
-        "       dalvane-cli undo [--list | BATCH_ID]\n");
+        "       dalvane-cli undo [--list | BATCH_ID]\n"
+        "       dalvane-cli --help | --version\n");
+}
+
+QString versionText() {
+    return QStringLiteral("dalvane-cli " DALVANE_VERSION);
 }
 
 QString helpText() {
@@ -217,20 +225,24 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                with the write and cannot be put back
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
-               "canStoreCreationDate" and "cannotStoreReason"; with --fallback also "evidence"
-               (each date found: "source", "text", "moment") and "conflict"; with --mtime also
-               "modifiedStr", "isModifiedSame", "canChangeModificationTime",
-               "canSetModificationTime" and "cannotSetModificationTimeReason"
+               "canStoreCreationDate", "cannotStoreReason" and "unreadableReason" (why a file
+               could not be read as a movie, such as "Permission denied" or "Not a movie"); with
+               --fallback also "evidence" (each date found: "source", "text", "moment") and
+               "conflict"; with --mtime also "modifiedStr", "isModifiedSame",
+               "canChangeModificationTime", "canSetModificationTime" and
+               "cannotSetModificationTimeReason"
   --dry-run    fix: show what would change and change nothing
   --list       undo: one line per batch: id, when it began, files changed, whether undone
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
   -h, --help   this text
+  --version    the program's version
 
 Statuses: same, can change, no recording date, cannot store (the movie's disk cannot store a
 creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver; with
---mtime, and its modification time cannot be set either), would change (fix --dry-run), changed,
-failed, conflict (--fallback: dates in the movie disagree). With --mtime the table has a MODIFIED
-column after CREATED.
+--mtime, and its modification time cannot be set either), unreadable (inspect, with the reason;
+fix reports it on standard error), would change (fix --dry-run), changed, failed, conflict
+(--fallback: dates in the movie disagree). With --mtime the table has a MODIFIED column after
+CREATED.
 
 Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
 (~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is
@@ -239,8 +251,18 @@ still the one changed (same device, inode and size) and still has the date that 
 Rows are aligned under a header on a terminal and separated by tabs, without a header, otherwise.
 Control characters in names and values are shown escaped (\n, \t, \x1b) and a long malformed
 value is cut. A movie whose metadata reached a safety limit gets a warning on standard error.
-Exit status: 0 when everything asked was done, 1 when some movie failed, 2 for bad usage, 130
-after Ctrl-C, which stops between movies (a change being written is finished first).
+While standard error is a terminal, a progress line there tells how far the work is. A folder
+with no movie in it is reported: "No movies found in PATH".
+
+Exit status:
+  0    everything asked was done: every movie was read and, for fix, every movie whose creation
+       date differs was changed (with --dry-run: can be changed)
+  1    some movie could not be read, or its creation date was not changed or, with --dry-run,
+       cannot be (its disk cannot store one: "cannot store"), or a folder held no movie;
+       fix and fix --dry-run exit alike on the same movies
+  2    bad usage
+  130  stopped by Ctrl-C, which stops between movies (a change being written is finished first)
+       and says how many were done; `dalvane-cli undo` puts back what a stopped fix changed
 )");
 }
 

@@ -36,11 +36,13 @@ struct Options {
 
 struct HelpRequest {};
 
+struct VersionRequest {};
+
 struct UsageError {
     QString problem;
 };
 
-using ParsedCommandLine = std::variant<Options, HelpRequest, UsageError>;
+using ParsedCommandLine = std::variant<Options, HelpRequest, VersionRequest, UsageError>;
 
 // `arguments` without the program name, as the system gave them.
 ParsedCommandLine parseCommandLine(const QList<QByteArray>& arguments);
@@ -49,5 +51,7 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& arguments);
 QString usageLine();
 // The synopsis with every option explained, for --help.
 QString helpText();
+// The program's name and version, for --version.
+QString versionText();
 
 } // namespace dalvane::cli

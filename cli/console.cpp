@@ -63,7 +63,7 @@ Console::Console(std::FILE* out, std::FILE* err)
     : m_out(out)
     , m_err(err)
     , m_outputIsTerminal(isTerminal(out))
-    , m_progressAllowed(m_outputIsTerminal && isTerminal(err)) {
+    , m_progressAllowed(isTerminal(err)) {
     m_handOver.setSingleShot(true);
     m_handOver.setInterval(handOverDelay);
     QObject::connect(&m_handOver, &QTimer::timeout, &m_handOver, [this] { flush(); });
@@ -74,7 +74,10 @@ void Console::writeResult(const QString& line) {
 }
 
 void Console::writeResult(const QByteArray& line) {
-    clearProgress();
+    // Rows written elsewhere leave the terminal's progress line as it is.
+    if (m_outputIsTerminal) {
+        clearProgress();
+    }
     write(m_out, line);
     if (m_outputIsTerminal) {
         std::fflush(m_out);

@@ -16,8 +16,9 @@ QString displayText(const QString& text, qsizetype maxLength = -1);
 inline constexpr qsizetype maxMessageLength = 300;
 
 // Standard output for results, standard error for errors and the progress line. The progress line
-// exists only while both streams are a terminal: piped output stays clean for the next program, and
-// a result or an error printed meanwhile first wipes it so that nothing is left half-overwritten.
+// exists whenever standard error is a terminal, so that results written to a file or a pipe still
+// show how far the work is; it never goes into piped output. A result on the same terminal, or an
+// error, printed meanwhile first wipes it so that nothing is left half-overwritten.
 //
 // Results written to a terminal appear at once. Written to a pipe or a file they are gathered and
 // handed over in blocks, a system call for many rows: when the block is full, and at the latest a
@@ -39,7 +40,7 @@ public:
     void writeResult(const QByteArray& line);
     void writeError(const QString& line);
 
-    // Replaces the progress line; does nothing when output is not a terminal.
+    // Replaces the progress line; does nothing when standard error is not a terminal.
     void showProgress(const QString& text);
     void clearProgress();
 

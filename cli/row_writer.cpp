@@ -30,6 +30,10 @@ QString statusText(core::MovieStatus status, Command command) {
         return QStringLiteral("failed");
     case core::MovieStatus::Conflict:
         return QStringLiteral("conflict");
+    case core::MovieStatus::Restored:
+        return QStringLiteral("restored");
+    case core::MovieStatus::NotRestored:
+        return QStringLiteral("not restored");
     }
     return {};
 }
@@ -154,6 +158,7 @@ public:
             line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));
             line.add(FileRecord::conflictKey, row.record.conflict);
         }
+        line.add(FileRecord::unreadableReasonKey, row.record.unreadableReason);
         m_console.writeResult(line.finished());
     }
 
@@ -171,6 +176,8 @@ MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
         why = record.cannotChangeReason();
     } else if (status == core::MovieStatus::Conflict) {
         why = record.conflictText;
+    } else if (status == core::MovieStatus::Unreadable) {
+        why = record.unreadableReason.value_or(QString());
     }
     return {path, record, status, why};
 }

@@ -20,7 +20,8 @@ struct MovieRow {
     QString failure;
 
     // The row of a movie as its record says, with the reason for a volume that cannot store the
-    // date (and, with the modification time as a target, why that cannot be set either).
+    // date (and, with the modification time as a target, why that cannot be set either), or for a
+    // file that could not be read.
     static MovieRow of(const QString& path, const core::FileRecord& record);
 };
 

@@ -91,8 +91,15 @@ public:
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
 
-    QCoro::Task<> readInOrder(QStringList movies, ReadRecord use);
-    QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending);
+    // Whether a movie that could not be read is handed on, to have its row with the reason, or
+    // only reported on standard error.
+    enum class Unreadable { Reported, HandedOn };
+    // How many movies were taken: fewer than all after Ctrl-C.
+    QCoro::Task<qsizetype> readInOrder(QStringList movies, Unreadable unreadable, ReadRecord use);
+    // After Ctrl-C: how far the work went, and what became of what it did.
+    void reportStop(qsizetype done, qsizetype total, const QString& outcome = {});
+    QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending,
+                                                            Unreadable unreadable);
     void reportWarnings(const QStringList& warnings);
 
     Console& m_console;
@@ -145,28 +152,34 @@ public:
             break;
         }
         m_refused += row.status == core::MovieStatus::Changed ? 0 : 1;
+        ++m_changeCount;
         m_writer.writeRow(row);
     }
 
     // Movies whose change was refused or did not hold, and those whose volume cannot store a date.
     qsizetype refused() const { return m_refused; }
     qsizetype unstorable() const { return m_unstorable; }
+    // Movies whose change was tried, whatever it came to.
+    qsizetype changeCount() const { return m_changeCount; }
 
 private:
     Runner& m_runner;
     RowWriter& m_writer;
     qsizetype m_refused = 0;
     qsizetype m_unstorable = 0;
+    qsizetype m_changeCount = 0;
 };
 
 // Reads are sent ahead and taken in the movies' order, and everything a read has to say (its row,
 // a failure, a warning) is said when it is taken, so the output is that of one read after another.
 // The channel answers in call order, so taking them in order waits only for the platform thread.
 // On Ctrl-C no further read is sent or taken; those still in flight are awaited and dropped.
-QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
+QCoro::Task<qsizetype> Runner::readInOrder(QStringList movies, Unreadable unreadable,
+                                           ReadRecord use) {
     std::deque<PendingRead> inFlight;
     qsizetype sent = 0;
-    for (qsizetype taken = 0; taken < movies.size() && !interruptionRequested(); ++taken) {
+    qsizetype taken = 0;
+    for (; taken < movies.size() && !interruptionRequested(); ++taken) {
         for (; sent < movies.size() && sent - taken < readsInFlight; ++sent) {
             inFlight.push_back(
                 {movies.at(sent),
@@ -176,9 +189,12 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
         PendingRead next = std::move(inFlight.front());
         inFlight.pop_front();
         const QString path = next.path;
-        auto finishing = finishRead(std::move(next));
+        auto finishing = finishRead(std::move(next), unreadable);
         const std::optional<core::FileRecord> fileRecord = co_await finishing;
-        if (fileRecord && !interruptionRequested()) {
+        if (interruptionRequested()) {
+            break;
+        }
+        if (fileRecord) {
             use(path, *fileRecord);
         }
     }
@@ -189,10 +205,13 @@ QCoro::Task<> Runner::readInOrder(QStringList movies, ReadRecord use) {
             // Nobody asked for this movie any more, whatever its read found.
         }
     }
+    co_return taken;
 }
 
-// A movie that cannot be read has no row: the reason goes to standard error.
-QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pending) {
+// A movie that cannot be read is a failure, its reason on standard error; it has a row only when
+// it is handed on.
+QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pending,
+                                                                Unreadable unreadable) {
     const QString& path = pending.path;
     QString failure;
     try {
@@ -200,7 +219,8 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
         // The channel answers a movie it cannot read like one without metadata, and says why.
         if (fileRecord.unreadableReason) {
             reportFailure(path, *fileRecord.unreadableReason);
-            co_return std::nullopt;
+            co_return unreadable == Unreadable::HandedOn ? std::optional(std::move(fileRecord))
+                                                         : std::nullopt;
         }
         if (!m_found.value(path, core::FoundMovie{path, std::nullopt})
                  .wasRead(fileRecord.fileIdentity)) {
@@ -225,25 +245,32 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const std::unique_ptr<RowWriter> writer =
         json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback)
              : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime);
-    auto reading = readInOrder(std::move(movies),
+    // Each movie has its row, one that could not be read too, with the reason.
+    const qsizetype total = movies.size();
+    auto reading = readInOrder(std::move(movies), Unreadable::HandedOn,
                                [&writer](const QString& path, const core::FileRecord& record) {
                                    writer->writeRow(MovieRow::of(path, record));
                                });
-    co_await reading;
+    const qsizetype taken = co_await reading;
     m_console.clearProgress();
+    if (interruptionRequested()) {
+        reportStop(taken, total);
+    }
 }
 
 // Like the application's batch: every movie is read first, and then the batch plans and changes
 // them from those records.
 QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     QList<std::pair<QString, core::FileRecord>> records;
-    auto reading = readInOrder(std::move(movies),
+    const qsizetype total = movies.size();
+    auto reading = readInOrder(std::move(movies), Unreadable::Reported,
                                [&records](const QString& path, const core::FileRecord& record) {
                                    records.append({path, record});
                                });
-    co_await reading;
+    const qsizetype taken = co_await reading;
     if (interruptionRequested()) {
         m_console.clearProgress();
+        reportStop(taken, total, QStringLiteral("nothing was changed"));
         co_return;
     }
     const std::unique_ptr<RowWriter> writer =
@@ -254,15 +281,32 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
                           core::BatchOptions{m_recordingDateOptions, dryRun, m_targets}, rows);
     const core::BatchResult batch = co_await changing;
     m_console.clearProgress();
-    // A movie whose volume cannot store the date was asked for and not done, like a refused one.
-    const qsizetype notChanged = rows.refused() + (dryRun ? 0 : rows.unstorable());
-    if (notChanged > 0 && !interruptionRequested()) {
+    if (interruptionRequested()) {
+        reportStop(rows.changeCount(), batch.planned,
+                   batch.wroteAny ? QStringLiteral("`%1 undo` puts them back").arg(programName)
+                                  : QStringLiteral("nothing was changed"));
+        co_return;
+    }
+    // A movie whose volume cannot store the date was asked for and not done, like a refused one;
+    // a dry run says the same of the same movies, so that both end alike.
+    const qsizetype notChanged = rows.refused() + rows.unstorable();
+    if (notChanged > 0) {
         m_failed = true;
-        m_console.writeError(QStringLiteral("%1: %2 of %3 movies could not be changed")
+        m_console.writeError(QStringLiteral("%1: %2 of %3 movies %4")
                                  .arg(programName)
                                  .arg(notChanged)
-                                 .arg(batch.planned + rows.unstorable()));
+                                 .arg(batch.planned + rows.unstorable())
+                                 .arg(dryRun ? QStringLiteral("cannot be changed")
+                                             : QStringLiteral("could not be changed")));
     }
+}
+
+void Runner::reportStop(qsizetype done, qsizetype total, const QString& outcome) {
+    m_console.writeError(QStringLiteral("%1: Stopped after %2 of %3%4")
+                             .arg(programName)
+                             .arg(done)
+                             .arg(total)
+                             .arg(outcome.isEmpty() ? QString() : QStringLiteral("; ") + outcome));
 }
 
 QCoro::Task<> Runner::listBatches() {
@@ -381,6 +425,10 @@ int run(const QList<QByteArray>& arguments, Console& console) {
         console.writeResult(helpText().trimmed());
         return 0;
     }
+    if (std::holds_alternative<VersionRequest>(parsed)) {
+        console.writeResult(versionText());
+        return 0;
+    }
     if (const auto* usageError = std::get_if<UsageError>(&parsed)) {
         console.writeError(QStringLiteral("%1: %2").arg(
             programName, displayText(usageError->problem, maxMessageLength)));
@@ -400,6 +448,10 @@ int run(const QList<QByteArray>& arguments, Console& console) {
     }
     for (const core::SearchProblem& problem : found.problems) {
         runner.reportFailure(problem.path, problem.reason);
+    }
+    // Asked to work on a folder, silence would read as "all done".
+    for (const QString& folder : found.foldersWithoutMovies) {
+        runner.reportError(QStringLiteral("No movies found in %1").arg(displayText(folder)));
     }
     runner.setFound(found.movies);
     QStringList movies;

@@ -10,6 +10,23 @@ QVariant orNull(const QDateTime& date) {
 
 constexpr QLatin1String changedText{"changed"};
 constexpr QLatin1String failedText{"failed"};
+constexpr QLatin1String restoredText{"restored"};
+constexpr QLatin1String notRestoredText{"not restored"};
+
+QLatin1String changeResultText(FileRecord::ChangeResult result) {
+    switch (result) {
+    case FileRecord::ChangeResult::Changed:
+        return changedText;
+    case FileRecord::ChangeResult::Restored:
+        return restoredText;
+    case FileRecord::ChangeResult::NotRestored:
+        return notRestoredText;
+    case FileRecord::ChangeResult::None:
+    case FileRecord::ChangeResult::Failed:
+        break;
+    }
+    return failedText;
+}
 
 } // namespace
 
@@ -89,10 +106,9 @@ QVariantMap FileRecord::toVariantMap() const {
         map.insert(unreadableReasonKey, *unreadableReason);
     }
     if (changeResult != ChangeResult::None) {
-        map.insert(changeResultKey,
-                   changeResult == ChangeResult::Changed ? changedText : failedText);
+        map.insert(changeResultKey, changeResultText(changeResult));
     }
-    if (changeResult == ChangeResult::Failed) {
+    if (changeResult == ChangeResult::Failed || changeResult == ChangeResult::NotRestored) {
         map.insert(changeFailureKey, changeFailure);
     }
     if (recordingSource) {

@@ -40,8 +40,8 @@ struct FileRecord {
     static constexpr QLatin1String cannotSetModificationTimeReasonKey{
         "cannotSetModificationTimeReason"};
 
-    // What the last batch did to the movie.
-    enum class ChangeResult { None, Changed, Failed };
+    // What the last batch, or the undo of it, did to the movie.
+    enum class ChangeResult { None, Changed, Failed, Restored, NotRestored };
     static constexpr QLatin1String recordingSourceKey{"recordingSource"};
     // Only with other dates turned on.
     static constexpr QLatin1String evidenceKey{"evidence"};
@@ -54,6 +54,10 @@ struct FileRecord {
     // What a user is told beside a movie header assumed to be UTC.
     static constexpr QLatin1String movieHeaderNote{
         "UTC by the file format; some cameras write local time"};
+
+    // The unreadable reason of a file that holds no movie at all: it was read, and nothing in it is
+    // a QuickTime or MP4 movie.
+    static constexpr QLatin1String notAMovieReason{"Not a movie"};
 
     // Invalid when the metadata names no recording date.
     QDateTime recordingDate;
@@ -81,7 +85,8 @@ struct FileRecord {
     // record is then that of a movie without metadata.
     std::optional<QString> unreadableReason;
     ChangeResult changeResult = ChangeResult::None;
-    // Why the change failed, in a user's words, for ChangeResult::Failed.
+    // Why the change failed or its undo did not put the date back, in a user's words, for
+    // ChangeResult::Failed and ChangeResult::NotRestored.
     QString changeFailure;
 
     // metadataSource or how the evidence decided; absent without a recording date.

@@ -198,6 +198,9 @@ SearchResult MovieSearch::find(const QStringList& paths) const {
             Directory directory = directoryOf(folder);
             if (directory) {
                 walk.searchFolder(std::move(directory), absolute, movies);
+                if (movies.isEmpty()) {
+                    result.foldersWithoutMovies << absolute;
+                }
             } else {
                 result.problems << SearchProblem{absolute, cannotSearchReason(errno)};
             }

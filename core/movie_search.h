@@ -44,6 +44,8 @@ struct SearchResult {
     // in it, sorted by name.
     QList<FoundMovie> movies;
     QList<SearchProblem> problems;
+    // The folders named that were searched and hold no movie, as absolute paths.
+    QStringList foldersWithoutMovies;
 };
 
 // Turns the files and folders a user names into the movies to work on. A path that is not a

@@ -8,6 +8,10 @@ MovieStatus movieStatus(const FileRecord& record) {
         return MovieStatus::Changed;
     case FileRecord::ChangeResult::Failed:
         return MovieStatus::Failed;
+    case FileRecord::ChangeResult::Restored:
+        return MovieStatus::Restored;
+    case FileRecord::ChangeResult::NotRestored:
+        return MovieStatus::NotRestored;
     case FileRecord::ChangeResult::None:
         break;
     }

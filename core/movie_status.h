@@ -24,6 +24,9 @@ enum class MovieStatus {
     Failed,
     // With other dates turned on: dates in the file disagree, and nothing is changed.
     Conflict,
+    // What the undo of the last batch did to it.
+    Restored,
+    NotRestored,
 };
 
 MovieStatus movieStatus(const FileRecord& record);

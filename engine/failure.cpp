@@ -3,8 +3,13 @@
 namespace dalvane::engine {
 
 namespace {
+// What the other side said, in the plainest words it sent: its details when they are a text (a
+// reason for a person), else its message, else its code.
 QString channelErrorText(const QString& code, const QString& message, const Value& details) {
-    return QStringLiteral("ChannelError(%1, %2, %3)").arg(code, message, details.toText());
+    if (details.isString() && !details.toString().isEmpty()) {
+        return details.toString();
+    }
+    return message.isEmpty() ? code : message;
 }
 } // namespace
 

@@ -24,7 +24,8 @@ private:
     QByteArray m_utf8;
 };
 
-// The other side answered with an error: code, message and details as it sent them.
+// The other side answered with an error: code, message and details as it sent them. Its text
+// form is the plainest of them: the details when they are a text, else the message, else the code.
 class ChannelError : public Failure {
 public:
     ChannelError(QString code, QString message, Value details = {});

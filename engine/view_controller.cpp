@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <exception>
 
@@ -44,6 +45,12 @@ ViewController::ViewController()
     : m_engine(std::make_unique<Engine>())
     , m_qmlEngine(std::make_unique<QQmlEngine>()) {
     AppHost::setCurrent(this);
+    // The UI's way to close its window, after it kept the window open to finish its work.
+    connect(m_qmlEngine.get(), &QQmlEngine::quit, this, [this] {
+        if (m_view != nullptr) {
+            m_view->window()->close();
+        }
+    });
     startApp();
     createView();
 }
@@ -57,6 +64,15 @@ ViewController::~ViewController() {
 
 QWidget* ViewController::view() {
     return m_view;
+}
+
+bool ViewController::viewShouldClose() {
+    if (m_root == nullptr || m_root->metaObject()->indexOfMethod("closeRequested()") < 0) {
+        return true;
+    }
+    QVariant mayClose = true;
+    QMetaObject::invokeMethod(m_root, "closeRequested", Q_RETURN_ARG(QVariant, mayClose));
+    return mayClose.toBool();
 }
 
 void ViewController::run(const QUrl& root) {

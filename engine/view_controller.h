@@ -38,6 +38,9 @@ public:
     ~ViewController() override;
 
     QWidget* view() override;
+    // The UI's root decides, through its function closeRequested() when it has one: it returns
+    // false to keep the window open, and Qt.quit() closes the window once it may.
+    bool viewShouldClose() override;
     Engine& engine() { return *m_engine; }
     // The window embedded in view() that the UI draws into.
     QQuickWindow* quickWindow() const { return m_quickWindow; }

@@ -1,5 +1,6 @@
 #include "kit/window.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,6 +34,14 @@ Window::Window(const QRect& contentRect, StyleMask style, bool defer)
     if (!defer) {
         winId();
     }
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    if (m_contentViewController && !m_contentViewController->viewShouldClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 // The view goes before its controller, which may own what the view draws from.

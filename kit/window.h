@@ -53,6 +53,10 @@ public:
     // before it is shown.
     virtual void awakeFromNib();
 
+protected:
+    // The content view controller may keep the window open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     StyleMask m_style;
     QSize m_minSize;

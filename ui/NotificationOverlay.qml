@@ -36,11 +36,15 @@ Item {
                 font.bold: true
                 elide: Text.ElideRight
             }
+            // A long path must not push the reason out of sight: the message wraps, and only a
+            // message longer than three lines is cut.
             Label {
                 objectName: "notificationMessage"
                 width: parent.width
                 text: TransientNotifications.message
                 font.weight: Font.Light
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 3
                 elide: Text.ElideRight
             }
         }

@@ -10,9 +10,9 @@ namespace {
 using core::FileRecord;
 using core::MovieStatus;
 
-QString zoneName() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString abbreviation = now.timeZoneAbbreviation();
+// The zone's name as it was at `instant`: a summer date is in summer time, whatever today is.
+QString zoneName(const QDateTime& instant) {
+    const QString abbreviation = instant.toLocalTime().timeZoneAbbreviation();
     return abbreviation.isEmpty() ? QStringLiteral("your time zone")
                                   : QStringLiteral("your time, %1").arg(abbreviation);
 }
@@ -40,27 +40,33 @@ QString wouldChange(const FileRecord& record) {
     const QString when = localTime(record.recordingDate);
     if (!record.canChangeCreationDate) {
         return QStringLiteral("Modification time will become %1 (%2)%3")
-            .arg(when, zoneName(), besideModificationTime(record));
+            .arg(when, zoneName(record.recordingDate), besideModificationTime(record));
     }
     if (record.canChangeModificationTime) {
         return QStringLiteral("Creation date and modification time will become %1 (%2).")
-            .arg(when, zoneName());
+            .arg(when, zoneName(record.recordingDate));
     }
-    return QStringLiteral("Creation date will become %1 (%2).").arg(when, zoneName()) +
+    return QStringLiteral("Creation date will become %1 (%2).")
+               .arg(when, zoneName(record.recordingDate)) +
            modificationTimeStays(record);
 }
 
 QString changed(const FileRecord& record) {
     if (!record.modifiedStr || !record.isModifiedSame) {
         return QStringLiteral("Creation date is now %1 (%2).")
-            .arg(localTime(record.created), zoneName());
+            .arg(localTime(record.created), zoneName(record.created));
     }
     if (record.isCreatedSame) {
         return QStringLiteral("Creation date and modification time are now %1 (%2).")
-            .arg(localTime(record.modified), zoneName());
+            .arg(localTime(record.modified), zoneName(record.modified));
     }
     return QStringLiteral("Modification time is now %1 (%2)%3")
-        .arg(localTime(record.modified), zoneName(), besideModificationTime(record));
+        .arg(localTime(record.modified), zoneName(record.modified),
+             besideModificationTime(record));
+}
+
+bool isNotAMovie(const FileRecord& record) {
+    return record.unreadableReason == QString(FileRecord::notAMovieReason);
 }
 
 } // namespace
@@ -74,12 +80,13 @@ QString recording(const FileRecord& record) {
     return text.isEmpty() ? QStringLiteral("No metadata") : text;
 }
 
-QString status(MovieStatus status) {
-    switch (status) {
+QString status(const FileRecord& record) {
+    switch (core::movieStatus(record)) {
     case MovieStatus::NoRecordingDate:
-    // An unreadable movie is shown as one whose metadata gave nothing.
-    case MovieStatus::Unreadable:
         return QStringLiteral("No recording date");
+    case MovieStatus::Unreadable:
+        return isNotAMovie(record) ? QStringLiteral("Not a movie")
+                                   : QStringLiteral("Could not read");
     case MovieStatus::AlreadyMatches:
         return QStringLiteral("Already matches");
     case MovieStatus::WouldChange:
@@ -92,6 +99,10 @@ QString status(MovieStatus status) {
         return QStringLiteral("Failed");
     case MovieStatus::Conflict:
         return QStringLiteral("Conflict");
+    case MovieStatus::Restored:
+        return QStringLiteral("Put back");
+    case MovieStatus::NotRestored:
+        return QStringLiteral("Not put back");
     }
     return {};
 }
@@ -105,12 +116,20 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::CannotStore:
         return record.cannotChangeReason();
     case MovieStatus::Failed:
+    case MovieStatus::NotRestored:
         return record.changeFailure;
     case MovieStatus::Conflict:
         return QStringLiteral("Dates in the file disagree; it is left as it is.");
+    case MovieStatus::Restored:
+        return record.created.isValid()
+                   ? QStringLiteral("Creation date is back to %1 (%2).")
+                         .arg(localTime(record.created), zoneName(record.created))
+                   : QString();
     case MovieStatus::NoRecordingDate:
-    case MovieStatus::Unreadable:
         return QStringLiteral("The movie's metadata names no recording date.");
+    case MovieStatus::Unreadable:
+        return isNotAMovie(record) ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
+                                   : record.unreadableReason.value_or(QString());
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }
@@ -119,19 +138,29 @@ QString statusDetail(const FileRecord& record) {
 
 QString localDates(const FileRecord& record) {
     QStringList parts;
-    if (record.created.isValid()) {
-        parts << QStringLiteral("created %1").arg(localTime(record.created));
-    }
-    if (record.modified.isValid()) {
-        parts << QStringLiteral("modified %1").arg(localTime(record.modified));
-    }
-    if (record.recordingDate.isValid()) {
-        parts << QStringLiteral("recorded %1").arg(localTime(record.recordingDate));
-    }
+    QStringList named;
+    QStringList zones;
+    const auto add = [&](const QString& what, const QDateTime& instant) {
+        if (!instant.isValid()) {
+            return;
+        }
+        parts << QStringLiteral("%1 %2").arg(what, localTime(instant));
+        named << QStringLiteral("%1 %2 (%3)").arg(what, localTime(instant), zoneName(instant));
+        zones << zoneName(instant);
+    };
+    add(QStringLiteral("created"), record.created);
+    add(QStringLiteral("modified"), record.modified);
+    add(QStringLiteral("recorded"), record.recordingDate);
     if (parts.isEmpty()) {
         return {};
     }
-    return QStringLiteral("In %1: %2").arg(zoneName(), parts.join(QStringLiteral(", ")));
+    // Dates in summer time and in winter time each name their own.
+    if (zones.count(zones.first()) != zones.size()) {
+        QString text = named.join(QStringLiteral(", "));
+        text[0] = text[0].toUpper();
+        return text;
+    }
+    return QStringLiteral("In %1: %2").arg(zones.first(), parts.join(QStringLiteral(", ")));
 }
 
 QString localTime(const QDateTime& instant) {

@@ -55,7 +55,7 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
     case StatusRole:
         return static_cast<int>(core::movieStatus(record));
     case StatusTextRole:
-        return row_texts::status(core::movieStatus(record));
+        return row_texts::status(record);
     case StatusDetailRole:
         return row_texts::statusDetail(record);
     case LocalDatesRole:

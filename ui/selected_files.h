@@ -77,6 +77,8 @@ enum Status {
     Changed = static_cast<int>(core::MovieStatus::Changed),
     Failed = static_cast<int>(core::MovieStatus::Failed),
     Conflict = static_cast<int>(core::MovieStatus::Conflict),
+    Restored = static_cast<int>(core::MovieStatus::Restored),
+    NotRestored = static_cast<int>(core::MovieStatus::NotRestored),
 };
 Q_ENUM_NS(Status)
 } // namespace movie_status_qml

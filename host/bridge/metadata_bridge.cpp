@@ -2,6 +2,7 @@
 
 #include "core/batch.h"
 #include "core/date_time.h"
+#include "core/file_record.h"
 #include "core/messages.h"
 #include "core/protocol.h"
 #include "core/recording_date.h"
@@ -133,6 +134,8 @@ core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequ
     reply.fileIdentity = file.identity().toText();
     if (movie.readErrorCode != 0) {
         reply.unreadableReason = files::systemFailure(movie.readErrorCode).description;
+    } else if (!movie.isMovie) {
+        reply.unreadableReason = QString(core::FileRecord::notAMovieReason);
     }
     if (request.modificationTime) {
         addModificationTime(reply, file);

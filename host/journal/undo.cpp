@@ -7,7 +7,12 @@
 #include "platform/files/regular_file.h"
 #include "platform/files/volume_name.h"
 
+#include <QFile>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dalvane::host::journal {
 
@@ -58,6 +63,42 @@ QString alreadyBackReason(const Intent& intent) {
                : QStringLiteral("It already has the modification time it had before.");
 }
 
+// The name under which the file that was changed lives on in its folder, when it was renamed
+// there; empty when it is not in that folder any more. Found by its device and inode, without
+// following links.
+QString nameInFolderOf(const Intent& intent) {
+    const qsizetype slash = intent.path.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : intent.path.left(slash);
+    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    if (directory == nullptr) {
+        return {};
+    }
+    QString found;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat info {};
+        // Not by the entry's own inode number: FUSE file systems such as ntfs-3g may report
+        // another.
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            info.st_dev == intent.file.device && info.st_ino == intent.file.inode) {
+            found = QFile::decodeName(entry->d_name);
+            break;
+        }
+    }
+    ::closedir(directory);
+    return found;
+}
+
+QString goneReason(const Intent& intent) {
+    const QString renamedTo = nameInFolderOf(intent);
+    if (!renamedTo.isEmpty()) {
+        return QStringLiteral("The file has been renamed or moved: it is now \"%1\". Give it its "
+                              "old name back to undo its change.")
+            .arg(renamedTo);
+    }
+    return QStringLiteral("The file is no longer there: it has been renamed, moved to another "
+                          "folder or deleted.");
+}
+
 // The file is opened once: what is checked, journaled, written and read back is that one file,
 // whatever its name leads to meanwhile.
 UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
@@ -65,8 +106,7 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
     const auto opened = files::RegularFile::open(intent.path);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         return {intent.path, Result::Refused,
-                failure->code == ENOENT ? QStringLiteral("The file is no longer there.")
-                                        : failure->description};
+                failure->code == ENOENT ? goneReason(intent) : failure->description};
     }
     const files::RegularFile& file = std::get<files::RegularFile>(opened);
     if (const std::optional<QString> difference =

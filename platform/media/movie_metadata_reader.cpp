@@ -122,6 +122,7 @@ MovieMetadata readFrom(BoxSource& source, ReadOptions options) {
     while (const auto box = topLevel.next()) {
         if (box->type == fourCc("moov") && !movieSeen) {
             movieSeen = true;
+            result.isMovie = true;
             readMovie(source, *box, items, result, evidence);
             if (evidence == nullptr) {
                 break;

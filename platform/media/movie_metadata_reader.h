@@ -96,6 +96,9 @@ struct MovieMetadata {
     // One sentence for each safety limit the movie reached, so that a movie whose recording date
     // lies past a limit is not taken for one without a recording date.
     std::vector<QString> limitsReached;
+    // Whether the file holds a movie box (`moov`) at its top level: a file without one is no
+    // QuickTime or MP4 movie, whatever its name says.
+    bool isMovie = false;
     // The system's error code of a read of the file that failed (a disk or a share that opens
     // files and then fails their reads), 0 when none did.
     int readErrorCode = 0;

@@ -14,9 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -227,7 +229,8 @@ QList<Row> jsonRows(const QString& out) {
                                   "path",
                                   "recordingDateStr",
                                   "recordingSource",
-                                  "timezone"};
+                                  "timezone",
+                                  "unreadableReason"};
     // With other dates turned on, every line carries them too.
     static const QStringList keysWithEvidence = [] {
         QStringList all = keys + QStringList{"conflict", "evidence"};
@@ -245,7 +248,9 @@ QList<Row> jsonRows(const QString& out) {
             object["recordingDateStr"].isNull()
                 ? QStringLiteral("-")
                 : object["recordingDateStr"].toString() + object["timezone"].toString();
-        const QString status = object["isCreatedSame"].toBool()           ? "same"
+        const bool unreadable = !object["unreadableReason"].isNull();
+        const QString status = unreadable                                 ? "unreadable"
+                               : object["isCreatedSame"].toBool()         ? "same"
                                : object["canChangeCreationDate"].toBool() ? "can change"
                                : !object["recordingDateStr"].isNull()     ? "cannot store"
                                                                           : "no recording date";
@@ -258,7 +263,8 @@ QList<Row> jsonRows(const QString& out) {
                     recorded,
                     source,
                     object["path"].toString(),
-                    object["cannotStoreReason"].toString()};
+                    unreadable ? object["unreadableReason"].toString()
+                               : object["cannotStoreReason"].toString()};
     }
     return rows;
 }
@@ -331,6 +337,7 @@ private slots:
     void manyMoviesKeepTheirOrder_data();
     void manyMoviesKeepTheirOrder();
     void interruptionStopsBetweenRows();
+    void interruptedFixSaysWhatItDid();
 
     void dryRunChangesNothing();
     void fixChangesExactlyTheMoviesThatCanChange();
@@ -360,6 +367,9 @@ private slots:
     void terminalGetsAlignedColumnsAndProgress();
     void badUsage_data();
     void badUsage();
+    void folderWithoutMoviesIsReported_data();
+    void folderWithoutMoviesIsReported();
+    void version();
     void help();
 
 private:
@@ -468,12 +478,16 @@ void TestDalvaneCli::folderSearch() {
 
     const Run run = runCli(QStringList{"inspect", "--json"} + arguments + QStringList{dir.path()});
 
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.exitCode, 0);
+    // The text file searched for is found, and is no movie.
+    const bool textSearched = expected.contains("notes.txt");
+    QCOMPARE(run.err, textSearched
+                          ? "dalvane-cli: " + root.filePath("notes.txt") + ": Not a movie\n"
+                          : QString());
+    QCOMPARE(run.exitCode, textSearched ? 1 : 0);
     QStringList found;
     for (const Row& row : jsonRows(run.out)) {
         found << root.relativeFilePath(row.path);
-        QCOMPARE(row.status, found.last() == u"notes.txt" ? "no recording date" : "cannot store");
+        QCOMPARE(row.status, found.last() == u"notes.txt" ? "unreadable" : "cannot store");
     }
     QCOMPARE(found, expected);
 }
@@ -481,18 +495,22 @@ void TestDalvaneCli::folderSearch() {
 void TestDalvaneCli::missingAndUnreadableMovies_data() {
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<bool>("json");
-    QTest::newRow("inspect") << QStringList{"inspect"} << false;
-    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"} << true;
-    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << false;
+    // Inspect shows every file it was given, one that could not be read with the reason.
+    QTest::addColumn<bool>("unreadableRows");
+    QTest::newRow("inspect") << QStringList{"inspect"} << false << true;
+    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"} << true << true;
+    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << false << false;
 }
 
 // Tests run as root, whom file permissions do not stop, so the unreadable movies here are ones no
 // one can read: a link that points at itself (named directly), and a pipe that carries a movie's
-// name (which must also not make the program wait for a writer). Each gets a clear message on
-// standard error; the movies around them are still processed, and the exit status is 1.
+// name (which must also not make the program wait for a writer); and a text file named like a
+// movie. Each gets a clear message on standard error; the movies around them are still processed,
+// and the exit status is 1.
 void TestDalvaneCli::missingAndUnreadableMovies() {
     QFETCH(QStringList, command);
     QFETCH(bool, json);
+    QFETCH(bool, unreadableRows);
     const QTemporaryDir dir;
     const QString first = dir.filePath("first.mov");
     const QString missing = dir.filePath("missing.mov");
@@ -500,8 +518,13 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
     // Named directly: a link found in a folder is not followed at all.
     const QString loop = dir.filePath("loop.mov");
     const QString pipe = folder + "/pipe.mov";
+    const QString text = folder + "/text.mov";
     const QString last = folder + "/zlast.mov";
     QVERIFY(QDir().mkpath(folder));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    QVERIFY(notes.write("Shopping list: milk, eggs, tape for the camera.\n") > 0);
+    notes.close();
     QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), first));
     QVERIFY(QFile::copy(fixture("creationdate_nocolon.mov"), last));
     QVERIFY(QFile::link(loop, loop));
@@ -511,10 +534,34 @@ void TestDalvaneCli::missingAndUnreadableMovies() {
 
     QCOMPARE(run.exitCode, 1);
     const QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(errors, (QStringList{"dalvane-cli: " + missing + ": No such file or directory",
-                                  "dalvane-cli: " + loop + ": Too many levels of symbolic links",
-                                  "dalvane-cli: " + pipe + ": Not a regular file"}));
-    QCOMPARE(pathsOf(json ? jsonRows(run.out) : tableRows(run.out)), (QStringList{first, last}));
+    const QList<std::pair<QString, QString>> unreadable{{missing, "No such file or directory"},
+                                                        {loop, "Too many levels of symbolic links"},
+                                                        {pipe, "Not a regular file"},
+                                                        {text, "Not a movie"}};
+    QStringList expectedErrors;
+    for (const auto& [path, reason] : unreadable) {
+        expectedErrors << "dalvane-cli: " + path + ": " + reason;
+    }
+    // The movies read are on a disk that cannot store a creation date.
+    if (command.first() == u"fix") {
+        expectedErrors << "dalvane-cli: 2 of 2 movies cannot be changed";
+    }
+    QCOMPARE(errors, expectedErrors);
+    const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
+    if (!unreadableRows) {
+        QCOMPARE(pathsOf(rows), (QStringList{first, last}));
+        return;
+    }
+    QCOMPARE(pathsOf(rows), (QStringList{missing, first, loop, pipe, text, last}));
+    for (const Row& row : rows) {
+        const auto reason =
+            std::find_if(unreadable.begin(), unreadable.end(),
+                         [&row](const auto& file) { return file.first == row.path; });
+        QCOMPARE(row.status, reason == unreadable.end() ? "cannot store" : "unreadable");
+        if (reason != unreadable.end()) {
+            QCOMPARE(row.failure, reason->second);
+        }
+    }
 }
 
 void TestDalvaneCli::manyMoviesKeepTheirOrder_data() {
@@ -546,10 +593,28 @@ void TestDalvaneCli::manyMoviesKeepTheirOrder() {
     const Run run = runCli(command + QStringList{dir.path()});
 
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.split(u'\n', Qt::SkipEmptyParts), failures);
+    QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
+    // A fix ends with how many of the movies, none of which its disk can store a date for, it
+    // cannot change.
+    if (command.first() == u"fix") {
+        QVERIFY2(!errors.isEmpty() && errors.takeLast().endsWith(" movies cannot be changed"),
+                 qPrintable(run.err));
+    }
+    QCOMPARE(errors, failures);
     const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
-    QCOMPARE(pathsOf(rows), movies);
+    QList<Row> movieRows;
+    QStringList unreadable;
     for (const Row& row : rows) {
+        if (row.status == u"unreadable") {
+            unreadable << "dalvane-cli: " + row.path + ": " + row.failure;
+        } else {
+            movieRows << row;
+        }
+    }
+    QCOMPARE(pathsOf(movieRows), movies);
+    // Inspect shows the pipes in their places, fix leaves them out of its table.
+    QCOMPARE(unreadable, command.first() == u"inspect" ? failures : QStringList());
+    for (const Row& row : std::as_const(movieRows)) {
         QCOMPARE(row.recorded, expectedRecorded(row.path));
     }
 }
@@ -565,7 +630,9 @@ void TestDalvaneCli::interruptionStopsBetweenRows() {
     }
     int pipeEnds[2] = {-1, -1};
     QCOMPARE(::pipe(pipeEnds), 0);
-    const pid_t child = spawnInspectIntoPipe(pipeEnds, dir.path());
+    const QTemporaryDir errors;
+    const QString errPath = errors.filePath("err");
+    const pid_t child = spawnInspectIntoPipe(pipeEnds, dir.path(), QFile::encodeName(errPath));
     ::close(pipeEnds[1]);
     QVERIFY(child > 0);
 
@@ -596,6 +663,65 @@ void TestDalvaneCli::interruptionStopsBetweenRows() {
     QVERIFY(!printed.isEmpty());
     QVERIFY2(printed.size() < movies.size(), qPrintable(QString::number(printed.size())));
     QCOMPARE(printed, movies.mid(0, printed.size()));
+    QFile err(errPath);
+    QVERIFY(err.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(err.readAll()),
+             QStringLiteral("dalvane-cli: Stopped after %1 of %2\n")
+                 .arg(printed.size())
+                 .arg(movies.size()));
+}
+
+// Ctrl-C in the middle of a fix: the movie being changed is finished, the program says how many
+// it did and how to take them back, and exits with 130; undo then puts back exactly those.
+void TestDalvaneCli::interruptedFixSaysWhatItDid() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    const QString journal = freshJournal();
+    const QString folder = m_volume->mountPoint() + "/interrupted";
+    QVERIFY(QDir().mkpath(folder));
+    constexpr int movieCount = 200;
+    QStringList movies;
+    for (int i = 0; i < movieCount; ++i) {
+        movies << QStringLiteral("%1/%2.mov").arg(folder).arg(i, 3, 10, QChar(u'0'));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movies.constLast()));
+    }
+    const QString createdBefore = createdNow(movies.first());
+
+    QProcess fix;
+    fix.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"fix", folder});
+    QVERIFY(fix.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    // Once the changes have begun: the batch journals its intents before the first write.
+    qsizetype intents = 0;
+    while (intents == 0 && fix.state() == QProcess::Running && waited.elapsed() < runTimeoutMs) {
+        QFile file(journal);
+        if (file.open(QIODevice::ReadOnly)) {
+            intents = file.readAll().count("\"record\":\"intent\"");
+        }
+        QThread::msleep(1);
+    }
+    QCOMPARE(fix.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(fix.processId()), SIGINT);
+    QVERIFY(fix.waitForFinished(runTimeoutMs));
+
+    QCOMPARE(fix.exitCode(), 130);
+    const QList<Row> rows = tableRows(QString::fromUtf8(fix.readAllStandardOutput()));
+    QVERIFY(rows.size() < movieCount);
+    QCOMPARE(QString::fromUtf8(fix.readAllStandardError()),
+             QStringLiteral("dalvane-cli: Stopped after %1 of %2; %3\n")
+                 .arg(rows.size())
+                 .arg(movieCount)
+                 .arg(rows.isEmpty() ? QStringLiteral("nothing was changed")
+                                     : QStringLiteral("`dalvane-cli undo` puts them back")));
+    if (rows.isEmpty()) {
+        return;
+    }
+    const Run undo = runCli({"undo"});
+    QCOMPARE(undo.exitCode, 0);
+    QCOMPARE(undo.out.count("restored\t"), rows.size());
+    QCOMPARE(createdNow(movies.first()), createdBefore);
 }
 
 // Run over the NTFS volume, where a write would go through and leave a trace (a changed creation
@@ -722,15 +848,19 @@ void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
 
 void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn_data() {
     QTest::addColumn<bool>("betweenNtfsMovies");
-    QTest::newRow("local file system, which keeps no creation date") << false;
-    QTest::newRow("between two movies on NTFS") << true;
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("local file system, which keeps no creation date") << false << false;
+    QTest::newRow("between two movies on NTFS") << true << false;
+    QTest::newRow("dry run: ends as the fix would") << false << true;
+    QTest::newRow("dry run between two movies on NTFS") << true << true;
 }
 
 // The local disk cannot store a creation date, so its movie is not sent at all: the row says so
 // with the reason, the movie is left as it was, the others are still changed, and the exit status
-// is 1 because a movie asked for was not changed.
+// is 1 because a movie asked for was not changed. A dry run says the same and ends the same way.
 void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
     QFETCH(bool, betweenNtfsMovies);
+    QFETCH(bool, dryRun);
     if (betweenNtfsMovies && !m_volume->isMounted()) {
         QSKIP(qPrintable(m_volume->skipReason()));
     }
@@ -739,7 +869,8 @@ void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
     QVERIFY(QFile::copy(fixture("creationdate_negative.mov"), refused));
     QStringList movies{refused};
     if (betweenNtfsMovies) {
-        const QString folder = m_volume->mountPoint() + "/batch";
+        const QString folder = m_volume->mountPoint() +
+                               (dryRun ? QStringLiteral("/dry-batch") : QStringLiteral("/batch"));
         QVERIFY(QDir().mkpath(folder));
         movies.prepend(folder + "/before.mov");
         movies.append(folder + "/after.mov");
@@ -749,11 +880,12 @@ void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
     const FileSnapshot before = FileSnapshot::of(refused);
     const QString createdBefore = createdNow(refused);
 
-    const Run run = runCli(QStringList{"fix"} + movies);
+    const Run run =
+        runCli((dryRun ? QStringList{"fix", "--dry-run"} : QStringList{"fix"}) + movies);
 
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, "dalvane-cli: 1 of " + QString::number(movies.size()) +
-                          " movies could not be changed\n");
+    QCOMPARE(run.err, "dalvane-cli: 1 of " + QString::number(movies.size()) + " movies " +
+                          (dryRun ? "cannot be changed\n" : "could not be changed\n"));
     const QList<Row> rows = tableRows(run.out);
     QCOMPARE(pathsOf(rows), movies);
     for (const Row& row : rows) {
@@ -764,7 +896,7 @@ void TestDalvaneCli::unstorableMovieIsReportedAndTheBatchGoesOn() {
                                           "the file was made."),
                      qPrintable(row.failure));
         } else {
-            QCOMPARE(row.status, "changed");
+            QCOMPARE(row.status, dryRun ? "would change" : "changed");
             QCOMPARE(row.failure, QString());
         }
     }
@@ -944,7 +1076,8 @@ void TestDalvaneCli::controlCharactersAreEscaped_data() {
         << QString::fromUtf8("Été 2024.mov") << QString::fromUtf8("Été 2024.mov");
 }
 
-// The name reaches the table and the error messages escaped, each row on one line.
+// The name reaches the table and the error messages escaped, each row on one line, the row of a
+// movie that could not be read too.
 void TestDalvaneCli::controlCharactersAreEscaped() {
     QFETCH(QString, name);
     QFETCH(QString, shown);
@@ -955,8 +1088,9 @@ void TestDalvaneCli::controlCharactersAreEscaped() {
 
     QCOMPARE(run.exitCode, 1);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].section(u'\t', 4, 4), dir.path() + u'/' + shown);
+    QCOMPARE(lines[1].section(u'\t', 4, 4), dir.path() + "/missing " + shown);
     QCOMPARE(run.err,
              "dalvane-cli: " + dir.path() + "/missing " + shown + ": No such file or directory\n");
 }
@@ -1250,7 +1384,8 @@ void TestDalvaneCli::killedFixCanBeUndone() {
 }
 
 // On a terminal the rows line up under a header, row by row as they are printed, and a progress
-// line on standard error counts the movies and is wiped before the program ends.
+// line on standard error counts the movies and is wiped before the program ends; it is there too
+// when the rows go to a file.
 void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
     const Terminal out;
     const Terminal err;
@@ -1258,14 +1393,13 @@ void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
         QSKIP("no pseudo-terminal can be opened here");
     }
     const QTemporaryDir dir;
-    const QStringList movies = copyFixtures(dir.path());
+    const QStringList movies = copyFixtures(dir.path() + "/movies");
     QProcess process;
     process.setStandardOutputFile(out.name());
     process.setStandardErrorFile(err.name());
-    process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"inspect", dir.path()});
+    process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"inspect", dir.path() + "/movies"});
     QVERIFY(process.waitForFinished(runTimeoutMs));
     QCOMPARE(process.exitCode(), 0);
-
     const QStringList lines = out.readAll().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), movies.size() + 1);
     QVERIFY2(lines[0].startsWith("STATUS") && lines[0].endsWith("FILE"), qPrintable(lines[0]));
@@ -1286,6 +1420,19 @@ void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
     QVERIFY2(progress.contains("\rdalvane-cli: reading " + total + " of " + total + "\033[K"),
              qPrintable(progress));
     QVERIFY2(progress.endsWith("\r\033[K"), qPrintable(progress));
+    // Rows going to a file do not silence the progress line while standard error is a terminal.
+    QProcess toFile;
+    toFile.setStandardOutputFile(dir.filePath("rows.tsv"));
+    toFile.setStandardErrorFile(err.name());
+    toFile.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"inspect", dir.path() + "/movies"});
+    QVERIFY(toFile.waitForFinished(runTimeoutMs));
+    QCOMPARE(toFile.exitCode(), 0);
+    const QString progressOnly = err.readAll();
+    QVERIFY2(progressOnly.contains("\rdalvane-cli: reading 1 of "), qPrintable(progressOnly));
+    QVERIFY2(progressOnly.endsWith("\r\033[K"), qPrintable(progressOnly));
+    QFile rows(dir.filePath("rows.tsv"));
+    QVERIFY(rows.open(QIODevice::ReadOnly));
+    QCOMPARE(tableRows(QString::fromUtf8(rows.readAll())).size(), movies.size());
 }
 
 void TestDalvaneCli::badUsage_data() {
@@ -1338,7 +1485,51 @@ void TestDalvaneCli::badUsage() {
     QVERIFY2(lines.value(1).startsWith("Usage: dalvane-cli inspect"), qPrintable(run.err));
     QVERIFY2(lines.value(2).contains("dalvane-cli fix"), qPrintable(run.err));
     QVERIFY2(lines.value(3).contains("dalvane-cli undo"), qPrintable(run.err));
-    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.value(4).contains("--version"), qPrintable(run.err));
+    QCOMPARE(lines.size(), 5);
+}
+
+// A folder with nothing to work on is said to be one, for each command, and is not taken for
+// work done.
+void TestDalvaneCli::folderWithoutMoviesIsReported_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("inspect") << QStringList{"inspect"};
+    QTest::newRow("inspect --json") << QStringList{"inspect", "--json"};
+    QTest::newRow("fix") << QStringList{"fix"};
+    QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"};
+}
+
+void TestDalvaneCli::folderWithoutMoviesIsReported() {
+    QFETCH(QStringList, command);
+    const QTemporaryDir dir;
+    const QString empty = dir.filePath("empty");
+    const QString holding = dir.filePath("holding");
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(QDir().mkpath(holding));
+    QFile notes(holding + "/notes.txt");
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    // Without a recording date: nothing for a fix to do to it on any disk.
+    const QString movie = dir.filePath("clip.mov");
+    QVERIFY(QFile::copy(fixture("no_metadata.mov"), movie));
+
+    const Run run = runCli(command + QStringList{empty, movie, holding});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "dalvane-cli: No movies found in " + empty +
+                          "\ndalvane-cli: No movies found in " + holding + "\n");
+    QCOMPARE(pathsOf(command.contains("--json") ? jsonRows(run.out) : tableRows(run.out)),
+             QStringList{movie});
+}
+
+void TestDalvaneCli::version() {
+    const Run run = runCli({"--version"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(QRegularExpression(QStringLiteral("^dalvane-cli \\d+\\.\\d+\\.\\d+\n$"))
+                 .match(run.out)
+                 .hasMatch(),
+             qPrintable(run.out));
 }
 
 void TestDalvaneCli::help() {
@@ -1347,6 +1538,8 @@ void TestDalvaneCli::help() {
     QCOMPARE(run.err, QString());
     QVERIFY2(run.out.startsWith("Usage: dalvane-cli inspect"), qPrintable(run.out));
     QVERIFY2(run.out.contains("--dry-run"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("--version"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("fix and fix --dry-run exit alike"), qPrintable(run.out));
 }
 
 // Each tier of the other dates, one fixture each, with its source, its evidence and the conflict

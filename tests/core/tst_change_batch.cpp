@@ -162,8 +162,8 @@ private slots:
         const ChangeOutcome& outcome = transcript.outcomes.first();
         QCOMPARE(outcome.failure, ChangeOutcome::Failure::Error);
         QCOMPARE(outcome.failureText,
-                 QStringLiteral("Exception: Failed to change creation date: ChannelError(ERROR, "
-                                "Failed to change creation date, The volume is read-only.)"));
+                 QStringLiteral("Exception: Failed to change creation date: The volume is "
+                                "read-only."));
         QCOMPARE(outcome.record.changeFailure, QStringLiteral("The volume is read-only."));
         QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Failed);
         QCOMPARE(outcome.record.createdStr, std::optional(createdLater));

@@ -491,8 +491,7 @@ private slots:
             QFAIL("a refused change must fail");
         } catch (const core::ServiceError& error) {
             QCOMPARE(error.message(),
-                     QStringLiteral("Failed to change creation date: ChannelError(ERROR, Failed to "
-                                    "change creation date, No such file or directory)"));
+                     QStringLiteral("Failed to change creation date: No such file or directory"));
             QCOMPARE(error.text(), QStringLiteral("Exception: ") + error.message());
         }
         QVERIFY(m_log->lines().isEmpty());

@@ -116,7 +116,7 @@ private slots:
             QCOMPARE(error.code(), QStringLiteral("ERROR"));
             QCOMPARE(error.message(), QStringLiteral("Failed"));
             QCOMPARE(error.details(), Value("why"));
-            QCOMPARE(error.text(), QStringLiteral("ChannelError(ERROR, Failed, why)"));
+            QCOMPARE(error.text(), QStringLiteral("why"));
             QCOMPARE(QString::fromUtf8(error.what()), error.text());
         }
         try {

@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
+#include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace dalvane::ui {
@@ -33,6 +35,30 @@ QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
 }
 
+// One line for a whole undo: how many dates are back and, for the others, the file and why.
+QString undoSummary(const core::UndoReport& report) {
+    int restored = 0;
+    QStringList notRestored;
+    for (const core::UndoneFile& file : report.files) {
+        if (file.result == core::UndoneFile::Result::Restored) {
+            ++restored;
+        } else if (file.result != core::UndoneFile::Result::Unchanged) {
+            const QString name = file.path.mid(file.path.lastIndexOf(u'/') + 1);
+            notRestored << QStringLiteral("%1 (%2)").arg(name, file.reason);
+        }
+    }
+    // A movie found with its old date already is neither.
+    const qsizetype total = restored + notRestored.size();
+    if (notRestored.isEmpty()) {
+        return restored == 1 ? QStringLiteral("Put back 1 creation date.")
+                             : QStringLiteral("Put back %1 creation dates.").arg(restored);
+    }
+    return QStringLiteral("Put back %1 of %2 creation dates. Not put back: %3")
+        .arg(restored)
+        .arg(total)
+        .arg(notRestored.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 MainViewController::MainViewController(QObject* parent)
@@ -45,6 +71,10 @@ MainViewController::MainViewController(QObject* parent)
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
     new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
+    // Once the event loop runs, when the host answers the channel: the last batch of an earlier
+    // run can still be undone from here.
+    QMetaObject::invokeMethod(
+        this, [this] { offerUndoOfJournaledBatch(); }, Qt::QueuedConnection);
 }
 
 MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEngine* jsEngine) {
@@ -172,6 +202,14 @@ void MainViewController::removeFile(const QString& path) {
     m_files->remove(path);
 }
 
+bool MainViewController::sharesItsName(const QString& path) const {
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    const QStringList paths = m_files->keys();
+    return std::ranges::any_of(paths, [&path, name](const QString& other) {
+        return other != path && QStringView(other).mid(other.lastIndexOf(u'/') + 1) == name;
+    });
+}
+
 // The window's view of a batch: a movie taken out of the selection while the batch runs is left
 // alone, each result is stored in its row, and a failure is said in a notification too. Lives in
 // the batch's own frame, so that it outlives a controller that goes while the batch runs.
@@ -180,7 +218,9 @@ public:
     explicit BatchRows(MainViewController* controller)
         : m_controller(controller) {}
 
-    bool stopping() const override { return m_controller.isNull(); }
+    bool stopping() const override {
+        return m_controller.isNull() || m_controller->m_stopRequested;
+    }
     bool keeps(const QString& path) const override {
         return m_controller && m_controller->m_files->contains(path);
     }
@@ -196,6 +236,7 @@ public:
         if (!m_controller) {
             return;
         }
+        m_changed += outcome.failure == core::ChangeOutcome::Failure::None ? 1 : 0;
         if (outcome.failure == core::ChangeOutcome::Failure::Error) {
             notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
                                                 .arg(outcome.path, outcome.failureText));
@@ -209,14 +250,18 @@ public:
         }
     }
 
+    int changedCount() const { return m_changed; }
+
 private:
     QPointer<MainViewController> m_controller;
+    int m_changed = 0;
 };
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
     if (busy()) {
         co_return;
     }
+    const QPointer<MainViewController> self(this);
     QList<std::pair<QString, core::FileRecord>> records;
     for (int row = 0; row < m_files->count(); ++row) {
         records.append({m_files->keyAt(row), m_files->valueAt(row)});
@@ -230,13 +275,20 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
         co_return;
     }
-    if (rows.stopping()) {
+    // Gone with its window: nobody is left to tell.
+    if (self.isNull()) {
         co_return;
     }
+    const bool stopped = std::exchange(m_stopRequested, false);
     setBatchProgress(0, 0);
     if (batch.wroteAny) {
         setLastBatchId(batch.batchId);
     }
+    emit batchEnded(rows.changedCount(), batch.planned, stopped);
+}
+
+void MainViewController::stopBatch() {
+    m_stopRequested = busy();
 }
 
 // A failure keeps the record as it is now, still changeable, and says why.
@@ -275,31 +327,52 @@ QCoro::Task<> MainViewController::undoLastBatch() {
         }
         co_return;
     }
-    int restored = 0;
+    // Each selected movie shows what became of it on its row; the notification only sums up.
     for (const core::UndoneFile& file : std::as_const(report.files)) {
-        if (file.result == core::UndoneFile::Result::Restored) {
-            ++restored;
-        } else if (file.result != core::UndoneFile::Result::Unchanged) {
-            notify(QStringLiteral("Not Undone"),
-                   QStringLiteral("%1: %2").arg(file.path, file.reason));
-        }
         if (!self || !m_files->contains(file.path)) {
             continue;
         }
         try {
             auto reread =
                 m_metadataService.extractMetadata(file.path, m_recordingDateOptions, m_targets);
-            const core::FileRecord record = co_await reread;
-            if (self) {
+            core::FileRecord record = co_await reread;
+            if (file.result == core::UndoneFile::Result::Restored) {
+                record.changeResult = core::FileRecord::ChangeResult::Restored;
+            } else if (file.result != core::UndoneFile::Result::Unchanged) {
+                record.changeResult = core::FileRecord::ChangeResult::NotRestored;
+                record.changeFailure = file.reason;
+            }
+            if (self && m_files->contains(file.path)) {
                 m_files->store(file.path, record);
             }
         } catch (const std::exception& error) {
             qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
         }
     }
-    notify(QStringLiteral("Undo"),
-           restored == 1 ? QStringLiteral("Put back 1 creation date.")
-                         : QStringLiteral("Put back %1 creation dates.").arg(restored));
+    notify(QStringLiteral("Undo"), undoSummary(report));
+}
+
+QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
+    const QPointer<MainViewController> self(this);
+    try {
+        auto listing = m_metadataService.listBatches();
+        const core::BatchList list = co_await listing;
+        // The newest ordinary batch, unless an undo has taken it back already; an undo of an
+        // undo is never offered.
+        for (auto batch = list.batches.crbegin(); batch != list.batches.crend(); ++batch) {
+            if (!batch->undoOf.isEmpty()) {
+                continue;
+            }
+            const bool undoable = !batch->undone && batch->changedCount + batch->interruptedCount >
+                                                        batch->undoneCount;
+            if (undoable && self && m_lastBatchId.isEmpty()) {
+                setLastBatchId(batch->id);
+            }
+            break;
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
+    }
 }
 
 void MainViewController::setLastBatchId(const QString& batchId) {

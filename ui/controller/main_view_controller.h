@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_targets.h"
+#include "core/messages.h"
 #include "core/movie_search.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
@@ -90,22 +91,27 @@ public:
     Q_INVOKABLE void addDropped(const QList<QUrl>& urls);
     void addOpened(const QStringList& paths);
     Q_INVOKABLE void removeFile(const QString& path);
+    // Whether another selected movie has the same file name as the one at `path`.
+    Q_INVOKABLE bool sharesItsName(const QString& path) const;
     // The batch: plans every changeable movie first, then changes and re-reads them one by one,
     // and stores each with what happened to it. Does nothing while another batch runs.
     // A batch that changed at least one movie becomes the last batch.
     QCoro::Task<> changeFileCreationDate();
 
     // The batch that undoLastBatch() takes back: the newest of this session that changed a movie
-    // and is not undone yet. Empty when there is none.
+    // and is not undone yet, or at start the journal's newest batch while it has something left
+    // to undo. Empty when there is none.
     const QString& lastBatchId() const { return m_lastBatchId; }
     // Puts back the creation dates the last batch replaced, re-reads every selected movie it
-    // touched and says what could not be put back.
+    // touched and stores each with what became of it; one notification sums it all up.
     QCoro::Task<> undoLastBatch();
 
     // For the screen's buttons, which start an operation and do not wait for it.
     Q_INVOKABLE void launchSelectFiles();
     Q_INVOKABLE void launchChangeFileCreationDate();
     Q_INVOKABLE void launchUndoLastBatch();
+    // Stops the running batch once the movie being changed is done; batchEnded() then says so.
+    Q_INVOKABLE void stopBatch();
 
 signals:
     void filesChanged();
@@ -113,6 +119,9 @@ signals:
     void movieHeaderFallbackChanged();
     void modificationTimeChanged();
     void lastBatchIdChanged();
+    // A batch that changed or tried to change movies is over: `changed` of its `planned` movies
+    // now have their recording date, and `stopped` when stopBatch() ended it early.
+    void batchEnded(int changed, int planned, bool stopped);
 
 private:
     enum class Reading { Added, Again };
@@ -125,6 +134,7 @@ private:
     void setLastBatchId(const QString& batchId);
     // Every selected movie read again, for rows that show what a switch now says.
     void readAllAgain();
+    QCoro::Task<> offerUndoOfJournaledBatch();
 
     const int m_maxFiles = 10;
     SelectedFiles* m_files;
@@ -134,6 +144,7 @@ private:
     core::RecordingDateOptions m_recordingDateOptions;
     core::DateTargets m_targets;
     QString m_lastBatchId;
+    bool m_stopRequested = false;
 };
 
 } // namespace dalvane::ui

@@ -26,15 +26,20 @@ DropArea {
         anchors.margins: 6
         visible: zone.containsDrag
         radius: 8
-        color: Qt.rgba(0.13, 0.59, 0.95, 0.12)
+        // Nearly opaque: the rows' own text must not show through the words drawn over them.
+        color: Qt.rgba(0.89, 0.95, 0.99, 0.96)
         border.color: Material.color(Material.Blue)
         border.width: 3
 
         Label {
+            objectName: "dropText"
             anchors.centerIn: parent
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
             text: "Drop movies or folders to add them"
             font.pixelSize: 22
-            color: Material.color(Material.Blue)
+            color: Material.color(Material.Blue, Material.Shade800)
         }
     }
 }

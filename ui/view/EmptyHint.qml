@@ -12,7 +12,9 @@ Label {
                                       + "SMB shares; on other Linux disks they can only be read."
 
     objectName: "emptyHint"
-    text: "Pick or drop up to " + maxFiles + " movies, or folders of movies.\n" + disks
+    // The dialog picks movies only; folders come in by dropping them here.
+    text: "Pick up to " + maxFiles + " movies with Select MOV Files (Ctrl+O), or drop movies or "
+          + "folders of movies here.\n" + disks
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.WordWrap
     color: Material.hintTextColor

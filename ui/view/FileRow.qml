@@ -7,6 +7,9 @@ import Dalvane
 // in this computer's time zone, what can or did happen to it, and a button that takes it out of the
 // selection. A movie whose creation date cannot be changed is drawn greyed out, yet its button
 // still works and its status stays readable. The row itself does nothing when clicked.
+//
+// From the keyboard a row is reached through its button, which the list leads Tab, the arrows
+// and Delete through in the rows' order (see MainView).
 Pane {
     id: row
 
@@ -23,20 +26,31 @@ Pane {
     required property string localDates
     required property string recordingSourceNote
     required property string evidenceText
+    // Whether another selected movie has the same name: its folder then tells them apart.
+    property bool nameShared: false
+    readonly property string spokenName: nameShared && folder !== ""
+                                         ? fileName + " in " + folder : fileName
+    // Whether the row's button has the keyboard, and shows it.
+    readonly property bool buttonHasFocus: deleteButton.activeFocus
+    readonly property bool buttonShowsFocus: deleteButton.visualFocus
 
     readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
     readonly property color subtitleColor: changeable ? Material.secondaryTextColor
                                                       : Material.hintTextColor
+    // Dark enough to read at 4.5:1 or better on the grey of a row that cannot change, where the
+    // result of a batch is shown.
     readonly property color statusColor: {
         switch (status) {
         case MovieStatus.WouldChange:
         case MovieStatus.Changed:
-            return Material.color(Material.Green, Material.Shade800);
+        case MovieStatus.Restored:
+            return Material.color(Material.Green, Material.Shade900);
         case MovieStatus.Failed:
-            return Material.color(Material.Red, Material.Shade800);
+        case MovieStatus.NotRestored:
+            return Material.color(Material.Red, Material.Shade900);
         case MovieStatus.CannotStore:
         case MovieStatus.Conflict:
-            return Material.color(Material.Orange, Material.Shade900);
+            return Material.color(Material.Brown, Material.Shade700);
         }
         return Material.color(Material.Grey, Material.Shade800);
     }
@@ -44,9 +58,11 @@ Pane {
         switch (status) {
         case MovieStatus.WouldChange:
         case MovieStatus.Changed:
+        case MovieStatus.Restored:
         case MovieStatus.AlreadyMatches:
             return "check_circle";
         case MovieStatus.Failed:
+        case MovieStatus.NotRestored:
             return "error";
         case MovieStatus.CannotStore:
             return "block";
@@ -57,14 +73,31 @@ Pane {
     }
 
     signal removeRequested(string path)
+    // Tab or the down arrow (forward), Backtab or the up arrow, on the row's button.
+    signal leaveRequested(bool forward)
+
+    function focusRemoveButton(reason) {
+        deleteButton.forceActiveFocus(reason);
+    }
 
     objectName: "fileRow"
+    Accessible.name: spokenName
+    Accessible.description: statusText + (statusDetail !== "" ? ": " + statusDetail : "")
     topPadding: 4
     bottomPadding: 6
     leftPadding: 12
     rightPadding: 4
     Material.elevation: 2
     Material.background: changeable ? "#FFFFFF" : "#E0E0E0"
+
+    // The row whose button has the keyboard is seen as a whole.
+    FocusFrame {
+        objectName: "rowFocusFrame"
+        parent: row.background
+        anchors.fill: parent
+        anchors.margins: 0
+        shown: deleteButton.visualFocus
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -179,11 +212,15 @@ Pane {
                 }
             }
             ToolButton {
+                id: deleteButton
+
                 objectName: "deleteButton"
                 Layout.alignment: Qt.AlignTop
                 focusPolicy: Qt.StrongFocus
-                activeFocusOnTab: true
-                Accessible.name: "Remove " + row.fileName
+                // The list leads Tab from row to row in their order; see MainView.
+                activeFocusOnTab: false
+                Accessible.name: "Remove " + row.spokenName
+                Accessible.description: row.statusText
                 contentItem: MaterialIcon {
                     name: "delete"
                     color: Material.color(Material.Red)
@@ -191,6 +228,11 @@ Pane {
                 onClicked: row.removeRequested(row.path)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+                Keys.onDeletePressed: clicked()
+                Keys.onTabPressed: row.leaveRequested(true)
+                Keys.onDownPressed: row.leaveRequested(true)
+                Keys.onBacktabPressed: row.leaveRequested(false)
+                Keys.onUpPressed: row.leaveRequested(false)
 
                 FocusFrame {
                     anchors.fill: parent

@@ -13,12 +13,59 @@ Item {
 
     objectName: "mainView"
 
+    // Puts the keyboard on row `index`'s button, scrolled into view first: a row far down is
+    // built only once it is in view.
+    function focusRow(index, reason) {
+        view.showRow(index);
+        const row = fileList.itemAtIndex(index) as FileRow;
+        if (row !== null)
+            row.focusRemoveButton(reason);
+    }
+
+    function showRow(index) {
+        // At the ends the list's margins are shown too.
+        if (index === 0)
+            fileList.positionViewAtBeginning();
+        else if (index === fileList.count - 1)
+            fileList.positionViewAtEnd();
+        else
+            fileList.positionViewAtIndex(index, ListView.Contain);
+    }
+
+    // A row taken out while its button has the keyboard hands the keyboard to the row that takes
+    // its place, or to the select button when none is left.
+    function removeWithFocus(index, path, reason) {
+        view.controller.removeFile(path);
+        if (fileList.count > 0)
+            view.focusRow(Math.min(index, fileList.count - 1), reason);
+        else
+            selectButton.forceActiveFocus(reason);
+    }
+
+    Shortcut {
+        sequence: "Ctrl+O"
+        onActivated: view.controller.launchSelectFiles()
+    }
+    Shortcut {
+        sequence: "Ctrl+Z"
+        enabled: view.controller.lastBatchId !== "" && !view.controller.busy
+        onActivated: view.controller.launchUndoLastBatch()
+    }
+    // Closing asks first while a batch runs; the window's host decides. The keys are spelled out:
+    // not every platform theme binds the standard Quit key.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: Qt.quit()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
 
         Button {
+            id: selectButton
+
             objectName: "selectButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Select MOV Files"
@@ -30,6 +77,13 @@ Item {
             onClicked: view.controller.launchSelectFiles()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+            // Into the list at its first row.
+            Keys.onTabPressed: event => {
+                if (fileList.count > 0)
+                    view.focusRow(0, Qt.TabFocusReason);
+                else
+                    event.accepted = false;
+            }
 
             FocusFrame {
                 anchors.fill: parent
@@ -58,10 +112,47 @@ Item {
             topMargin: 4
             bottomMargin: 4
             model: view.controller.files
+            // Tab leads through the rows' buttons in the rows' order (never the order their items
+            // were made in), each scrolled into view: the select button leads into the list, each
+            // row to the next, and the switch back into it from below.
+            activeFocusOnTab: false
+            keyNavigationEnabled: false
+            // The row with the keyboard is scrolled into view by focusRow(); the list's own
+            // current item would pull the view back to the first row.
+            highlightFollowsCurrentItem: false
             delegate: FileRow {
+                id: fileRow
+
+                required property int index
+
                 x: 4
                 width: ListView.view.width - 8
-                onRemoveRequested: path => view.controller.removeFile(path)
+                // Read again whenever the selection grows or shrinks.
+                nameShared: MainViewController.files.count > 1
+                            && MainViewController.sharesItsName(fileRow.path)
+                onRemoveRequested: path => {
+                    if (fileRow.buttonHasFocus)
+                        view.removeWithFocus(fileRow.index, path,
+                                             fileRow.buttonShowsFocus ? Qt.TabFocusReason
+                                                                      : Qt.OtherFocusReason);
+                    else
+                        view.controller.removeFile(path);
+                }
+                // A row just made takes its full height once its texts are laid out: the row
+                // with the keyboard is shown whole again then.
+                onHeightChanged: () => {
+                    if (fileRow.buttonHasFocus)
+                        view.showRow(fileRow.index);
+                }
+                onLeaveRequested: forward => {
+                    const next = fileRow.index + (forward ? 1 : -1);
+                    if (next >= 0 && next < fileList.count)
+                        view.focusRow(next, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                    else if (forward)
+                        headerSwitch.forceActiveFocus(Qt.TabFocusReason);
+                    else
+                        selectButton.forceActiveFocus(Qt.BacktabFocusReason);
+                }
             }
             ScrollBar.vertical: ScrollBar {}
         }
@@ -69,6 +160,7 @@ Item {
         // it is not: the file list keeps the height.
         GridLayout {
             Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
             columns: headerSwitch.implicitWidth + timeSwitch.implicitWidth + columnSpacing
                      <= view.width - 24 ? 2 : 1
             columnSpacing: 8
@@ -78,12 +170,21 @@ Item {
                 id: headerSwitch
 
                 Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: view.width - 24
                 controller: view.controller
+                // Back into the list at its last row.
+                Keys.onBacktabPressed: event => {
+                    if (fileList.count > 0)
+                        view.focusRow(fileList.count - 1, Qt.BacktabFocusReason);
+                    else
+                        event.accepted = false;
+                }
             }
             ModificationTimeSwitch {
                 id: timeSwitch
 
                 Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: view.width - 24
                 controller: view.controller
             }
         }

@@ -16,4 +16,18 @@ Switch {
     activeFocusOnTab: true
     Accessible.name: text
     onToggled: controller.modificationTime = checked
+    Keys.onReturnPressed: {
+        toggle();
+        toggled();
+    }
+    Keys.onEnterPressed: {
+        toggle();
+        toggled();
+    }
+
+    // Material's own mark is a faint halo around the knob.
+    FocusFrame {
+        anchors.fill: parent
+        shown: parent.visualFocus
+    }
 }

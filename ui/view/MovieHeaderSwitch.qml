@@ -6,6 +6,8 @@ import Dalvane
 // movies whose metadata names no recording date with its zone (most Android, GoPro, DJI and Sony
 // movies). The controller remembers the choice.
 Switch {
+    id: control
+
     required property MainViewController controller
 
     objectName: "movieHeaderSwitch"
@@ -16,4 +18,28 @@ Switch {
     activeFocusOnTab: true
     Accessible.name: text
     onToggled: controller.movieHeaderFallback = checked
+    // The text wraps in a narrow window instead of running out of it.
+    contentItem: Label {
+        objectName: "switchText"
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        font: control.font
+        wrapMode: Text.WordWrap
+        verticalAlignment: Text.AlignVCenter
+    }
+    Keys.onReturnPressed: {
+        toggle();
+        toggled();
+    }
+    Keys.onEnterPressed: {
+        toggle();
+        toggled();
+    }
+
+    // Material's own mark is a faint halo around the knob.
+    FocusFrame {
+        objectName: "switchFocusFrame"
+        anchors.fill: parent
+        shown: parent.visualFocus
+    }
 }

@@ -1,23 +1,27 @@
 import QtQuick
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 
-// The two counts over the file list, in two groups spread evenly across the width. Takes no space
-// at all while nothing is selected.
-RowLayout {
+// The two counts over the file list, in two groups spread evenly across the width, or one under the
+// other, each centred, in a window too narrow for both on one line. Takes no space at all while
+// nothing is selected.
+Item {
     id: summary
 
     required property int selectedCount
     required property int changeableCount
+    readonly property bool oneLine: width >= selectedGroup.width + changeableGroup.width + 24
+    // The room left of, between and right of the groups on one line.
+    readonly property real gap: (width - selectedGroup.width - changeableGroup.width) / 3
 
     visible: selectedCount > 0
-    spacing: 0
+    implicitHeight: oneLine ? Math.max(selectedGroup.height, changeableGroup.height)
+                            : selectedGroup.height + 4 + changeableGroup.height
 
-    Item {
-        Layout.fillWidth: true
-    }
     Row {
+        id: selectedGroup
+
         objectName: "selectedFilesGroup"
+        x: summary.oneLine ? summary.gap : (summary.width - width) / 2
         spacing: 8
 
         MaterialIcon {
@@ -32,11 +36,12 @@ RowLayout {
             font.pixelSize: 16
         }
     }
-    Item {
-        Layout.fillWidth: true
-    }
     Row {
+        id: changeableGroup
+
         objectName: "changeableFilesGroup"
+        x: summary.oneLine ? 2 * summary.gap + selectedGroup.width : (summary.width - width) / 2
+        y: summary.oneLine ? 0 : selectedGroup.height + 4
         spacing: 8
 
         MaterialIcon {
@@ -50,8 +55,5 @@ RowLayout {
             text: "Can Change Creation Date: " + summary.changeableCount
             font.pixelSize: 16
         }
-    }
-    Item {
-        Layout.fillWidth: true
     }
 }

@@ -13,4 +13,11 @@ Button {
     activeFocusOnTab: true
     Accessible.name: text
     onClicked: MainViewController.launchUndoLastBatch()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusFrame {
+        anchors.fill: parent
+        shown: parent.visualFocus
+    }
 }

@@ -19,15 +19,24 @@ QString caseInsensitivePattern(const QString& extension) {
     return pattern;
 }
 
+QString shownName(const FileTypeGroup& group) {
+    QStringList shown;
+    shown.reserve(group.extensions.size());
+    for (const QString& extension : group.extensions) {
+        shown.append(QStringLiteral("*.") + extension);
+    }
+    const QString label =
+        group.label.isEmpty() ? group.extensions.join(QStringLiteral(", ")).toUpper() : group.label;
+    return QStringLiteral("%1 (%2)").arg(label, shown.join(u' '));
+}
+
 QString nameFilter(const FileTypeGroup& group) {
     QStringList patterns;
     patterns.reserve(group.extensions.size());
     for (const QString& extension : group.extensions) {
         patterns.append(caseInsensitivePattern(extension));
     }
-    const QString label =
-        group.label.isEmpty() ? group.extensions.join(QStringLiteral(", ")).toUpper() : group.label;
-    return QStringLiteral("%1 (%2)").arg(label, patterns.join(u' '));
+    return QStringLiteral("%1 (%2)").arg(shownName(group), patterns.join(u' '));
 }
 
 } // namespace dalvane::open_file_dialog

@@ -12,8 +12,12 @@ namespace dalvane::open_file_dialog {
 // The extension must have passed validate().
 QString caseInsensitivePattern(const QString& extension);
 
-// A name filter in QFileDialog's "Label (pattern pattern)" form: {"MOV", {"mov"}} ->
-// "MOV (*.[mM][oO][vV])". A group without a label is named after its extensions.
+// A name filter in QFileDialog's "Label (pattern pattern)" form whose label shows the patterns as
+// people write them: {"MOV", {"mov"}} -> "MOV (*.mov) (*.[mM][oO][vV])", which a dialog that hides
+// the filters' details shows as "MOV (*.mov)". A group without a label is named after its
+// extensions.
 QString nameFilter(const FileTypeGroup& group);
+// The group's name as such a dialog shows it: "MOV (*.mov)".
+QString shownName(const FileTypeGroup& group);
 
 } // namespace dalvane::open_file_dialog

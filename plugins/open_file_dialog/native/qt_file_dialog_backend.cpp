@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+#include <QSettings>
 #include <QWindow>
 #include <memory>
 
@@ -59,6 +60,30 @@ void attachToFocusWindow(QFileDialog& dialog) {
     dialog.windowHandle()->setTransientParent(owner);
 }
 
+// The label of the group of the last pick that was not cancelled, kept between runs.
+QSettings settings() {
+    return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
+}
+
+const QString lastGroupSetting = QStringLiteral("openFileDialog/lastGroup");
+
+QString lastGroupLabel() {
+    return settings().value(lastGroupSetting).toString();
+}
+
+void setLastGroupLabel(const QString& label) {
+    settings().setValue(lastGroupSetting, label);
+}
+
+qsizetype indexOfGroup(const OpenFilesRequest& request, const QString& label) {
+    for (qsizetype i = 0; i < request.groups.size(); ++i) {
+        if (!label.isEmpty() && request.groups.at(i).label == label) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 QStringList absolutePaths(const QStringList& paths, const QDir& base) {
     QStringList result;
     result.reserve(paths.size());
@@ -81,7 +106,7 @@ QCoro::Task<QStringList> QtFileDialogBackend::openFiles(const OpenFilesRequest& 
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(request.allowMultiple ? QFileDialog::ExistingFiles
                                               : QFileDialog::ExistingFile);
-    // The user sees "MOV", not the bracket patterns that make the match ignore case.
+    // The user sees "MOV (*.mov)", not the bracket patterns that make the match ignore case.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
     for (const FileTypeGroup& group : request.groups) {
@@ -90,12 +115,24 @@ QCoro::Task<QStringList> QtFileDialogBackend::openFiles(const OpenFilesRequest& 
     if (!filters.isEmpty()) {
         dialog->setNameFilters(filters);
     }
+    // The group the user chose last time, when this request offers it again.
+    const qsizetype remembered = indexOfGroup(request, lastGroupLabel());
+    if (remembered >= 0) {
+        dialog->selectNameFilter(filters.at(remembered));
+    }
     attachToFocusWindow(*dialog.get());
 
     dialog->open();
     const int result = co_await qCoro(dialog.get(), &QFileDialog::finished);
     if (result != QDialog::Accepted) {
         co_return QStringList{};
+    }
+    // Qt's own dialog answers with the name it shows, others with the whole filter.
+    const QString chosen = dialog->selectedNameFilter();
+    for (const FileTypeGroup& group : request.groups) {
+        if (chosen == nameFilter(group) || chosen == shownName(group)) {
+            setLastGroupLabel(group.label);
+        }
     }
     co_return absolutePaths(dialog->selectedFiles(), dialog->directory());
 }

@@ -132,6 +132,23 @@ private slots:
         QCOMPARE(reply.find(u"unreadableReason")->toString(), reason);
     }
 
+    // A file that opens and reads but holds no movie is no movie without metadata: it says so, and
+    // it is still the file read, with its identity.
+    void fileWithoutAMovieSaysSo() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.mov"));
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write("Shopping list: milk, eggs, tape for the camera.\n") > 0);
+        text.close();
+        const Value reply = read(path);
+        QCOMPARE(*reply.find(u"metadata"), Value(ValueList{}));
+        QVERIFY(reply.find(u"fileIdentity") != nullptr);
+        QCOMPARE(reply.find(u"unreadableReason")->toString(), QStringLiteral("Not a movie"));
+        // A movie without a single metadata item is a movie all the same.
+        QVERIFY(read(fixture("no_metadata.mov")).find(u"unreadableReason") == nullptr);
+    }
+
     // Movies not in memory are read side by side on reader threads, movies in memory at once; the
     // answers still come in call order, each the one a read in turn would give, and a call of
     // another kind is answered after every read asked before it.

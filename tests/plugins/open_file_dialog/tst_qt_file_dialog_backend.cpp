@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,11 +120,12 @@ private slots:
         QTest::addColumn<FileTypeGroup>("group");
         QTest::addColumn<QString>("filter");
 
-        QTest::newRow("one extension") << FileTypeGroup{"MOV", {"mov"}} << "MOV (*.[mM][oO][vV])";
-        QTest::newRow("two extensions")
-            << FileTypeGroup{"Movies", {"mov", "mp4"}} << "Movies (*.[mM][oO][vV] *.[mM][pP]4)";
+        QTest::newRow("one extension")
+            << FileTypeGroup{"MOV", {"mov"}} << "MOV (*.mov) (*.[mM][oO][vV])";
+        QTest::newRow("two extensions") << FileTypeGroup{"Movies", {"mov", "mp4"}}
+                                        << "Movies (*.mov *.mp4) (*.[mM][oO][vV] *.[mM][pP]4)";
         QTest::newRow("no label") << FileTypeGroup{"", {"mov", "mp4"}}
-                                  << "MOV, MP4 (*.[mM][oO][vV] *.[mM][pP]4)";
+                                  << "MOV, MP4 (*.mov *.mp4) (*.[mM][oO][vV] *.[mM][pP]4)";
     }
 
     void nameFilterLabelsTheGroup() {
@@ -154,7 +156,7 @@ private slots:
         QTRY_COMPARE(listedNames(*dialog), (QStringList{"IMG_0001.MOV", "clip.mov", "sub"}));
         const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(types != nullptr);
-        QCOMPARE(types->currentText(), QStringLiteral("MOV"));
+        QCOMPARE(types->currentText(), QStringLiteral("MOV (*.mov)"));
 
         auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(fileName != nullptr);
@@ -167,6 +169,54 @@ private slots:
         QVERIFY2(!outcome.failed, qPrintable(outcome.error));
         QCOMPARE(outcome.paths, (QStringList{folder.filePath(QStringLiteral("IMG_0001.MOV")),
                                              folder.filePath(QStringLiteral("clip.mov"))}));
+    }
+
+    // The group chosen for a pick is the one the next dialog opens with, also in the next run;
+    // a cancelled pick changes nothing.
+    void lastGroupChosenIsRemembered() {
+        QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
+        const OpenFilesRequest request{
+            {{QStringLiteral("MOV"), {QStringLiteral("mov")}},
+             {QStringLiteral("Movies"), {QStringLiteral("mov"), QStringLiteral("mp4")}}},
+            true,
+            false};
+        QTemporaryDir folder;
+        QFile movie(folder.filePath(QStringLiteral("clip.mp4")));
+        QVERIFY(movie.open(QIODevice::WriteOnly));
+        movie.close();
+        const auto typesOf = [](QFileDialog* dialog) {
+            return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
+        };
+        QtFileDialogBackend backend;
+
+        auto first = backend.openFiles(request);
+        QFileDialog* dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(typesOf(dialog), QStringLiteral("MOV (*.mov)"));
+        dialog->selectNameFilter(dialog->nameFilters().at(1));
+        dialog->setDirectory(folder.path());
+        QTRY_COMPARE(listedNames(*dialog), QStringList{QStringLiteral("clip.mp4")});
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("clip.mp4"));
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Open)
+            ->click();
+        QVERIFY(!outcomeOf(std::move(first)).failed);
+
+        auto second = backend.openFiles(request);
+        dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(typesOf(dialog), QStringLiteral("Movies (*.mov *.mp4)"));
+        dialog->selectNameFilter(dialog->nameFilters().at(0));
+        dialog->reject();
+        QVERIFY(!outcomeOf(std::move(second)).failed);
+
+        auto third = backend.openFiles(request);
+        dialog = visibleDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(typesOf(dialog), QStringLiteral("Movies (*.mov *.mp4)"));
+        dialog->reject();
+        QVERIFY(!outcomeOf(std::move(third)).failed);
     }
 
     void cancellingAnswersNothing() {
@@ -229,7 +279,8 @@ private slots:
         auto task = OpenFileDialog::openFiles(movieFilesRequest());
         QFileDialog* dialog = visibleDialog();
         QVERIFY(dialog != nullptr);
-        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("MOV (*.[mM][oO][vV])")});
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList{QStringLiteral("MOV (*.mov) (*.[mM][oO][vV])")});
         dialog->reject();
 
         const auto outcome = outcomeOf(std::move(task));

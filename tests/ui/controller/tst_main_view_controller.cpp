@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QSettings>
 #include <QSignalSpy>
@@ -67,6 +68,11 @@ private slots:
     }
 
     void init() {
+        // A journal of each test's own: what an earlier test changed is no batch left to undo here.
+        const QString stateHome = m_stateHome.filePath(
+            QString::fromLatin1(QTest::currentTestFunction()) + u'-' + QString::number(++m_tests));
+        QVERIFY(QDir().mkpath(stateHome));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
         m_bridge =
             std::make_unique<host::MetadataBridge>(host::journal::JournalFile::atDefaultLocation());
         m_engine = std::make_unique<engine::Engine>();
@@ -310,10 +316,11 @@ private slots:
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, unstorable, vanishing, third}));
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.first().first, QStringLiteral("Error"));
-        const QString prefix = QStringLiteral("Failed to change date for %1: Exception: Failed to "
-                                              "change creation date: ")
-                                   .arg(vanishing);
-        QVERIFY2(m_notices.first().second.startsWith(prefix), qPrintable(m_notices.first().second));
+        QCOMPARE(
+            m_notices.first().second,
+            QStringLiteral("Failed to change date for %1: Exception: Failed to change creation "
+                           "date: No such file or directory")
+                .arg(vanishing));
         QCOMPARE(m_controller->files()->value(unstorable).toVariantMap(), unstorableBefore);
         const QVariantMap failed = m_controller->files()->value(vanishing).toVariantMap();
         QCOMPARE(failed.value("changeResult"), QVariant("failed"));
@@ -377,7 +384,9 @@ private slots:
         QCOMPARE(sentDate, std::optional(engine::Value("2024-05-01T09:30:00")));
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
         QCOMPARE(m_notices.size(), 1);
-        QVERIFY(m_notices.first().second.contains("BAD_ARGS"));
+        QCOMPARE(m_notices.first().second,
+                 QStringLiteral("Failed to change date for /nowhere/x.mov: Exception: Failed to "
+                                "change creation date: Missing arguments"));
         QCOMPARE(m_controller->lastBatchId(), QString());
     }
 
@@ -405,13 +414,77 @@ private slots:
         QCOMPARE(m_controller->lastBatchId(), QString());
         QCOMPARE(lastBatchChanged.count(), 2);
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, refused, third}));
-        QCOMPARE(m_controller->files()->value(first).toVariantMap(), firstBefore);
-        QCOMPARE(m_controller->files()->value(third).toVariantMap(), thirdBefore);
+        QVariantMap firstBack = m_controller->files()->value(first).toVariantMap();
+        QVariantMap thirdBack = m_controller->files()->value(third).toVariantMap();
+        QCOMPARE(firstBack.take("changeResult"), QVariant("restored"));
+        QCOMPARE(thirdBack.take("changeResult"), QVariant("restored"));
+        QCOMPARE(firstBack, firstBefore);
+        QCOMPARE(thirdBack, thirdBefore);
         QCOMPARE(m_controller->canChangeCreationDateCount(), 2);
         QCOMPARE(m_notices, (QList<Notice>{{"Undo", "Put back 2 creation dates."}}));
+        // Each row says its date is back.
+        for (const QString& path : {first, third}) {
+            QCOMPARE(m_controller->files()->value(path).changeResult,
+                     core::FileRecord::ChangeResult::Restored);
+        }
 
         runTask(m_controller->undoLastBatch());
         QCOMPARE(m_notices.size(), 1);
+    }
+
+    // A movie renamed since the batch keeps its date, and its row says why in plain words; the
+    // user hears of the whole undo once.
+    void undoOfARenamedMovieSaysSoOnItsRow() {
+        requireVolume();
+        const QString kept = copyToVolume("creationdate_colon.mov", "kept.mov");
+        const QString renamed = copyToVolume("creationdate_nocolon.mov", "renamed.mov");
+        select({kept, renamed});
+        runTask(m_controller->changeFileCreationDate());
+        QVERIFY(!m_controller->lastBatchId().isEmpty());
+        const QString newName = m_volume->mountPoint() + "/holiday.mov";
+        QVERIFY(QFile::rename(renamed, newName));
+        m_notices.clear();
+
+        runTask(m_controller->undoLastBatch());
+
+        QCOMPARE(m_notices.size(), 1);
+        QCOMPARE(m_notices.first().first, QStringLiteral("Undo"));
+        QVERIFY2(
+            m_notices.first().second.startsWith(
+                "Put back 1 of 2 creation dates. Not put back: " + QFileInfo(renamed).fileName() +
+                " (The file has been renamed or moved: it is "
+                "now \"holiday.mov\"."),
+            qPrintable(m_notices.first().second));
+        QCOMPARE(m_controller->files()->value(kept).changeResult,
+                 core::FileRecord::ChangeResult::Restored);
+        const core::FileRecord gone = m_controller->files()->value(renamed);
+        QCOMPARE(gone.changeResult, core::FileRecord::ChangeResult::NotRestored);
+        QVERIFY2(gone.changeFailure.contains("renamed or moved"), qPrintable(gone.changeFailure));
+    }
+
+    // The next run offers the undo of the journal's last batch as long as it has something left
+    // to undo, and no longer once it is undone.
+    void lastBatchOfAnEarlierRunCanBeUndone() {
+        requireVolume();
+        const QString movie = copyToVolume("creationdate_colon.mov", "earlier-run.mov");
+        select({movie});
+        runTask(m_controller->changeFileCreationDate());
+        const QString batchId = m_controller->lastBatchId();
+        QVERIFY(!batchId.isEmpty());
+
+        m_controller = std::make_unique<ui::MainViewController>(nullptr);
+        QCOMPARE(m_controller->lastBatchId(), QString());
+        QTRY_COMPARE(m_controller->lastBatchId(), batchId);
+        const std::optional<QDateTime> changed = dalvane::files::readCreationDate(movie);
+
+        runTask(m_controller->undoLastBatch());
+        QVERIFY(dalvane::files::readCreationDate(movie) != changed);
+        QCOMPARE(m_notices.last(), (Notice{"Undo", "Put back 1 creation date."}));
+
+        m_controller = std::make_unique<ui::MainViewController>(nullptr);
+        settle();
+        QTest::qWait(50);
+        QCOMPARE(m_controller->lastBatchId(), QString());
     }
 
     // The switch reads the listed movies again at once, a movie removed meanwhile stays removed,
@@ -519,6 +592,7 @@ private:
     QList<Notice> m_notices;
     QMetaObject::Connection m_noticeConnection;
     int m_copies = 0;
+    int m_tests = 0;
 };
 
 QTEST_GUILESS_MAIN(TestMainViewController)

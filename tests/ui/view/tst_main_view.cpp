@@ -15,12 +15,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 using dalvane::core::FileRecord;
 using dalvane::testing::AppHarness;
@@ -82,6 +85,37 @@ FileRecord negativeRecord() {
                     QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC));
 }
 
+// The contrast ratio of two colours as the web's accessibility guidelines define it.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The darkest colour drawn inside `item`: the ink of a text.
+QColor darkest(const QImage& image, const QQuickItem* item) {
+    const QRect area =
+        item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    const qreal scale = image.devicePixelRatio();
+    QColor found = Qt::white;
+    for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y) {
+        for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.lightnessF() < found.lightnessF()) {
+                found = colour;
+            }
+        }
+    }
+    return found;
+}
+
 QString injectedPath(const QString& name) {
     return QStringLiteral("/movies/") + name;
 }
@@ -116,6 +150,11 @@ private slots:
     }
 
     void init() {
+        // A journal of each test's own: a batch an earlier test made is no change to undo here.
+        const QString stateHome = m_stateHome.filePath(
+            QString::fromLatin1(QTest::currentTestFunction()) + u'-' + QString::number(++m_tests));
+        QVERIFY(QDir().mkpath(stateHome));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
         m_app = std::make_unique<AppHarness>();
         QVERIFY(m_app->start());
     }
@@ -141,7 +180,8 @@ private slots:
         // Under the button, a hint for newcomers: how movies get in and which disks take a date.
         QQuickItem* hint = m_app->item(QStringLiteral("emptyHint"));
         QVERIFY(hint != nullptr && hint->isVisible());
-        QVERIFY2(text(hint).startsWith(u"Pick or drop up to 10 movies") &&
+        QVERIFY2(text(hint).startsWith(u"Pick up to 10 movies with Select MOV Files") &&
+                     text(hint).contains(u"drop movies or folders") &&
                      text(hint).contains(u"NTFS") && text(hint).contains(u"SMB"),
                  qPrintable(text(hint)));
         const qreal spacing = select->parentItem()->property("spacing").toReal();
@@ -358,6 +398,73 @@ private slots:
         }
     }
 
+    // A file that could not be read says why instead of passing for a movie without a recording
+    // date: one that is gone, and a text file named like a movie.
+    void unreadableRowsSayWhy() {
+        const QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/unreadable-XXXXXX"));
+        const QString text = dir.filePath(QStringLiteral("notes.mov"));
+        QFile notes(text);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        QVERIFY(notes.write("Shopping list: milk, eggs, tape for the camera.\n") > 0);
+        notes.close();
+        const QString missing = dir.filePath(QStringLiteral("gone.mov"));
+        m_app->pick({text, missing});
+        QTRY_VERIFY(m_app->showsRows(2));
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem* row = m_app->row(i);
+            const bool isText = row->property("path").toString() == text;
+            QCOMPARE(childText(row, "statusText"),
+                     isText ? QStringLiteral("Not a movie") : QStringLiteral("Could not read"));
+            QCOMPARE(childText(row, "statusDetailText"),
+                     isText ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
+                            : QStringLiteral("No such file or directory"));
+            QVERIFY(childShown(row, "statusText"));
+            QCOMPARE(childShown(row, "canChangeText"), false);
+        }
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("unreadable_rows.png"))));
+    }
+
+    // A row that cannot change is drawn grey at half strength, as it must be, yet the line that
+    // says what became of it is drawn whole and reads at 4.5:1 or better on the grey.
+    void resultLineReadsAtFullStrengthOnGreyRows_data() {
+        QTest::addColumn<FileRecord>("record");
+        FileRecord changed =
+            recordOf(QStringLiteral("2024-06-01T09:00:00"), QStringLiteral("+09:00"),
+                     QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
+        changed.changeResult = FileRecord::ChangeResult::Changed;
+        FileRecord unstorable = changeableRecord();
+        unstorable.canChangeCreationDate = false;
+        unstorable.canStoreCreationDate = false;
+        unstorable.cannotStoreReason = QStringLiteral("The disk is mounted read-only.");
+        FileRecord unreadable;
+        unreadable.createdStr = QString();
+        unreadable.unreadableReason = QStringLiteral("Permission denied");
+        QTest::newRow("changed") << changed;
+        QTest::newRow("cannot change") << unstorable;
+        QTest::newRow("could not read") << unreadable;
+    }
+
+    void resultLineReadsAtFullStrengthOnGreyRows() {
+        QFETCH(FileRecord, record);
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->store(injectedPath(QStringLiteral("clip.mov")), record);
+        QTRY_VERIFY(m_app->showsRows(1));
+        QQuickItem* row = m_app->row(0);
+        QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(), 0.5);
+        const QImage image = m_app->grab();
+        QCOMPARE(cardColour(image, row), grey);
+        for (const char* name : {"statusText", "statusDetailText"}) {
+            const QQuickItem* label = AppHarness::child(row, QString::fromLatin1(name));
+            QVERIFY(label != nullptr && label->isVisible());
+            const double ratio = contrast(darkest(image, label), grey);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(ratio)));
+        }
+        if (QTest::currentDataTag() == QByteArray("changed")) {
+            QVERIFY(image.save(screenshotPath(QStringLiteral("changed_row.png"))));
+        }
+    }
+
     void batchTurnsRowsGreyAsTheirRecordsArrive() {
         DALVANE_REQUIRE_DRAWING(*m_app);
         const NtfsVolume volume;
@@ -510,7 +617,8 @@ private slots:
         const QString movie = local.filePath(QStringLiteral("home-folder.mov"));
         QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
         m_app->view().resize(800, 600);
-        m_app->pick({movie});
+        // Not through the select button: a notification left by an earlier test may cover it.
+        m_app->controller()->addFiles({movie});
         QTRY_VERIFY(m_app->showsRows(1));
         QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Cannot change"));
         QQuickItem* toggle = m_app->item(QStringLiteral("modificationTimeSwitch"));
@@ -542,6 +650,65 @@ private slots:
         // Remembered: the next window starts with it on unless it is turned off again.
         m_app->click(toggle);
         QTRY_VERIFY(!m_app->controller()->modificationTime());
+    }
+
+    // Closing while a batch runs asks first; stopping finishes the movie being changed, says what
+    // was changed and then lets the window go. Without a batch the window just closes.
+    void closingDuringABatchAsksAndSaysWhatWasChanged() {
+        DALVANE_REQUIRE_MOVIES();
+        QQuickItem* root = m_app->view().rootObject();
+        const auto mayClose = [root] {
+            QVariant answer;
+            QMetaObject::invokeMethod(root, "closeRequested", Q_RETURN_ARG(QVariant, answer));
+            return answer.toBool();
+        };
+        QVERIFY(mayClose());
+        QStringList paths;
+        for (int i = 0; i < 10; ++i) {
+            paths << moviePath(QStringLiteral("closing-%1.mov").arg(i));
+            QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), paths.last()));
+        }
+        // Not through the select button: a notification left by an earlier test may cover it.
+        m_app->controller()->addFiles(paths);
+        QTRY_COMPARE(m_app->controller()->files()->count(), 10);
+        QTRY_COMPARE(m_app->controller()->canChangeCreationDateCount(), 10);
+        QSignalSpy quit(m_app->view().engine(), &QQmlEngine::quit);
+
+        // Asked while the first movie is being changed.
+        m_app->controller()->launchChangeFileCreationDate();
+        QVERIFY(m_app->controller()->busy());
+        QVERIFY(!mayClose());
+        // Dialogs are no items of the scene, but objects of its root.
+        QObject* question = root->findChild<QObject*>(QStringLiteral("stopDialog"));
+        QVERIFY(question != nullptr);
+        QCOMPARE(question->property("title").toString(), QStringLiteral("Stop after this movie?"));
+        QMetaObject::invokeMethod(question, "accept");
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+        int changed = 0;
+        for (const QString& path : std::as_const(paths)) {
+            changed += m_app->controller()->files()->value(path).changeResult ==
+                               FileRecord::ChangeResult::Changed
+                           ? 1
+                           : 0;
+        }
+        // The stop may come before the first movie is sent: then nothing was changed.
+        QVERIFY2(changed < 10, qPrintable(QString::number(changed)));
+        QObject* finalWord = root->findChild<QObject*>(QStringLiteral("finalWordDialog"));
+        QVERIFY(finalWord != nullptr);
+        QTRY_VERIFY(finalWord->property("opened").toBool());
+        QCOMPARE(
+            childText(finalWord->property("contentItem").value<QQuickItem*>(), "finalWordText"),
+            (changed > 0
+                 ? QStringLiteral("Changed %1 of 10 creation dates; Undo Last Change (Ctrl+Z) "
+                                  "puts them back the next time Dalvane opens.")
+                 : QStringLiteral("Changed %1 of 10 creation dates."))
+                .arg(changed));
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("close_during_batch.png"))));
+        QMetaObject::invokeMethod(finalWord, "close");
+        QTRY_COMPARE(quit.count(), 1);
+        QVERIFY(mayClose());
     }
 
     // At the smallest size the window allows, a long name is cut in its middle and nothing runs
@@ -583,6 +750,39 @@ private slots:
                     .toBool());
         QVERIFY(childShown(named, "canChangeText"));
         QCOMPARE(childText(named, "folderText"), QStringLiteral("/movies"));
+
+        // Everything around the list is whole and inside the window: both counts, the switch
+        // with its text, the buttons, and each row's delete button.
+        const QRectF window(0, 0, 480, 400);
+        QList<QQuickItem*> whole{m_app->item(QStringLiteral("selectedFilesText")),
+                                 m_app->item(QStringLiteral("changeableFilesText")),
+                                 m_app->item(QStringLiteral("switchText")),
+                                 m_app->item(QStringLiteral("selectButton")),
+                                 m_app->item(QStringLiteral("changeButton"))};
+        for (int i = 0; i < 2; ++i) {
+            whole << AppHarness::child(m_app->row(i), QStringLiteral("deleteButton"));
+        }
+        for (QQuickItem* item : std::as_const(whole)) {
+            QVERIFY(item != nullptr);
+            const QRectF drawn = sceneRect(item);
+            QVERIFY2(window.contains(drawn), qPrintable(item->objectName()));
+            QVERIFY2(!item->property("truncated").toBool(), qPrintable(item->objectName()));
+            QVERIFY2(item->width() >= item->implicitWidth() - 1 ||
+                         item->property("wrapMode").toInt() != 0,
+                     qPrintable(item->objectName()));
+        }
+        // The counts do not overlap each other, on one line or two.
+        QVERIFY(!sceneRect(m_app->item(QStringLiteral("selectedFilesGroup")))
+                     .intersects(sceneRect(m_app->item(QStringLiteral("changeableFilesGroup")))));
+        // What a drag shows is drawn over the rows, not mixed with their text.
+        QQuickItem* dropState = m_app->item(QStringLiteral("dropState"));
+        QVERIFY(dropState->property("color").value<QColor>().alphaF() >= 0.9);
+        dropState->setVisible(true);
+        const QImage image = m_app->grab();
+        QVERIFY(image.save(screenshotPath(QStringLiteral("smallest_size_drop.png"))));
+        dropState->setVisible(false);
+        QVERIFY(m_app->grab().save(screenshotPath(
+            QStringLiteral("smallest_size_scale%1.png").arg(m_app->view().devicePixelRatio()))));
     }
 
     void deleteButtonsRemoveRowsAndTheLastHidesTheSummary() {
@@ -620,7 +820,7 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             missing << QStringLiteral("/nonexistent/missing%1.mov").arg(i);
         }
-        m_app->pick(missing);
+        m_app->controller()->addFiles(missing);
         QTRY_COMPARE(m_app->rowCount(), 10);
         QQuickItem* list = m_app->item(QStringLiteral("fileList"));
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
@@ -634,9 +834,16 @@ private slots:
         QCOMPARE(childText(m_app->row(9), "createdText"), QStringLiteral("Created: "));
         QCOMPARE(childText(m_app->row(9), "recordingText"),
                  QStringLiteral("Recording: No metadata"));
-        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-        QQuickItem* last = m_app->row(9);
-        QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
+        // The rows built last take their heights once their texts are laid out; at the end of the
+        // list then, the last row is wholly in view.
+        const auto lastRowShown = [this, list] {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            const QQuickItem* last = m_app->row(9);
+            return last != nullptr && shown.contains(last->mapRectToScene(
+                                          QRectF(0, 0, last->width(), last->height())));
+        };
+        QTRY_VERIFY(lastRowShown());
     }
 
     // "Undo Last Change" is there only after a batch changed movies; pressing it puts their dates
@@ -668,10 +875,29 @@ private slots:
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                  QStringLiteral("Can Change Creation Date: 0"));
 
-        m_app->click(undo);
+        // From the keyboard: the button shows its focus and Return presses it.
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        undo->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem* ring = nullptr;
+        for (QQuickItem* child : undo->childItems()) {
+            ring = child->property("shown").toBool() ? child : ring;
+        }
+        QVERIFY(ring != nullptr && ring->isVisible());
+        QTest::keyClick(&m_app->view(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(text(m_app->item(QStringLiteral("changeableFilesText"))),
                                   QStringLiteral("Can Change Creation Date: 2"), 30000);
         QVERIFY(!undo->isVisible());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(childText(m_app->row(i), "statusText"), QStringLiteral("Put back"));
+        }
+
+        // Ctrl+Z takes the next batch back too.
+        m_app->click(m_app->item(QStringLiteral("changeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(undo->isVisible(), 30000);
+        QTest::keyClick(&m_app->view(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                                  QStringLiteral("Can Change Creation Date: 2"), 30000);
         for (qsizetype i = 0; i < paths.size(); ++i) {
             QCOMPARE(dalvane::files::readCreationDate(paths[i]), createdBefore[i]);
         }
@@ -738,6 +964,104 @@ private slots:
         QTRY_VERIFY(m_app->showsRows(0));
     }
 
+    // Nine rows in a window that shows only a few: Tab walks their buttons in the rows' order,
+    // each scrolled into view and marked, then leaves the list for the switch; two movies of one
+    // name are told apart by their folders.
+    void tabWalksTheRowsInOrderAndScrollsEachIntoView() {
+        m_app->view().resize(900, 420);
+        QStringList paths;
+        for (int i = 0; i < 7; ++i) {
+            paths << injectedPath(QStringLiteral("clip%1.mov").arg(i));
+        }
+        paths << QStringLiteral("/movies/summer/clip.mov")
+              << QStringLiteral("/movies/winter/clip.mov");
+        // Stored in another order than shown, as reads complete in any order.
+        for (const int i : {4, 0, 8, 2, 6, 1, 3, 7, 5}) {
+            m_app->store(paths[i], colonRecord());
+        }
+        QTRY_COMPARE(m_app->rowCount(), 9);
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            order << m_app->controller()->files()->keyAt(i);
+        }
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("selectButton"))->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem* list = m_app->item(QStringLiteral("fileList"));
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+            QQuickItem* focused = m_app->view().activeFocusItem();
+            QVERIFY(focused != nullptr);
+            QVERIFY2(
+                focused->objectName() == u"deleteButton",
+                qPrintable(QStringLiteral("Tab %1 reached %2").arg(i).arg(focused->objectName())));
+            QQuickItem* row = m_app->row(i);
+            QVERIFY(row != nullptr);
+            QCOMPARE(row->property("path").toString(), order[i]);
+            QVERIFY(row->isAncestorOf(focused));
+            const auto rowInView = [list, row] {
+                return list->mapRectToScene(QRectF(0, 0, list->width(), list->height()))
+                    .contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())));
+            };
+            QTRY_VERIFY2(rowInView(),
+                         qPrintable(QStringLiteral("row %1 at %2, list at %3, content at %4")
+                                        .arg(i)
+                                        .arg(row->mapToScene(QPointF(0, 0)).y())
+                                        .arg(list->mapToScene(QPointF(0, 0)).y())
+                                        .arg(list->property("contentY").toReal())));
+            QVERIFY(childShown(row, "rowFocusFrame"));
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(focused);
+            const QString path = order[i];
+            const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+            const QString expected = name == u"clip.mov" ? QStringLiteral("Remove clip.mov in ") +
+                                                               path.left(path.lastIndexOf(u'/'))
+                                                         : QStringLiteral("Remove ") + name;
+            QCOMPARE(button->text(QAccessible::Name), expected);
+            QAccessibleInterface* rowAccessible = QAccessible::queryAccessibleInterface(row);
+            QCOMPARE(rowAccessible->text(QAccessible::Name), expected.mid(7));
+            QVERIFY2(rowAccessible->text(QAccessible::Description).startsWith(u"Can Change: "),
+                     qPrintable(rowAccessible->text(QAccessible::Description)));
+            if (i == 8) {
+                QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("keyboard_focus.png"))));
+            }
+        }
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(m_app->view().activeFocusItem()->objectName(),
+                 QStringLiteral("movieHeaderSwitch"));
+        QVERIFY(childShown(m_app->view().activeFocusItem(), "switchFocusFrame"));
+        // Back into the list from below, and up through it with the arrow.
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QCOMPARE(m_app->view().activeFocusItem()->objectName(), QStringLiteral("deleteButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Up);
+        QVERIFY(m_app->row(7)->isAncestorOf(m_app->view().activeFocusItem()));
+    }
+
+    // Delete takes out the focused row and hands the keyboard to the one that takes its place;
+    // Ctrl+O opens the dialog, and Ctrl+Q asks the window to close.
+    void shortcutsWorkFromTheKeyboard() {
+        storeChangeableAndPlain();
+        QTRY_VERIFY(m_app->showsRows(2));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        const QString second = m_app->controller()->files()->keyAt(1);
+        m_app->item(QStringLiteral("selectButton"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QTest::keyClick(&m_app->view(), Qt::Key_Delete);
+        QTRY_VERIFY(m_app->showsRows(1));
+        QCOMPARE(m_app->controller()->files()->keys(), QStringList{second});
+        QTRY_VERIFY(m_app->row(0) != nullptr &&
+                    m_app->row(0)->isAncestorOf(m_app->view().activeFocusItem()));
+
+        const qsizetype asked = m_app->dialog().requests().size();
+        m_app->dialog().answerWith({});
+        QTest::keyClick(&m_app->view(), Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(m_app->dialog().requests().size(), asked + 1);
+
+        QSignalSpy quit(m_app->view().engine(), &QQmlEngine::quit);
+        QTest::keyClick(&m_app->view(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(quit.count(), 1);
+    }
+
     void selectionSurvivesARebuildOfTheScreen() {
         m_app->store(injectedPath(QStringLiteral("colon.mov")), colonRecord());
         QTRY_VERIFY(m_app->showsRows(1));
@@ -765,6 +1089,7 @@ private:
     QTemporaryDir m_stateHome;
     std::unique_ptr<NtfsVolume> m_volume;
     std::unique_ptr<AppHarness> m_app;
+    int m_tests = 0;
 };
 
 QTEST_MAIN(TestMainView)

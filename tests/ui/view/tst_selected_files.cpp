@@ -4,6 +4,7 @@
 #include "ui/selected_files.h"
 
 #include <QAbstractItemModelTester>
+#include <QTimeZone>
 #include <QtTest>
 
 using dalvane::core::FileRecord;
@@ -89,7 +90,11 @@ private slots:
         failed.changeFailure = QStringLiteral("No such file or directory");
         FileRecord unreadable;
         unreadable.createdStr = QString();
-        unreadable.unreadableReason = QStringLiteral("The file is not a movie.");
+        unreadable.unreadableReason = QStringLiteral("Permission denied");
+        FileRecord notAMovie;
+        notAMovie.createdStr = QStringLiteral("2024-06-01T00:00:00Z");
+        notAMovie.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
+        notAMovie.unreadableReason = QString(FileRecord::notAMovieReason);
         FileRecord fromHeader = changeableRecord();
         fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
         FileRecord fromGps = changeableRecord();
@@ -126,11 +131,17 @@ private slots:
             << "The movie's metadata names no recording date."
             << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
-        QTest::newRow("unreadable: told as a movie without metadata")
+        QTest::newRow("unreadable: says why")
             << unreadable << ""
-            << "No metadata" << false << int(MovieStatus::Unreadable) << "No recording date"
-            << "The movie's metadata names no recording date."
+            << "No metadata" << false << int(MovieStatus::Unreadable) << "Could not read"
+            << "Permission denied"
             << ""
+            << "";
+        QTest::newRow("not a movie: said so, not taken for one without metadata")
+            << notAMovie << "2024-06-01T00:00:00Z"
+            << "No metadata" << false << int(MovieStatus::Unreadable) << "Not a movie"
+            << "The file holds no QuickTime or MP4 movie."
+            << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
         QTest::newRow("from the movie header")
             << fromHeader << "2024-06-01T00:00:00Z"
@@ -240,6 +251,45 @@ private slots:
         QCOMPARE(roleOf(files, 0, "statusDetail").toString(), statusDetail);
         QCOMPARE(roleOf(files, 0, "localDates").toString(), localDates);
         QCOMPARE(roleOf(files, 0, "recordingSourceNote").toString(), note);
+    }
+
+    // A date is named in the zone it falls in: summer time in July, winter time in January, each
+    // whatever the date today. Only a zone with summer time shows it, so this runs in New York.
+    void zoneIsNamedAsOnTheDateShown_data() {
+        QTest::addColumn<QDateTime>("recorded");
+        QTest::addColumn<QDateTime>("created");
+        QTest::addColumn<QString>("statusDetail");
+        QTest::addColumn<QString>("localDates");
+
+        const QDateTime july(QDate(2024, 7, 4), QTime(16, 0), Qt::UTC);
+        const QDateTime january(QDate(2024, 1, 10), QTime(17, 0), Qt::UTC);
+        QTest::newRow("July, created in July")
+            << july << july.addDays(2)
+            << "Creation date will become 4 Jul 2024, 12:00 (your time, EDT)."
+            << "In your time, EDT: created 6 Jul 2024, 12:00, recorded 4 Jul 2024, 12:00";
+        QTest::newRow("January, created in July")
+            << january << july << "Creation date will become 10 Jan 2024, 12:00 (your time, EST)."
+            << "Created 4 Jul 2024, 12:00 (your time, EDT), recorded 10 Jan 2024, 12:00 "
+               "(your time, EST)";
+    }
+
+    void zoneIsNamedAsOnTheDateShown() {
+        if (QTimeZone::systemTimeZoneId() != "America/New_York") {
+            QSKIP("Runs with TZ=America/New_York, a zone with summer time");
+        }
+        QFETCH(QDateTime, recorded);
+        QFETCH(QDateTime, created);
+        QFETCH(QString, statusDetail);
+        QFETCH(QString, localDates);
+
+        FileRecord record = recordOf(
+            recorded.toOffsetFromUtc(-5 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+            QStringLiteral("-05:00"), recorded);
+        record.created = created;
+        SelectedFiles files;
+        files.store(QStringLiteral("/m/clip.mov"), record);
+        QCOMPARE(roleOf(files, 0, "statusDetail").toString(), statusDetail);
+        QCOMPARE(roleOf(files, 0, "localDates").toString(), localDates);
     }
 
     // A replaced record is read anew through every role, in its place.
