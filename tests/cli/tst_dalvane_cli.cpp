@@ -1651,7 +1651,8 @@ void TestDalvaneCli::fixLandsCameraLocalTimeOnUtcAndLeavesConflictsAlone() {
 
 // Without the switch, every fixture's JSON line is what it was before other dates were read
 // (inspect_without_other_dates.jsonl, written then), byte for byte but for what depends on the
-// copy: its folder, its creation date and the reason its disk cannot store one.
+// copy: its folder, its creation date and the reason its disk cannot store one; and but for the
+// "unreadableReason" every line has carried since.
 void TestDalvaneCli::inspectWithoutOtherDatesIsAsBefore() {
     QFile golden(QFINDTESTDATA("inspect_without_other_dates.jsonl"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
@@ -1673,6 +1674,8 @@ void TestDalvaneCli::inspectWithoutOtherDatesIsAsBefore() {
         if (object["cannotStoreReason"].isString()) {
             object["cannotStoreReason"] = "<reason>";
         }
+        // Every line has said since why a file could not be read; all of these could be.
+        QCOMPARE(object.take("unreadableReason"), QJsonValue());
         lines << QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
     QCOMPARE(lines, expected.mid(0, expected.size() - 1));
