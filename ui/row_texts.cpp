@@ -61,8 +61,7 @@ QString changed(const FileRecord& record) {
             .arg(localTime(record.modified), zoneName(record.modified));
     }
     return QStringLiteral("Modification time is now %1 (%2)%3")
-        .arg(localTime(record.modified), zoneName(record.modified),
-             besideModificationTime(record));
+        .arg(localTime(record.modified), zoneName(record.modified), besideModificationTime(record));
 }
 
 bool isNotAMovie(const FileRecord& record) {
