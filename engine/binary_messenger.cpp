@@ -39,12 +39,7 @@ private:
 BinaryMessenger::BinaryMessenger(QObject* platformContext, QObject* parent)
     : QObject(parent)
     , m_platformQueue(TaskQueue::create(platformContext))
-    , m_callerQueue(TaskQueue::create(this)) {
-    // A reply that makes the next calls, and a run of calls that give replies, each wake the other
-    // thread once.
-    m_platformQueue->holdWhileRunning(m_callerQueue);
-    m_callerQueue->holdWhileRunning(m_platformQueue);
-}
+    , m_callerQueue(TaskQueue::create(this)) {}
 
 void BinaryMessenger::setMessageHandler(const QString& channel, BinaryMessageHandler handler) {
     m_platformQueue->post(
