@@ -155,6 +155,8 @@ private slots:
             QString::fromLatin1(QTest::currentTestFunction()) + u'-' + QString::number(++m_tests));
         QVERIFY(QDir().mkpath(stateHome));
         qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
+        // Nor does a switch an earlier test turned on stay on here.
+        QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
         m_app = std::make_unique<AppHarness>();
         QVERIFY(m_app->start());
     }
