@@ -865,7 +865,8 @@ private slots:
         for (const QString& path : std::as_const(paths)) {
             createdBefore << dalvane::files::readCreationDate(path);
         }
-        m_app->pick(paths);
+        // Added as the dialog would: an earlier test's notification may still cover its button.
+        m_app->controller()->addFiles(paths);
         QTRY_VERIFY(m_app->showsRows(2));
         QQuickItem* undo = m_app->item(QStringLiteral("undoButton"));
         QVERIFY(undo != nullptr);
