@@ -79,7 +79,7 @@ QString noRecordingDate(const FileRecord& record) {
                        : QStringLiteral("Its metadata names %1 without a zone.")
                              .arg(clockTime(record.unzonedRecordingStr));
     if (record.suggestedRecordingDate.isValid()) {
-        text += QStringLiteral(" With other dates in the file on: %1 (%2; %3).")
+        text += QStringLiteral(" Using other dates in the file would give %1 (%2; %3).")
                     .arg(localTime(record.suggestedRecordingDate),
                          zoneName(record.suggestedRecordingDate), record.suggestedRecordingSource);
     }

@@ -347,8 +347,8 @@ private slots:
         QTest::newRow("header only suggested while the fallback is off")
             << answer({}, "", june) << false
             << QVariantMap{{"canChangeCreationDate", false},
-                           {"suggestedRecordingDate", QDateTime(QDate(2023, 6, 10),
-                                                                QTime(8, 15, 30), Qt::UTC)},
+                           {"suggestedRecordingDate",
+                            QDateTime(QDate(2023, 6, 10), QTime(8, 15, 30), Qt::UTC)},
                            {"suggestedRecordingSource", "movie header, assumed UTC"}}
             << (noRecording + QStringList{"unzonedRecordingStr"});
         QTest::newRow("a date with its zone suggests nothing")

@@ -315,10 +315,10 @@ private slots:
                  {QStringLiteral("no_metadata.mov"), QStringLiteral("card/deeper/three.mov")}}) {
             QVERIFY(QFile::copy(dalvane::testing::fixture(source), top.filePath(name)));
         }
-        RunningProgram program(
-            session, QStringLiteral(DALVANE_PROGRAM), folder.path(),
-            {QStringLiteral("clip.mov"), QStringLiteral("card"), QStringLiteral("missing.mov"),
-             QStringLiteral("clip.mov/inside.mov")});
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), folder.path(),
+                               {QStringLiteral("clip.mov"), QStringLiteral("card"),
+                                QStringLiteral("missing.mov"),
+                                QStringLiteral("clip.mov/inside.mov")});
         const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
         QVERIFY2(window.has_value(), qPrintable(program.report()));
         const QRect frame = session.geometry(*window);

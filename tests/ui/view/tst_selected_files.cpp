@@ -143,16 +143,16 @@ private slots:
             << unzoned << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00 (no zone)" << false << int(MovieStatus::NoRecordingDate)
             << "No recording date"
-            << "Its metadata names 1 May 2024, 09:30 without a zone. With other dates in the file "
-               "on: 1 May 2024, 09:30 (your time, JST; QuickTime creation date, assumed this "
-               "computer's zone)."
+            << "Its metadata names 1 May 2024, 09:30 without a zone. Using other dates in the file "
+               "would give 1 May 2024, 09:30 (your time, JST; QuickTime creation date, assumed "
+               "this computer's zone)."
             << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
         QTest::newRow("no recording date, but a movie header")
             << headerOnly << "2024-06-01T00:00:00Z"
             << "No metadata" << false << int(MovieStatus::NoRecordingDate) << "No recording date"
-            << "The movie's metadata names no recording date. With other dates in the file on: 1 "
-               "May 2024, 09:30 (your time, JST; movie header, assumed UTC)."
+            << "The movie's metadata names no recording date. Using other dates in the file would "
+               "give 1 May 2024, 09:30 (your time, JST; movie header, assumed UTC)."
             << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
         QTest::newRow("unreadable: says why")
