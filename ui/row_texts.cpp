@@ -97,8 +97,7 @@ QString created(const FileRecord& record) {
 }
 
 QString recording(const FileRecord& record) {
-    const QString text = record.recordingText();
-    if (!text.isEmpty()) {
+    if (QString text = record.recordingText(); !text.isEmpty()) {
         return text;
     }
     return record.unzonedRecordingStr.isEmpty()
