@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock_shift.h"
 #include "core/date_targets.h"
 #include "core/file_record.h"
 #include "core/movie_status.h"
@@ -66,6 +67,9 @@ struct BatchOptions {
     // With the modification time, the records the batch gets are read with it too, and so is each
     // movie read again.
     DateTargets targets = {};
+    // The shift of the camera's clock the records were planned with, for the journal to keep with
+    // the batch; nothing when there is none.
+    std::optional<ClockShift> shift = std::nullopt;
 };
 
 struct BatchResult {

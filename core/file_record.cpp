@@ -137,6 +137,13 @@ QVariantMap FileRecord::toVariantMap() const {
     if (conflict) {
         map.insert(conflictKey, conflictText);
     }
+    if (adjustment) {
+        map.insert(recordedStrKey, recordedText);
+        map.insert(shiftKey, adjustment->shift.text());
+        if (adjustment->chosen) {
+            map.insert(chosenKey, adjustment->chosen->source);
+        }
+    }
     return map;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/evidence_resolver.h"
+#include "core/recording_adjustment.h"
 
 #include <QDateTime>
 #include <QLatin1String>
@@ -46,6 +47,10 @@ struct FileRecord {
     // Only with other dates turned on.
     static constexpr QLatin1String evidenceKey{"evidence"};
     static constexpr QLatin1String conflictKey{"conflict"};
+    // Only in a record as a plan with an adjustment sees it.
+    static constexpr QLatin1String recordedStrKey{"recordedStr"};
+    static constexpr QLatin1String shiftKey{"shift"};
+    static constexpr QLatin1String chosenKey{"chosen"};
 
     // Where a recording date was found, the value of "recordingSource": the metadata, or the
     // tier and sources that decided it from other evidence ("movie header, assumed UTC").
@@ -96,6 +101,15 @@ struct FileRecord {
     QList<RecordingEvidence> evidence;
     bool conflict = false;
     QString conflictText;
+
+    // The camera that recorded the movie as its metadata names it, make and model
+    // ("Sony ILCE-7M3"); absent when it names neither.
+    std::optional<QString> camera;
+    // Only in a record as a plan sees it (plannedRecord): what the plan changed of the recording
+    // date, and that recording, as read or chosen, before its shift. The recording date above is
+    // then the moment the plan writes.
+    std::optional<RecordingAdjustment> adjustment;
+    QString recordedText;
 
     // With the modification time as a target (read so), and only then: the modification time as the
     // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with
