@@ -80,9 +80,15 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
     }
     // The movie read again is seen as the plan saw it, so that its dates are held against the
     // moment written.
+    const std::optional<FileRecord> asRead = now;
     if (now && outcome.record.adjustment) {
         now = plannedRecord(*now, *outcome.record.adjustment, QDateTime::currentDateTimeUtc());
     }
+    const auto keepAsRead = [&asRead](ChangeOutcome& done) {
+        done.readAgain = asRead;
+        done.readAgain->changeResult = done.record.changeResult;
+        done.readAgain->changeFailure = done.record.changeFailure;
+    };
     if (!thrown && (unset.creationDate || unset.modificationTime)) {
         // One date was set and stands; the row says so beside why the other was not.
         now->changeResult = FileRecord::ChangeResult::Failed;
@@ -90,6 +96,7 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
         outcome.failure = ChangeOutcome::Failure::Error;
         outcome.failureText = now->changeFailure;
         outcome.record = *std::move(now);
+        keepAsRead(outcome);
         co_return outcome;
     }
     if (!thrown) {
@@ -103,6 +110,7 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             outcome.failure = ChangeOutcome::Failure::StillDiffers;
         }
         outcome.record = *std::move(now);
+        keepAsRead(outcome);
         co_return outcome;
     }
     const auto [text, reason] = failureOf(thrown);

@@ -36,6 +36,9 @@ struct ChangeOutcome {
     // The host took the change and journaled it, so that the batch can be undone, even when
     // reading the movie again failed.
     bool written = false;
+    // The movie read again as the metadata service reads it, without the plan's adjustment, with
+    // the same change result: what a front end plans from again. Nothing when it was not read.
+    std::optional<FileRecord> readAgain = std::nullopt;
 };
 
 // How a front end follows a batch and has its say in it. Called on the thread that runs the batch,

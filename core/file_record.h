@@ -137,7 +137,8 @@ struct FileRecord {
     QString cannotChangeReason() const;
 
     // Where a recording date that did not come from the metadata was found, in a sentence (with
-    // movieHeaderNote for a header assumed to be UTC), or what disagrees; empty otherwise.
+    // movieHeaderNote for a header assumed to be UTC, and saying so for a candidate the user
+    // chose), or what disagrees; empty otherwise.
     QString recordingSourceNote() const;
     // The evidence one line each: source, the text as found and its moment in UTC where it has
     // one.

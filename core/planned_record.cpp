@@ -52,6 +52,16 @@ FileRecord plannedRecord(const FileRecord& read, const RecordingAdjustment& adju
     return planned;
 }
 
+QList<RecordingEvidence> candidatesOf(const FileRecord& record) {
+    QList<RecordingEvidence> candidates;
+    for (const RecordingEvidence& found : record.evidence) {
+        if (found.moment.isValid()) {
+            candidates << found;
+        }
+    }
+    return candidates;
+}
+
 QStringList anchorScope(const QList<std::pair<QString, FileRecord>>& records,
                         const QString& anchorPath) {
     std::optional<QString> camera;

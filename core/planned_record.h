@@ -18,6 +18,10 @@ namespace dalvane::core {
 FileRecord plannedRecord(const FileRecord& read, const RecordingAdjustment& adjustment,
                          const QDateTime& now);
 
+// The evidence a user may take as a movie's recording moment instead of what was decided: each
+// item that names an instant, in the evidence's order.
+QList<RecordingEvidence> candidatesOf(const FileRecord& record);
+
 // Which movies a shift anchored on `anchorPath` applies to: those of the anchor's camera when its
 // metadata names one (a movie that names none is left out), every movie otherwise.
 QStringList anchorScope(const QList<std::pair<QString, FileRecord>>& records,

@@ -240,6 +240,11 @@ private slots:
         QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Changed);
         QCOMPARE(outcome.record.recordingText(), QStringLiteral("2024-05-01T10:30:00+09:00"));
         QCOMPARE(outcome.record.recordedText, recorded);
+        // What a front end plans from again: the movie as read, with the same result.
+        QVERIFY(outcome.readAgain);
+        QCOMPARE(outcome.readAgain->recordingText(), recorded);
+        QVERIFY(!outcome.readAgain->adjustment);
+        QCOMPARE(outcome.readAgain->changeResult, FileRecord::ChangeResult::Changed);
         const QMutexLocker lock(&m_mutex);
         QCOMPARE(
             m_calls[0].arguments,

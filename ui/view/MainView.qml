@@ -188,6 +188,37 @@ Item {
                 controller: view.controller
             }
         }
+        // While a shift is set, what it does: the rows show what each movie gets.
+        Label {
+            objectName: "shiftSummary"
+            Layout.fillWidth: true
+            visible: view.controller.shiftText !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Times shifted by " + view.controller.shiftText + ". "
+                  + view.controller.shiftScopeText
+        }
+        Button {
+            id: adjustButton
+
+            objectName: "adjustTimesButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Adjust times…"
+            font.capitalization: Font.MixedCase
+            flat: true
+            enabled: view.controller.files.count > 0 && !view.controller.busy
+            focusPolicy: Qt.StrongFocus
+            activeFocusOnTab: true
+            Accessible.name: text
+            onClicked: adjustDialog.open()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            FocusFrame {
+                anchors.fill: parent
+                shown: parent.visualFocus
+            }
+        }
         Button {
             objectName: "changeButton"
             Layout.alignment: Qt.AlignHCenter
@@ -214,5 +245,10 @@ Item {
         UndoLastChangeButton {
             Layout.alignment: Qt.AlignHCenter
         }
+    }
+    AdjustTimesDialog {
+        id: adjustDialog
+
+        onClosed: adjustButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 }
