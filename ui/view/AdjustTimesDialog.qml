@@ -11,13 +11,15 @@ import Dalvane
 Dialog {
     id: dialog
 
-    // Minutes east of UTC of the zones offered, every quarter hour from UTC−12:00 to UTC+14:00.
-    readonly property list<int> zoneOffsets: {
+    // Minutes east of UTC of the zones offered, every quarter hour from UTC−12:00 to UTC+14:00,
+    // and their names.
+    readonly property var zoneOffsets: {
         const offsets = [];
         for (let minutes = -12 * 60; minutes <= 14 * 60; minutes += 15)
             offsets.push(minutes);
         return offsets;
     }
+    readonly property var zoneNames: zoneOffsets.map(minutes => dialog.zoneText(minutes))
     // Why the last Apply did nothing; empty when it did.
     property string problem: ""
 
@@ -27,6 +29,18 @@ Dialog {
         const rest = length % 60;
         return "UTC" + (minutes < 0 ? "−" : "+") + (hours < 10 ? "0" : "") + hours + ":"
                 + (rest < 10 ? "0" : "") + rest;
+    }
+
+    // Scrolls the control that takes the keyboard into view in a window too low for all of it.
+    function reveal(control: Item) {
+        const flickable = scroll.contentItem as Flickable;
+        if (flickable === null)
+            return;
+        const top = control.mapToItem(flickable.contentItem, 0, 0).y;
+        if (top < flickable.contentY)
+            flickable.contentY = top;
+        else if (top + control.height > flickable.contentY + flickable.height)
+            flickable.contentY = top + control.height - flickable.height;
     }
 
     function apply() {
@@ -154,6 +168,7 @@ Dialog {
                 id: zoneChoice
 
                 objectName: "zoneChoice"
+                onActiveFocusChanged: if (activeFocus) dialog.reveal(zoneChoice)
                 text: "The camera was set to another time zone"
                 Accessible.name: text
             }
@@ -170,8 +185,9 @@ Dialog {
                     id: cameraZoneBox
 
                     objectName: "cameraZoneBox"
+                    onActiveFocusChanged: if (activeFocus) dialog.reveal(cameraZoneBox)
                     Layout.fillWidth: true
-                    model: dialog.zoneOffsets.map(minutes => dialog.zoneText(minutes))
+                    model: dialog.zoneNames
                     currentIndex: dialog.zoneOffsets.indexOf(0)
                     Accessible.name: "Time zone the camera was set to"
                 }
@@ -182,8 +198,9 @@ Dialog {
                     id: trueZoneBox
 
                     objectName: "trueZoneBox"
+                    onActiveFocusChanged: if (activeFocus) dialog.reveal(trueZoneBox)
                     Layout.fillWidth: true
-                    model: dialog.zoneOffsets.map(minutes => dialog.zoneText(minutes))
+                    model: dialog.zoneNames
                     currentIndex: dialog.zoneOffsets.indexOf(0)
                     Accessible.name: "Time zone the movies were recorded in"
                 }
@@ -192,6 +209,7 @@ Dialog {
                 id: anchorChoice
 
                 objectName: "anchorChoice"
+                onActiveFocusChanged: if (activeFocus) dialog.reveal(anchorChoice)
                 text: "One movie's true time is known"
                 Accessible.name: text
             }
@@ -208,6 +226,7 @@ Dialog {
                     id: movieBox
 
                     objectName: "movieBox"
+                    onActiveFocusChanged: if (activeFocus) dialog.reveal(movieBox)
                     Layout.fillWidth: true
                     model: MainViewController.files
                     textRole: "fileName"
@@ -223,6 +242,7 @@ Dialog {
                     id: timeField
 
                     objectName: "anchorTimeField"
+                    onActiveFocusChanged: if (activeFocus) dialog.reveal(timeField)
                     Layout.fillWidth: true
                     placeholderText: "YYYY-MM-DDTHH:MM:SS"
                     inputMethodHints: Qt.ImhNoPredictiveText
@@ -251,37 +271,44 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "removeShiftButton"
-            text: "Remove shift"
-            flat: true
-            visible: MainViewController.shiftText !== ""
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            DialogButtonBox.buttonRole: DialogButtonBox.ResetRole
-            onClicked: {
-                MainViewController.clearShift();
-                dialog.close();
+    // Apply is handled here, not by a button box: a time that names no moment keeps the dialog
+    // open with the reason.
+    footer: Pane {
+        background: null
+
+        RowLayout {
+            anchors.right: parent.right
+            spacing: 8
+
+            Button {
+                objectName: "removeShiftButton"
+                text: "Remove shift"
+                flat: true
+                visible: MainViewController.shiftText !== ""
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: {
+                    MainViewController.clearShift();
+                    dialog.close();
+                }
             }
-        }
-        Button {
-            objectName: "cancelAdjustButton"
-            text: "Cancel"
-            flat: true
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            objectName: "applyShiftButton"
-            text: "Apply"
-            flat: true
-            font.capitalization: Font.MixedCase
-            Accessible.name: text
-            // Applied here, not by the box: a time that names no moment keeps the dialog open.
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-            onClicked: dialog.apply()
+            Button {
+                objectName: "cancelAdjustButton"
+                text: "Cancel"
+                flat: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: dialog.close()
+            }
+            Button {
+                objectName: "applyShiftButton"
+                text: "Apply"
+                flat: true
+                highlighted: true
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: dialog.apply()
+            }
         }
     }
 }

@@ -198,48 +198,52 @@ Item {
             text: "Times shifted by " + view.controller.shiftText + ". "
                   + view.controller.shiftScopeText
         }
-        Button {
-            id: adjustButton
-
-            objectName: "adjustTimesButton"
+        // Side by side, so that the list keeps the height in a low window.
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            text: "Adjust times…"
-            font.capitalization: Font.MixedCase
-            flat: true
-            enabled: view.controller.files.count > 0 && !view.controller.busy
-            focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
-            Accessible.name: text
-            onClicked: adjustDialog.open()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            spacing: 8
 
-            FocusFrame {
-                anchors.fill: parent
-                shown: parent.visualFocus
+            Button {
+                id: adjustButton
+
+                objectName: "adjustTimesButton"
+                text: "Adjust times…"
+                font.capitalization: Font.MixedCase
+                flat: true
+                enabled: view.controller.files.count > 0 && !view.controller.busy
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: adjustDialog.open()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
+                }
             }
-        }
-        Button {
-            objectName: "changeButton"
-            Layout.alignment: Qt.AlignHCenter
-            // While a batch runs the button says how far it is and takes no second press.
-            text: view.controller.busy
-                  ? "Changing " + (view.controller.batchDone + 1) + " of "
-                    + view.controller.batchTotal + "…"
-                  : "Change Creation Date"
-            font.capitalization: Font.MixedCase
-            highlighted: true
-            enabled: view.controller.canChangeCreationDate && !view.controller.busy
-            focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
-            Accessible.name: text
-            onClicked: view.controller.launchChangeFileCreationDate()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            Button {
+                objectName: "changeButton"
+                // While a batch runs the button says how far it is and takes no second press.
+                text: view.controller.busy
+                      ? "Changing " + (view.controller.batchDone + 1) + " of "
+                        + view.controller.batchTotal + "…"
+                      : "Change Creation Date"
+                font.capitalization: Font.MixedCase
+                highlighted: true
+                enabled: view.controller.canChangeCreationDate && !view.controller.busy
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: view.controller.launchChangeFileCreationDate()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
 
-            FocusFrame {
-                anchors.fill: parent
-                shown: parent.visualFocus
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
+                }
             }
         }
         UndoLastChangeButton {

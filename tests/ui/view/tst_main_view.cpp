@@ -1160,7 +1160,16 @@ private slots:
                      QStringLiteral("This movie names no camera: the shift moves every selected "
                                     "movie."));
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("adjust_times_dialog.png"))));
-        inDialog("anchorTimeField")->setProperty("text", QStringLiteral("10:45"));
+        // From the keyboard, Tab reaches the time and scrolls it into the dialog's view.
+        QQuickItem* timeField = inDialog("anchorTimeField");
+        for (int tabs = 0; tabs < 12 && !timeField->hasActiveFocus(); ++tabs) {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        }
+        QVERIFY(timeField->hasActiveFocus());
+        QQuickItem* footer = dialog->property("footer").value<QQuickItem*>();
+        QTRY_VERIFY(timeField->mapToScene(QPointF(0, timeField->height())).y() <=
+                    footer->mapToScene(QPointF(0, 0)).y());
+        timeField->setProperty("text", QStringLiteral("10:45"));
         m_app->click(inDialog("applyShiftButton"));
         QTRY_VERIFY(inDialog("adjustProblemText")->isVisible());
         QVERIFY(dialog->property("visible").toBool());
