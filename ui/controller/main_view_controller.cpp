@@ -254,13 +254,28 @@ public:
         if (outcome.failure == core::ChangeOutcome::Failure::Error && !outcome.written) {
             m_controller->storeFailure(outcome.path, outcome.record.changeFailure);
         } else if (m_controller->m_files->contains(outcome.path)) {
-            m_controller->storeRead(outcome.path, outcome.readAgain.value_or(outcome.record));
+            m_controller->storeRead(outcome.path, readOf(outcome));
         }
     }
 
     int changedCount() const { return m_changed; }
 
 private:
+    // The movie as read, for the plan to see again: as read again after the change, or, where
+    // that read failed, as the batch had it before its adjustment, with what the change came to.
+    core::FileRecord readOf(const core::ChangeOutcome& outcome) const {
+        if (outcome.readAgain) {
+            return *outcome.readAgain;
+        }
+        if (!outcome.record.adjustment) {
+            return outcome.record;
+        }
+        core::FileRecord read = m_controller->readRecordOf(outcome.path);
+        read.changeResult = outcome.record.changeResult;
+        read.changeFailure = outcome.record.changeFailure;
+        return read;
+    }
+
     QPointer<MainViewController> m_controller;
     int m_changed = 0;
 };
