@@ -148,6 +148,13 @@ QVariantMap FileRecord::toVariantMap() const {
             map.insert(chosenKey, adjustment->chosen->source);
         }
     }
+    if (!unzonedRecordingStr.isEmpty()) {
+        map.insert(unzonedRecordingStrKey, unzonedRecordingStr);
+    }
+    if (suggestedRecordingDate.isValid()) {
+        map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
+        map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
+    }
     return map;
 }
 
