@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace dalvane::engine {
 
@@ -56,8 +57,7 @@ public:
     void close() {
         const QMutexLocker lock(&m_mutex);
         m_open = false;
-        m_callerQueue->post(std::move(m_held));
-        m_held.clear();
+        m_callerQueue->post(std::exchange(m_held, {}));
     }
 
 private:
