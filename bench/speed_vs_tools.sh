@@ -14,8 +14,9 @@
 # bench_change_floor (bench/floor/change_floor.cpp), the physical reference for a change, each run
 # after every movie was given an old creation date again (untimed). Medians, the ratio from pairs
 # started alternately, dalvane-cli's system calls per movie and fsync/fdatasync per batch (strace -c
-# -f, less a run over an empty folder), and a check that every movie got its exact recording moment
-# and that undo puts back every old date to the tick.
+# -f, less a run over an empty folder), the requests each makes of the ntfs-3g daemon per movie, and
+# a check that every movie got its exact recording moment and that undo puts back every old date to
+# the tick.
 #
 # Usage: [CHANGE_ONLY=1] bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS] [FIX]
 #   BUILD  a build folder with cli/dalvane-cli, bench/floor/bench_floor and
@@ -134,6 +135,40 @@ PAIRS
     awk -v c="$fix_calls" -v b="$empty_calls" -v s="$fix_syncs" -v e="$empty_syncs" -v n="$fix" \
         'BEGIN { printf "dalvane-cli fix: %.1f system calls per movie, %d fsync/fdatasync per batch\n",
                  (c - b) / n, s - e }'
+    # What each movie costs the ntfs-3g daemon: the requests it reads from /dev/fuse while one
+    # command runs, by the opcode in each request's header.
+    local daemon
+    daemon=$(pgrep -f "^ntfs-3g $work/ntfs.img" | head -1)
+    requests() { # label command...
+        local label=$1
+        shift
+        sh -c "$reset"
+        strace -p "$daemon" -e trace=read -xx -s 8 -o "$work/daemon.txt" 2>/dev/null &
+        local tracer=$!
+        sleep 1
+        "$@" >/dev/null 2>&1 || true
+        sleep 0.5
+        kill "$tracer"
+        wait "$tracer" 2>/dev/null || true
+        python3 - "$label" "$fix" "$work/daemon.txt" <<'FUSE'
+import collections, re, sys
+label, movies, trace = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+names = {1: "LOOKUP", 3: "GETATTR", 14: "OPEN", 15: "READ", 17: "STATFS", 18: "RELEASE",
+         21: "SETXATTR", 22: "GETXATTR", 25: "FLUSH"}
+seen = collections.Counter()
+for line in open(trace):
+    found = re.search(r'read\(\d+, "((?:\\x[0-9a-f]{2}){8})', line)
+    if found:
+        header = bytes(int(x, 16) for x in re.findall(r"\\x([0-9a-f]{2})", found.group(1)))
+        code = int.from_bytes(header[4:8], "little")
+        seen[names.get(code, str(code))] += 1
+print("%s: %.1f FUSE requests per movie (%s)" % (label, sum(seen.values()) / movies, ", ".join(
+    "%s %.1f" % (name, count / movies) for name, count in seen.most_common()
+    if count / movies >= 0.05)))
+FUSE
+    }
+    requests "bench_change_floor" "$change_floor" "$folder" "$work/floor.jsonl"
+    requests "dalvane-cli fix" "$cli" fix "$folder"
     umount "$work/ntfs"
 }
 change_section
