@@ -380,6 +380,9 @@ public:
         for (const Reading& reading : m_clues.readings) {
             decision.evidence << reading.shown;
         }
+        if (const Reading* wall = metadataWallClock()) {
+            decision.unzonedClock = wall->time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+        }
         if (m_clues.header) {
             RecordingEvidence header = m_clues.header->shown;
             if (decision.recording && m_headerDecided) {

@@ -44,6 +44,9 @@ struct EvidenceDecision {
     // CreateDate 2024-05-01T07:30:00Z and GPS time 2024-05-01T09:30:00Z differ by 120 minutes");
     // empty when they agree.
     QString conflict;
+    // The first clock time without a zone that the movie's own metadata holds,
+    // "YYYY-MM-DDTHH:MM:SS" as written; empty without one.
+    QString unzonedClock;
 };
 
 // Decides the recording date of a movie whose metadata names none with its zone, in tiers:

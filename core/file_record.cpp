@@ -137,6 +137,13 @@ QVariantMap FileRecord::toVariantMap() const {
     if (conflict) {
         map.insert(conflictKey, conflictText);
     }
+    if (!unzonedRecordingStr.isEmpty()) {
+        map.insert(unzonedRecordingStrKey, unzonedRecordingStr);
+    }
+    if (suggestedRecordingDate.isValid()) {
+        map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
+        map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
+    }
     return map;
 }
 

@@ -46,6 +46,10 @@ struct FileRecord {
     // Only with other dates turned on.
     static constexpr QLatin1String evidenceKey{"evidence"};
     static constexpr QLatin1String conflictKey{"conflict"};
+    // Only with other dates turned off.
+    static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};
+    static constexpr QLatin1String suggestedRecordingDateKey{"suggestedRecordingDate"};
+    static constexpr QLatin1String suggestedRecordingSourceKey{"suggestedRecordingSource"};
 
     // Where a recording date was found, the value of "recordingSource": the metadata, or the
     // tier and sources that decided it from other evidence ("movie header, assumed UTC").
@@ -96,6 +100,14 @@ struct FileRecord {
     QList<RecordingEvidence> evidence;
     bool conflict = false;
     QString conflictText;
+
+    // With other dates turned off, for a movie whose metadata names no recording date with its
+    // zone: the metadata's clock time without a zone ("YYYY-MM-DDTHH:MM:SS" as written; empty
+    // without one), and the date that the dates read so far suggest, with how it was decided
+    // (invalid and empty without one). They let a user see what turning other dates on would give.
+    QString unzonedRecordingStr{};
+    QDateTime suggestedRecordingDate{};
+    QString suggestedRecordingSource{};
 
     // With the modification time as a target (read so), and only then: the modification time as the
     // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with

@@ -122,11 +122,8 @@ QDateTime earliestStorableCreationDate() {
     return QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
-// The recording date the metadata names with its zone stays first and alone; without one, the
-// evidence decides. The record gets the evidence either way.
-std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const MovieReply& reply,
-                                                std::optional<RecordingDate> fromMetadata,
-                                                const QDateTime& now, FileRecord& record) {
+EvidenceDecision decisionOf(const QString& filePath, const MovieReply& reply,
+                            const QDateTime& now) {
     const QString header = reply.movieHeaderCreationDate.value_or(QString());
     if (!header.isEmpty() && !parseDateTime(header, DateTimeForm::Internet)) {
         throw DateFormatError(header);
@@ -135,7 +132,15 @@ std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const M
                            filePath.mid(filePath.lastIndexOf(u'/') + 1)};
     // Asking for the system's zone reads three files each time: once per run is enough.
     static const QTimeZone localZone = QTimeZone::systemTimeZone();
-    EvidenceDecision decision = decideFromEvidence(clues, now, localZone);
+    return decideFromEvidence(clues, now, localZone);
+}
+
+// The recording date the metadata names with its zone stays first and alone; without one, the
+// evidence decides. The record gets the evidence either way.
+std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const MovieReply& reply,
+                                                std::optional<RecordingDate> fromMetadata,
+                                                const QDateTime& now, FileRecord& record) {
+    EvidenceDecision decision = decisionOf(filePath, reply, now);
     record.evidence = std::move(decision.evidence);
     if (fromMetadata) {
         return fromMetadata;
@@ -143,6 +148,25 @@ std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const M
     record.conflict = !decision.conflict.isEmpty();
     record.conflictText = decision.conflict;
     return decision.recording;
+}
+
+// With other dates off, a movie without a recording date is only decided from what a read without
+// them brings (its metadata, its header and its name): enough to tell the user whether turning
+// them on is worth it. The evidence they would add is not read for it.
+void suggestWithoutEvidence(const QString& filePath, const MovieReply& reply, const QDateTime& now,
+                            FileRecord& record) {
+    EvidenceDecision decision;
+    try {
+        decision = decisionOf(filePath, reply, now);
+    } catch (const DateFormatError&) {
+        // A header the host wrote wrongly suggests nothing; it is reported once other dates are on.
+        return;
+    }
+    record.unzonedRecordingStr = decision.unzonedClock;
+    if (decision.recording) {
+        record.suggestedRecordingDate = decision.recording->instant;
+        record.suggestedRecordingSource = decision.recording->source;
+    }
 }
 
 } // namespace
@@ -188,6 +212,8 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     std::optional<RecordingDate> recording = findRecordingDate(recordingValue(reply.metadata));
     if (options.movieHeaderFallback) {
         recording = decideWithEvidence(filePath, reply, std::move(recording), now, record);
+    } else if (!recording && !reply.unreadableReason) {
+        suggestWithoutEvidence(filePath, reply, now, record);
     }
     if (!recording) {
         co_return record;

@@ -16,9 +16,11 @@
 #include <QMetaProperty>
 #include <QSet>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <sys/stat.h>
 
 namespace dalvane::kit {
 
@@ -69,6 +71,20 @@ bool answeredWithoutWindow(const QStringList& arguments, const ProgramDescriptio
     return false;
 }
 
+// Why the path names nothing that can be opened, in a user's words; empty when it names something.
+// A folder on the way that may not be searched is no missing file: the system's reason is given.
+QString whyNotThere(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        return {};
+    }
+    const int error = errno;
+    if (error == ENOENT) {
+        return QStringLiteral("no such file or folder");
+    }
+    return qt_error_string(error).toLower();
+}
+
 // The files and folders to open, made absolute; those that do not exist, or whose names cannot be
 // carried as text, are reported and left out.
 QStringList existingPaths(const QStringList& paths, const QSet<QString>& notDecodable,
@@ -80,13 +96,12 @@ QStringList existingPaths(const QStringList& paths, const QSet<QString>& notDeco
                               .arg(program.name, path));
             continue;
         }
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            print(stderr, QStringLiteral("%1: cannot open '%2': no such file or folder\n")
-                              .arg(program.name, path));
+        if (const QString problem = whyNotThere(path); !problem.isEmpty()) {
+            print(stderr,
+                  QStringLiteral("%1: cannot open '%2': %3\n").arg(program.name, path, problem));
             continue;
         }
-        existing.append(info.absoluteFilePath());
+        existing.append(QFileInfo(path).absoluteFilePath());
     }
     return existing;
 }

@@ -64,6 +64,28 @@ QString changed(const FileRecord& record) {
         .arg(localTime(record.modified), zoneName(record.modified), besideModificationTime(record));
 }
 
+// A clock time as the metadata wrote it, without a zone: shown as it stands, never converted.
+QString clockTime(const QString& localDateTime) {
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(QDateTime::fromString(localDateTime, Qt::ISODate),
+                  QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+// What the row says of a movie without a recording date: what its metadata holds, and what the
+// other dates in the file would give if the user turned them on.
+QString noRecordingDate(const FileRecord& record) {
+    QString text = record.unzonedRecordingStr.isEmpty()
+                       ? QStringLiteral("The movie's metadata names no recording date.")
+                       : QStringLiteral("Its metadata names %1 without a zone.")
+                             .arg(clockTime(record.unzonedRecordingStr));
+    if (record.suggestedRecordingDate.isValid()) {
+        text += QStringLiteral(" Using other dates in the file would give %1 (%2; %3).")
+                    .arg(localTime(record.suggestedRecordingDate),
+                         zoneName(record.suggestedRecordingDate), record.suggestedRecordingSource);
+    }
+    return text;
+}
+
 bool isNotAMovie(const FileRecord& record) {
     return record.unreadableReason == QString(FileRecord::notAMovieReason);
 }
@@ -75,8 +97,12 @@ QString created(const FileRecord& record) {
 }
 
 QString recording(const FileRecord& record) {
-    const QString text = record.recordingText();
-    return text.isEmpty() ? QStringLiteral("No metadata") : text;
+    if (QString text = record.recordingText(); !text.isEmpty()) {
+        return text;
+    }
+    return record.unzonedRecordingStr.isEmpty()
+               ? QStringLiteral("No metadata")
+               : QStringLiteral("%1 (no zone)").arg(record.unzonedRecordingStr);
 }
 
 QString status(const FileRecord& record) {
@@ -125,7 +151,7 @@ QString statusDetail(const FileRecord& record) {
                          .arg(localTime(record.created), zoneName(record.created))
                    : QString();
     case MovieStatus::NoRecordingDate:
-        return QStringLiteral("The movie's metadata names no recording date.");
+        return noRecordingDate(record);
     case MovieStatus::Unreadable:
         return isNotAMovie(record) ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
                                    : record.unreadableReason.value_or(QString());

@@ -334,15 +334,27 @@ private slots:
             << answer({recording("2024-05-01T09:30:00,5+09:00")}, "") << false
             << QVariantMap{{"recordingDateStr", "2024-05-01T09:30:00"}, {"timezone", "+09:00"}}
             << QStringList();
-        QTest::newRow("no zone: no instant, no date")
+        QTest::newRow("no zone: no instant, no date; the clock time and a suggestion kept")
             << answer({recording("2024-05-01T09:30:00")}, "") << false
-            << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
+            << QVariantMap{{"canChangeCreationDate", false},
+                           {"unzonedRecordingStr", "2024-05-01T09:30:00"},
+                           {"suggestedRecordingSource",
+                            "QuickTime creation date, assumed this computer's zone"}}
+            << noRecording;
         QTest::newRow("zone of hours alone: not a zone a change can send")
             << answer({recording("2024-05-01T09:30:00+09")}, "") << false
             << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
-        QTest::newRow("header ignored while the fallback is off")
-            << answer({}, "", june) << false << QVariantMap{{"canChangeCreationDate", false}}
-            << noRecording;
+        QTest::newRow("header only suggested while the fallback is off")
+            << answer({}, "", june) << false
+            << QVariantMap{{"canChangeCreationDate", false},
+                           {"suggestedRecordingDate",
+                            QDateTime(QDate(2023, 6, 10), QTime(8, 15, 30), Qt::UTC)},
+                           {"suggestedRecordingSource", "movie header, assumed UTC"}}
+            << (noRecording + QStringList{"unzonedRecordingStr"});
+        QTest::newRow("a date with its zone suggests nothing")
+            << answer({recording("2024-05-01T09:30:00+09:00")}, "", june) << false
+            << QVariantMap{{"recordingSource", "metadata"}}
+            << QStringList{"unzonedRecordingStr", "suggestedRecordingDate"};
         QTest::newRow("header taken when on")
             << answer({}, "", june) << true << fromHeader << QStringList();
         QTest::newRow("header agreeing with the creation date")

@@ -315,9 +315,10 @@ private slots:
                  {QStringLiteral("no_metadata.mov"), QStringLiteral("card/deeper/three.mov")}}) {
             QVERIFY(QFile::copy(dalvane::testing::fixture(source), top.filePath(name)));
         }
-        RunningProgram program(
-            session, QStringLiteral(DALVANE_PROGRAM), folder.path(),
-            {QStringLiteral("clip.mov"), QStringLiteral("card"), QStringLiteral("missing.mov")});
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), folder.path(),
+                               {QStringLiteral("clip.mov"), QStringLiteral("card"),
+                                QStringLiteral("missing.mov"),
+                                QStringLiteral("clip.mov/inside.mov")});
         const auto window = session.waitForWindow(m_interface.windowTitle, startMs);
         QVERIFY2(window.has_value(), qPrintable(program.report()));
         const QRect frame = session.geometry(*window);
@@ -330,6 +331,10 @@ private slots:
         QVERIFY2(rows(shot, frame) == 3, qPrintable(program.report()));
         QVERIFY2(program.standardError().contains(
                      "dalvane: cannot open 'missing.mov': no such file or folder\n"),
+                 qPrintable(program.report()));
+        // A path that cannot be reached says why, rather than that nothing is there.
+        QVERIFY2(program.standardError().contains(
+                     "dalvane: cannot open 'clip.mov/inside.mov': not a directory\n"),
                  qPrintable(program.report()));
         const QString icon = windowIconProperty(session, *window);
         QVERIFY2(icon.contains(u'='), qPrintable(icon));

@@ -4,6 +4,7 @@
 // needs a movie's creation date to change (a batch, its undo) runs on a real NTFS volume.
 #include "platform/files/creation_date.h"
 #include "state/observable_ordered_map.h"
+#include "state/transient_notifications.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 #include "tests/support/scene_items.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 
 using dalvane::core::FileRecord;
+using dalvane::state::TransientNotifications;
 using dalvane::testing::AppHarness;
 using dalvane::testing::changeableRecord;
 using dalvane::testing::colourDistance;
@@ -141,6 +143,12 @@ private slots:
         // The movie header switch is remembered: keep the user's setting out of the tests.
         QStandardPaths::setTestModeEnabled(true);
         QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane")).clear();
+        // The notifications are the process's: shortened, one test's are gone before the next
+        // begins instead of covering the buttons it presses.
+        TransientNotifications::instance().setDurations(
+            {.enter = std::chrono::milliseconds(100),
+             .leaveAfter = std::chrono::milliseconds(400),
+             .leave = std::chrono::milliseconds(100)});
         m_volume = std::make_unique<NtfsVolume>();
         if (!m_volume->isMounted()) {
             return;
@@ -161,7 +169,13 @@ private slots:
         QVERIFY(m_app->start());
     }
 
-    void cleanup() { m_app.reset(); }
+    void cleanup() {
+        m_app.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(TransientNotifications::instance().phase() ==
+                                         TransientNotifications::Phase::Hidden &&
+                                     TransientNotifications::instance().pending() == 0,
+                                 30000);
+    }
 
     void startScreenShowsOnlyTheSelectButton() {
         DALVANE_REQUIRE_DRAWING(*m_app);
@@ -619,8 +633,7 @@ private slots:
         const QString movie = local.filePath(QStringLiteral("home-folder.mov"));
         QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
         m_app->view().resize(800, 600);
-        // Not through the select button: a notification left by an earlier test may cover it.
-        m_app->controller()->addFiles({movie});
+        m_app->pick({movie});
         QTRY_VERIFY(m_app->showsRows(1));
         QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Cannot change"));
         QQuickItem* toggle = m_app->item(QStringLiteral("modificationTimeSwitch"));
@@ -670,8 +683,7 @@ private slots:
             paths << moviePath(QStringLiteral("closing-%1.mov").arg(i));
             QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), paths.last()));
         }
-        // Not through the select button: a notification left by an earlier test may cover it.
-        m_app->controller()->addFiles(paths);
+        m_app->pick(paths);
         QTRY_COMPARE(m_app->controller()->files()->count(), 10);
         QTRY_COMPARE(m_app->controller()->canChangeCreationDateCount(), 10);
         QSignalSpy quit(m_app->view().engine(), &QQmlEngine::quit);
@@ -865,8 +877,7 @@ private slots:
         for (const QString& path : std::as_const(paths)) {
             createdBefore << dalvane::files::readCreationDate(path);
         }
-        // Added as the dialog would: an earlier test's notification may still cover its button.
-        m_app->controller()->addFiles(paths);
+        m_app->pick(paths);
         QTRY_VERIFY(m_app->showsRows(2));
         QQuickItem* undo = m_app->item(QStringLiteral("undoButton"));
         QVERIFY(undo != nullptr);

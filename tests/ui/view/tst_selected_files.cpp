@@ -131,6 +131,30 @@ private slots:
             << "The movie's metadata names no recording date."
             << "In your time, JST: created 1 Jun 2024, 09:00"
             << "";
+        FileRecord unzoned = recordWithoutRecordingDate();
+        unzoned.unzonedRecordingStr = QStringLiteral("2024-05-01T09:30:00");
+        unzoned.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+        unzoned.suggestedRecordingSource =
+            QStringLiteral("QuickTime creation date, assumed this computer's zone");
+        FileRecord headerOnly = recordWithoutRecordingDate();
+        headerOnly.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+        headerOnly.suggestedRecordingSource = QString(FileRecord::assumedUtcSource);
+        QTest::newRow("a date without a zone: shown as written, with what other dates give")
+            << unzoned << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00 (no zone)" << false << int(MovieStatus::NoRecordingDate)
+            << "No recording date"
+            << "Its metadata names 1 May 2024, 09:30 without a zone. Using other dates in the file "
+               "would give 1 May 2024, 09:30 (your time, JST; QuickTime creation date, assumed "
+               "this computer's zone)."
+            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << "";
+        QTest::newRow("no recording date, but a movie header")
+            << headerOnly << "2024-06-01T00:00:00Z"
+            << "No metadata" << false << int(MovieStatus::NoRecordingDate) << "No recording date"
+            << "The movie's metadata names no recording date. Using other dates in the file would "
+               "give 1 May 2024, 09:30 (your time, JST; movie header, assumed UTC)."
+            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << "";
         QTest::newRow("unreadable: says why")
             << unreadable << ""
             << "No metadata" << false << int(MovieStatus::Unreadable) << "Could not read"
