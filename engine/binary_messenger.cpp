@@ -132,10 +132,10 @@ void BinaryMessenger::sendTogether(std::vector<Batch::Message> messages) {
             group->post([onReply, reply] { onReply(reply); });
         };
         auto reply = std::make_shared<OneShotReply>(std::move(toCaller));
-        tasks.emplace_back([this, channel = std::move(sent.channel),
-                            message = std::move(sent.message), reply] {
-            deliver(channel, message, [reply](const QByteArray& r) { (*reply)(r); });
-        });
+        tasks.emplace_back(
+            [this, channel = std::move(sent.channel), message = std::move(sent.message), reply] {
+                deliver(channel, message, [reply](const QByteArray& r) { (*reply)(r); });
+            });
     }
     tasks.emplace_back([group] { group->close(); });
     m_platformQueue->post(std::move(tasks));

@@ -225,15 +225,15 @@ private slots:
             loop.exec();
             return done();
         };
-        messenger.setMessageHandler(channelName, [&](const QByteArray& message,
-                                                     const BinaryMessenger::BinaryReply& reply) {
-            if (message == "second") {
-                secondHandled = true;
-            } else if (inHandler) {
-                waitedInTime = waitFor([&] { return secondHandled.load(); });
-            }
-            reply(message);
-        });
+        messenger.setMessageHandler(
+            channelName, [&](const QByteArray& message, const BinaryMessenger::BinaryReply& reply) {
+                if (message == "second") {
+                    secondHandled = true;
+                } else if (inHandler) {
+                    waitedInTime = waitFor([&] { return secondHandled.load(); });
+                }
+                reply(message);
+            });
         QStringList answers;
         {
             const BinaryMessenger::Batch together(messenger);
@@ -258,14 +258,13 @@ private slots:
     void anotherThreadsCallsAreNotHeldByABatch() {
         BinaryMessenger& messenger = m_engine->messenger();
         std::atomic<bool> otherHandled{false};
-        messenger.setMessageHandler(channelName,
-                                    [&](const QByteArray& message,
-                                        const BinaryMessenger::BinaryReply& reply) {
-                                        if (message == "other") {
-                                            otherHandled = true;
-                                        }
-                                        reply(message);
-                                    });
+        messenger.setMessageHandler(
+            channelName, [&](const QByteArray& message, const BinaryMessenger::BinaryReply& reply) {
+                if (message == "other") {
+                    otherHandled = true;
+                }
+                reply(message);
+            });
         int answered = 0;
         bool handledWhileTheBatchWasOpen = false;
         {
