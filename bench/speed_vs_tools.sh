@@ -14,9 +14,9 @@
 # bench_change_floor (bench/floor/change_floor.cpp), the physical reference for a change, each run
 # after every movie was given an old creation date again (untimed). Medians, the ratio from pairs
 # started alternately, dalvane-cli's system calls per movie and fsync/fdatasync per batch (strace -c
-# -f, less a run over an empty folder), the requests each makes of the ntfs-3g daemon per movie, and
-# a check that every movie got its exact recording moment and that undo puts back every old date to
-# the tick.
+# -f, less a run over an empty folder; also with the calls strace -c cannot name), the requests each
+# makes of the ntfs-3g daemon per movie, and a check that every movie got its exact recording moment
+# and that undo puts back every old date to the tick.
 #
 # Usage: [CHANGE_ONLY=1] bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS] [FIX]
 #   BUILD  a build folder with cli/dalvane-cli, bench/floor/bench_floor and
@@ -124,17 +124,24 @@ print("paired, changes: dalvane-cli fix %.3f s, bench_change_floor %.3f s, ratio
       " pairs)" % (statistics.median(a for a, _ in runs), statistics.median(b for _, b in runs),
                    statistics.median(a / b for a, b in runs), pairs))
 PAIRS
-    traced() { # folder: total system calls and fsync + fdatasync of one fix
+    # strace -c leaves out the calls newer than it that it cannot name (cachestat, statmount); a
+    # full trace shows them as syscall_0x..., and they are counted from it.
+    traced() { # folder: total system calls, fsync + fdatasync, and calls strace cannot name
         sh -c "$reset"
         strace -f -c -o "$work/strace.txt" "$cli" fix "$1" >/dev/null 2>&1 || true
-        awk '$NF == "total" { t = $4 } $NF == "fsync" || $NF == "fdatasync" { f += $4 }
-             END { print t, f + 0 }' "$work/strace.txt"
+        sh -c "$reset"
+        strace -f -o "$work/calls.txt" "$cli" fix "$1" >/dev/null 2>&1 || true
+        awk -v unnamed="$(grep -c ' syscall_0x' "$work/calls.txt" || true)" \
+            '$NF == "total" { t = $4 } $NF == "fsync" || $NF == "fdatasync" { f += $4 }
+             END { print t, f + 0, unnamed }' "$work/strace.txt"
     }
-    read -r empty_calls empty_syncs <<<"$(traced "$work/ntfs/empty")"
-    read -r fix_calls fix_syncs <<<"$(traced "$folder")"
+    read -r empty_calls empty_syncs empty_unnamed <<<"$(traced "$work/ntfs/empty")"
+    read -r fix_calls fix_syncs fix_unnamed <<<"$(traced "$folder")"
     awk -v c="$fix_calls" -v b="$empty_calls" -v s="$fix_syncs" -v e="$empty_syncs" -v n="$fix" \
-        'BEGIN { printf "dalvane-cli fix: %.1f system calls per movie, %d fsync/fdatasync per batch\n",
-                 (c - b) / n, s - e }'
+        -v u="$fix_unnamed" -v v="$empty_unnamed" \
+        'BEGIN { printf "dalvane-cli fix: %.1f system calls per movie (%.1f with those strace -c " \
+                        "cannot name), %d fsync/fdatasync per batch\n",
+                 (c - b) / n, (c - b + u - v) / n, s - e }'
     # What each movie costs the ntfs-3g daemon: the requests it reads from /dev/fuse while one
     # command runs, by the opcode in each request's header.
     local daemon
