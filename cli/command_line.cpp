@@ -28,6 +28,35 @@ bool addExtensions(const QString& value, QStringList& extensions) {
     return true;
 }
 
+// The options that take a value, given after "=" or as the next argument.
+bool takesValue(const QString& name) {
+    return name == u"ext" || name == u"shift" || name == u"anchor";
+}
+
+// "FILE=YYYY-MM-DDTHH:MM:SS[±HH:MM]": the time is the part after the last "=", which no time holds,
+// so that a file name with "=" in it is still one.
+bool readAnchor(const QString& value, Options& options) {
+    const qsizetype split = value.lastIndexOf(u'=');
+    if (split <= 0) {
+        return false;
+    }
+    options.anchorPath = value.left(split);
+    options.anchorTime = core::AnchorTime::fromText(value.mid(split + 1));
+    return options.anchorTime.has_value();
+}
+
+// What a value-taking option given last, without its value, lacks.
+QString missingValue(const QStringList& given) {
+    const QString last = given.isEmpty() ? QString() : given.last();
+    if (last == u"--shift" || last == u"-shift") {
+        return QStringLiteral("--shift needs an offset, such as +01:00 or -00:30:15");
+    }
+    if (last == u"--anchor" || last == u"-anchor") {
+        return QStringLiteral("--anchor needs FILE=YYYY-MM-DDTHH:MM:SS");
+    }
+    return QStringLiteral("--ext needs an extension, such as mp4");
+}
+
 bool isHelp(const QString& argument) {
     return argument == u"--help" || argument == u"-h";
 }
@@ -40,13 +69,19 @@ QList<QCommandLineOption> optionsOf(Command command) {
     const QCommandLineOption fallback(
         QStringList{QStringLiteral("fallback"), QStringLiteral("movie-header-fallback")});
     const QCommandLineOption modificationTime(QStringLiteral("mtime"));
+    const QCommandLineOption shift(QStringLiteral("shift"), QString(), QStringLiteral("OFFSET"));
+    const QCommandLineOption anchor(QStringLiteral("anchor"), QString(), QStringLiteral("ANCHOR"));
     switch (command) {
     case Command::Inspect:
-        return {help, QCommandLineOption(QStringLiteral("json")), fallback, modificationTime,
-                extension};
+        return {help,      QCommandLineOption(QStringLiteral("json")),
+                fallback,  modificationTime,
+                extension, shift,
+                anchor};
     case Command::Fix:
-        return {help, QCommandLineOption(QStringLiteral("dry-run")), fallback, modificationTime,
-                extension};
+        return {help,      QCommandLineOption(QStringLiteral("dry-run")),
+                fallback,  modificationTime,
+                extension, shift,
+                anchor};
     case Command::Undo:
         break;
     }
@@ -56,7 +91,8 @@ QList<QCommandLineOption> optionsOf(Command command) {
 // What the parser does not say: the first argument, in the order given and before any help, that
 // is no option of the command as it was typed. Options end at "--"; the value of --ext is never an
 // option itself; a word after a single dash ("-json") is no spelling of ours, nor is a value given
-// to an option that takes none ("--json=yes").
+// to an option that takes none ("--json=yes"). The same holds for the values of --shift and
+// --anchor, which may begin with a dash.
 std::optional<QString> firstUnknownOption(const QStringList& arguments,
                                           const QCommandLineParser& parser) {
     const QStringList unknown = parser.unknownOptionNames();
@@ -79,7 +115,7 @@ std::optional<QString> firstUnknownOption(const QStringList& arguments,
         if ((!twoDashes && name.size() > 1) || unknown.contains(name)) {
             return argument;
         }
-        if (name == u"ext") {
+        if (takesValue(name)) {
             i += valueGiven ? 0 : 1;
         } else if (valueGiven) {
             return argument;
@@ -135,8 +171,8 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
             QStringLiteral("%1 does not take the option '%2'").arg(command, *unknown)};
     }
     if (!parsed) {
-        // All that is left to go wrong: --ext last, without its value.
-        return UsageError{QStringLiteral("--ext needs an extension, such as mp4")};
+        // All that is left to go wrong: an option that takes a value last, without it.
+        return UsageError{missingValue(given)};
     }
     const QStringList positional = parser.positionalArguments();
     if (options.command == Command::Undo) {
@@ -166,6 +202,25 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
         if (!addExtensions(value, options.extensions)) {
             return UsageError{QStringLiteral("'%1' is not a file extension").arg(value)};
         }
+    }
+    if (parser.isSet(QStringLiteral("shift")) && parser.isSet(QStringLiteral("anchor"))) {
+        return UsageError{QStringLiteral("give --shift or --anchor, not both")};
+    }
+    if (parser.isSet(QStringLiteral("shift"))) {
+        const QString value = parser.value(QStringLiteral("shift"));
+        options.shift = core::ClockShift::fromText(value);
+        if (!options.shift) {
+            return UsageError{QStringLiteral("'%1' is not a shift: give +HH:MM or -HH:MM, with "
+                                             ":SS for seconds, such as +01:00 or -00:30:15")
+                                  .arg(value)};
+        }
+    }
+    if (parser.isSet(QStringLiteral("anchor")) &&
+        !readAnchor(parser.value(QStringLiteral("anchor")), options)) {
+        return UsageError{QStringLiteral("'%1' is not an anchor: give FILE=YYYY-MM-DDTHH:MM:SS, "
+                                         "the movie's true local time, optionally followed by its "
+                                         "offset such as +02:00")
+                              .arg(parser.value(QStringLiteral("anchor")))};
     }
     if (options.paths.isEmpty() && options.namesNotUtf8.isEmpty()) {
         return UsageError{QStringLiteral("%1 needs at least one movie or folder").arg(command)};
@@ -232,8 +287,20 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                "canChangeModificationTime", "canSetModificationTime" and
                "cannotSetModificationTimeReason"
   --dry-run    fix: show what would change and change nothing
-  --list       undo: one line per batch: id, when it began, files changed, whether undone
+  --list       undo: one line per batch: id, when it began, files changed, whether undone, and
+               how far a batch shifted its movies' times ("shifted by +01:00:00")
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
+  --shift=OFFSET
+               the camera's clock was off: every movie's recording date is moved by OFFSET
+               (+HH:MM or -HH:MM, with :SS for seconds; +01:00 for a clock an hour behind) before
+               it is compared, shown or written. The table gets a SHIFTED column after RECORDED,
+               the moment each movie gets (fix --dry-run: would get); in --json
+               "recordingDateStr" and "timezone" are that moment, "recordedStr" the recording as
+               read and "shift" the offset. The journal keeps the shift with the batch
+  --anchor=FILE=TIME
+               the movie FILE was truly recorded at TIME, YYYY-MM-DDTHH:MM:SS in the zone of its
+               recording date, or followed by an offset (+02:00) when it was another: TIME less
+               FILE's recording date is the shift of every movie, as with --shift
   -h, --help   this text
   --version    the program's version
 
@@ -260,7 +327,8 @@ Exit status:
   1    some movie could not be read, or its creation date was not changed or, with --dry-run,
        cannot be (its disk cannot store one: "cannot store"), or a folder held no movie;
        fix and fix --dry-run exit alike on the same movies
-  2    bad usage
+  2    bad usage, such as a --shift or --anchor that is no shift, or an anchor movie without a
+       recording date; nothing is written
   130  stopped by Ctrl-C, which stops between movies (a change being written is finished first)
        and says how many were done; `dalvane-cli undo` puts back what a stopped fix changed
 )");

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/clock_shift.h"
 #include "core/movie_types.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <variant>
 
 namespace dalvane::cli {
@@ -28,6 +30,11 @@ struct Options {
     bool movieHeaderFallback = false;
     // inspect, fix: the modification time is a second date to set.
     bool modificationTime = false;
+    // inspect, fix: how far the camera's clock was off, given (--shift) or to be found from one
+    // movie's true time (--anchor); at most one of them.
+    std::optional<core::ClockShift> shift;
+    QString anchorPath;
+    std::optional<core::AnchorTime> anchorTime;
     // undo: list the batches instead of undoing one.
     bool list = false;
     // undo: the batch named; empty for the newest one not yet undone.

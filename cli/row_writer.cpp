@@ -44,14 +44,18 @@ QString orDash(const QString& text) {
 
 class TableWriter : public RowWriter {
 public:
-    TableWriter(Console& console, Command command, bool modificationTime)
+    TableWriter(Console& console, Command command, bool modificationTime, bool shifted)
         : m_console(console)
         , m_command(command)
-        , m_modificationTime(modificationTime) {
+        , m_modificationTime(modificationTime)
+        , m_shifted(shifted) {
         if (m_console.outputIsTerminal()) {
             QStringList header{QStringLiteral("STATUS"), QStringLiteral("CREATED"),
                                QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
                                QStringLiteral("FILE")};
+            if (m_shifted) {
+                header.insert(shiftedColumn, QStringLiteral("SHIFTED"));
+            }
             if (m_modificationTime) {
                 header.insert(modifiedColumn, QStringLiteral("MODIFIED"));
             }
@@ -61,11 +65,19 @@ public:
 
     void writeRow(const MovieRow& row) override {
         // A tab or a line break in a name or a text would split the row.
+        // A shifted record's recording text is the moment it gets; the recording read comes first.
+        const bool adjusted = row.record.adjustment.has_value();
         QStringList fields{
             statusText(row.status, m_command),
             orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
-            orDash(displayText(row.record.recordingText(), maxMessageLength)),
+            orDash(displayText(adjusted ? row.record.recordedText : row.record.recordingText(),
+                               maxMessageLength)),
             orDash(row.record.recordingSource.value_or(QString())), displayText(row.path)};
+        if (m_shifted) {
+            fields.insert(shiftedColumn, orDash(adjusted ? displayText(row.record.recordingText(),
+                                                                       maxMessageLength)
+                                                         : QString()));
+        }
         if (m_modificationTime) {
             fields.insert(
                 modifiedColumn,
@@ -78,8 +90,10 @@ public:
     }
 
 private:
-    // The modification time, when shown, follows the creation date, and is as wide.
+    // The modification time, when shown, follows the creation date, and is as wide; the moment a
+    // shift gives follows the recording date it moves, and is as wide.
     static constexpr qsizetype modifiedColumn = 2;
+    static constexpr qsizetype shiftedColumn = 3;
 
     // Every column but the file has a width known in advance (a creation date is always
     // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer, a source
@@ -88,8 +102,15 @@ private:
     QString aligned(const QStringList& fields) const {
         static constexpr int widths[] = {17, 20, 25, 12};
         static constexpr int withModified[] = {17, 20, 20, 25, 12};
-        const std::span<const int> columns =
-            m_modificationTime ? std::span<const int>(withModified) : std::span<const int>(widths);
+        static constexpr int withShifted[] = {17, 20, 25, 25, 12};
+        static constexpr int withBoth[] = {17, 20, 20, 25, 25, 12};
+        std::span<const int> columns = std::span<const int>(widths);
+        if (m_modificationTime) {
+            columns =
+                m_shifted ? std::span<const int>(withBoth) : std::span<const int>(withModified);
+        } else if (m_shifted) {
+            columns = std::span<const int>(withShifted);
+        }
         QString line;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0) {
@@ -104,6 +125,7 @@ private:
     Console& m_console;
     const Command m_command;
     const bool m_modificationTime;
+    const bool m_shifted;
 };
 
 // [{"moment":…,"source":…,"text":…},…], each object as the line writes its own.
@@ -127,9 +149,10 @@ QByteArray evidenceArray(const QList<core::RecordingEvidence>& evidence) {
 
 class JsonLinesWriter : public RowWriter {
 public:
-    JsonLinesWriter(Console& console, bool withEvidence)
+    JsonLinesWriter(Console& console, bool withEvidence, bool shifted)
         : m_console(console)
-        , m_withEvidence(withEvidence) {}
+        , m_withEvidence(withEvidence)
+        , m_shifted(shifted) {}
 
     void writeRow(const MovieRow& row) override {
         // The keys a record holds only with a recording date are written as null without one, so
@@ -159,12 +182,20 @@ public:
             line.add(FileRecord::conflictKey, row.record.conflict);
         }
         line.add(FileRecord::unreadableReasonKey, row.record.unreadableReason);
+        if (m_shifted) {
+            const std::optional<core::RecordingAdjustment>& adjustment = row.record.adjustment;
+            line.add(FileRecord::recordedStrKey,
+                     adjustment ? std::optional(row.record.recordedText) : std::nullopt);
+            line.add(FileRecord::shiftKey,
+                     adjustment ? std::optional(adjustment->shift.text()) : std::nullopt);
+        }
         m_console.writeResult(line.finished());
     }
 
 private:
     Console& m_console;
     const bool m_withEvidence;
+    const bool m_shifted;
 };
 
 } // namespace
@@ -183,12 +214,12 @@ MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
 }
 
 std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command,
-                                            bool modificationTime) {
-    return std::make_unique<TableWriter>(console, command, modificationTime);
+                                            bool modificationTime, bool shifted) {
+    return std::make_unique<TableWriter>(console, command, modificationTime, shifted);
 }
 
-std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console, bool withEvidence) {
-    return std::make_unique<JsonLinesWriter>(console, withEvidence);
+std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console, bool withEvidence, bool shifted) {
+    return std::make_unique<JsonLinesWriter>(console, withEvidence, shifted);
 }
 
 } // namespace dalvane::cli

@@ -33,13 +33,16 @@ public:
 
     // Aligned columns under a header on a terminal, tab-separated fields otherwise. A movie that
     // would change "can change" when inspected and "would change" in a dry run of a fix. With the
-    // modification time as a target, it has a column of its own after the creation date.
+    // modification time as a target, it has a column of its own after the creation date; with a
+    // shift, the recording date as read is followed by the moment the shift gives.
     static std::unique_ptr<RowWriter> table(Console& console, Command command,
-                                            bool modificationTime = false);
+                                            bool modificationTime = false, bool shifted = false);
     // One JSON object per line with the path and the record's keys as the application names them;
     // the modification time's keys only for a record read with it; with `withEvidence` (other
-    // dates turned on), also "evidence" and "conflict".
-    static std::unique_ptr<RowWriter> jsonLines(Console& console, bool withEvidence = false);
+    // dates turned on), also "evidence" and "conflict"; with a shift, also "recordedStr" and
+    // "shift" (the recording keys are then the moment the shift gives).
+    static std::unique_ptr<RowWriter> jsonLines(Console& console, bool withEvidence = false,
+                                                bool shifted = false);
 };
 
 } // namespace dalvane::cli

@@ -10,6 +10,7 @@
 #include "core/metadata_service.h"
 #include "core/movie_search.h"
 #include "core/movie_status.h"
+#include "core/planned_record.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
@@ -60,6 +61,10 @@ public:
             });
     }
 
+    // The shift of the camera's clock every movie is planned with, given or found from the anchor
+    // movie's true time. False, with the reason on standard error, for an anchor that cannot be
+    // read or names no recording date: then nothing else is done.
+    QCoro::Task<bool> takeShift(Options options);
     QCoro::Task<> inspect(QStringList movies, bool json);
     QCoro::Task<> fix(QStringList movies, bool dryRun);
     QCoro::Task<> undo(QString batchId);
@@ -79,6 +84,7 @@ public:
     }
 
     bool failed() const { return m_failed; }
+    bool badUsage() const { return m_badUsage; }
 
     void showProgress(const QString& doing, qsizetype done, qsizetype total);
     // Movies found in folders are taken only as the files found there.
@@ -90,6 +96,13 @@ public:
 
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
+
+    // The record as the shift plans it; as read without one.
+    core::FileRecord planned(const core::FileRecord& record) const {
+        return m_shift ? core::plannedRecord(record, core::RecordingAdjustment{*m_shift, {}},
+                                             QDateTime::currentDateTimeUtc())
+                       : record;
+    }
 
     // Whether a movie that could not be read is handed on, to have its row with the reason, or
     // only reported on standard error.
@@ -111,7 +124,9 @@ private:
     const core::RecordingDateOptions m_recordingDateOptions;
     // What each movie is read for and a fix sets.
     const core::DateTargets m_targets;
+    std::optional<core::ClockShift> m_shift;
     bool m_failed = false;
+    bool m_badUsage = false;
     QHash<QString, core::FoundMovie> m_found;
 };
 
@@ -248,15 +263,17 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
 }
 
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
+    const bool shifted = m_shift.has_value();
     const std::unique_ptr<RowWriter> writer =
-        json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback)
-             : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime);
+        json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback, shifted)
+             : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime, shifted);
     // Each movie has its row, one that could not be read too, with the reason.
     const qsizetype total = movies.size();
-    auto reading = readInOrder(std::move(movies), Unreadable::HandedOn,
-                               [&writer](const QString& path, const core::FileRecord& record) {
-                                   writer->writeRow(MovieRow::of(path, record));
-                               });
+    auto reading =
+        readInOrder(std::move(movies), Unreadable::HandedOn,
+                    [this, &writer](const QString& path, const core::FileRecord& record) {
+                        writer->writeRow(MovieRow::of(path, planned(record)));
+                    });
     const qsizetype taken = co_await reading;
     m_console.clearProgress();
     if (interruptionRequested()) {
@@ -269,10 +286,11 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
 QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     QList<std::pair<QString, core::FileRecord>> records;
     const qsizetype total = movies.size();
-    auto reading = readInOrder(std::move(movies), Unreadable::Reported,
-                               [&records](const QString& path, const core::FileRecord& record) {
-                                   records.append({path, record});
-                               });
+    auto reading =
+        readInOrder(std::move(movies), Unreadable::Reported,
+                    [this, &records](const QString& path, const core::FileRecord& record) {
+                        records.append({path, planned(record)});
+                    });
     const qsizetype taken = co_await reading;
     if (interruptionRequested()) {
         m_console.clearProgress();
@@ -280,11 +298,11 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
         co_return;
     }
     const std::unique_ptr<RowWriter> writer =
-        RowWriter::table(m_console, Command::Fix, m_targets.modificationTime);
+        RowWriter::table(m_console, Command::Fix, m_targets.modificationTime, m_shift.has_value());
     FixRows rows(*this, *writer);
-    auto changing =
-        core::changeBatch(m_service, std::move(records),
-                          core::BatchOptions{m_recordingDateOptions, dryRun, m_targets}, rows);
+    auto changing = core::changeBatch(
+        m_service, std::move(records),
+        core::BatchOptions{m_recordingDateOptions, dryRun, m_targets, m_shift}, rows);
     const core::BatchResult batch = co_await changing;
     m_console.clearProgress();
     if (interruptionRequested()) {
@@ -338,6 +356,11 @@ QCoro::Task<> Runner::listBatches() {
                              .arg(state.isEmpty() ? QString() : QStringLiteral(", "))
                              .arg(batch.interruptedCount);
             }
+            if (batch.shift) {
+                state += QStringLiteral("%1shifted by %2")
+                             .arg(state.isEmpty() ? QString() : QStringLiteral(", "),
+                                  batch.shift->text());
+            }
             m_console.writeResult(
                 QStringLiteral("%1\t%2\t%3 of %4 changed\t%5")
                     .arg(displayText(batch.id), core::formatInternetDateTime(batch.startedAt))
@@ -351,6 +374,33 @@ QCoro::Task<> Runner::listBatches() {
         failure = error.message();
     }
     reportError(failure);
+}
+
+QCoro::Task<bool> Runner::takeShift(Options options) {
+    m_shift = options.shift;
+    if (!options.anchorTime) {
+        co_return true;
+    }
+    QString problem;
+    try {
+        auto reading = m_service.extractMetadata(options.anchorPath, m_recordingDateOptions);
+        const core::FileRecord anchor = co_await reading;
+        if (anchor.recordingDate.isValid()) {
+            const QDateTime truly = options.anchorTime->moment(
+                core::zoneOffsetSeconds(anchor.timezone.value_or(QString())).value_or(0));
+            m_shift = core::ClockShift::between(anchor.recordingDate, truly);
+            co_return true;
+        }
+        problem = anchor.unreadableReason.value_or(
+            QStringLiteral("it has no recording date to anchor the others on"));
+    } catch (const std::exception& error) {
+        problem = QString::fromUtf8(error.what());
+    }
+    m_console.writeError(QStringLiteral("%1: --anchor: %2: %3")
+                             .arg(programName, displayText(options.anchorPath),
+                                  displayText(problem, maxMessageLength)));
+    m_badUsage = true;
+    co_return false;
 }
 
 // One line per file: what was done with it and, when it was left alone, why.
@@ -403,6 +453,15 @@ void Runner::showProgress(const QString& doing, qsizetype done, qsizetype total)
 QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movies, QEventLoop& loop,
                        bool& done) {
     try {
+        if (options.command != Command::Undo) {
+            auto shifting = runner.takeShift(options);
+            const bool shiftTaken = co_await shifting;
+            if (!shiftTaken) {
+                done = true;
+                loop.quit();
+                co_return;
+            }
+        }
         if (options.command == Command::Inspect) {
             auto inspecting = runner.inspect(std::move(movies), options.json);
             co_await inspecting;
@@ -472,6 +531,9 @@ int run(const QList<QByteArray>& arguments, Console& console) {
     }
     if (interruptionRequested()) {
         return interruptedExitCode;
+    }
+    if (runner.badUsage()) {
+        return 2;
     }
     return runner.failed() ? 1 : 0;
 }

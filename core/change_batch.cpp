@@ -4,6 +4,7 @@
 #include "core/change_plan.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
+#include "core/planned_record.h"
 #include "core/service_errors.h"
 
 #include <algorithm>
@@ -82,6 +83,17 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             thrown = std::current_exception();
         }
     }
+    // The movie read again is seen as the plan saw it, so that its dates are held against the
+    // moment written.
+    const std::optional<FileRecord> asRead = now;
+    if (now && outcome.record.adjustment) {
+        now = plannedRecord(*now, *outcome.record.adjustment, QDateTime::currentDateTimeUtc());
+    }
+    const auto keepAsRead = [&asRead](ChangeOutcome& done) {
+        done.readAgain = asRead;
+        done.readAgain->changeResult = done.record.changeResult;
+        done.readAgain->changeFailure = done.record.changeFailure;
+    };
     if (!thrown && (unset.creationDate || unset.modificationTime)) {
         // One date was set and stands; the row says so beside why the other was not.
         now->changeResult = FileRecord::ChangeResult::Failed;
@@ -89,6 +101,7 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
         outcome.failure = ChangeOutcome::Failure::Error;
         outcome.failureText = now->changeFailure;
         outcome.record = *std::move(now);
+        keepAsRead(outcome);
         co_return outcome;
     }
     if (!thrown) {
@@ -102,6 +115,7 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             outcome.failure = ChangeOutcome::Failure::StillDiffers;
         }
         outcome.record = *std::move(now);
+        keepAsRead(outcome);
         co_return outcome;
     }
     const auto [text, reason] = failureOf(thrown);
@@ -130,7 +144,7 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
     if (!options.dryRun && result.planned > 0) {
         // The batch is under way from here: its front end shows it while the host journals it.
         observer.progress(0, result.planned);
-        ChangePlan changes{result.batchId, {}};
+        ChangePlan changes{result.batchId, {}, options.shift};
         for (const std::optional<PlannedChange>& planned : std::as_const(plan)) {
             // A change of the modification time is made alone, with its own flush.
             if (planned && planned->targets.creationDate && !planned->targets.modificationTime) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock_shift.h"
 #include "core/date_targets.h"
 #include "core/file_record.h"
 #include "core/movie_status.h"
@@ -35,6 +36,9 @@ struct ChangeOutcome {
     // The host took the change and journaled it, so that the batch can be undone, even when
     // reading the movie again failed.
     bool written = false;
+    // The movie read again as the metadata service reads it, without the plan's adjustment, with
+    // the same change result: what a front end plans from again. Nothing when it was not read.
+    std::optional<FileRecord> readAgain = std::nullopt;
 };
 
 // How a front end follows a batch and has its say in it. Called on the thread that runs the batch,
@@ -66,6 +70,9 @@ struct BatchOptions {
     // With the modification time, the records the batch gets are read with it too, and so is each
     // movie read again.
     DateTargets targets = {};
+    // The shift of the camera's clock the records were planned with, for the journal to keep with
+    // the batch; nothing when there is none.
+    std::optional<ClockShift> shift = std::nullopt;
 };
 
 struct BatchResult {

@@ -41,6 +41,10 @@ QString FileRecord::recordingSourceNote() const {
     if (conflict) {
         return QStringLiteral("The dates in the file disagree: %1.").arg(conflictText);
     }
+    if (adjustment && adjustment->chosen) {
+        return QStringLiteral("Recording date from the %1, chosen by you.")
+            .arg(adjustment->chosen->source);
+    }
     if (!recordingSource || recordingSource == metadataSource) {
         return {};
     }
@@ -143,6 +147,13 @@ QVariantMap FileRecord::toVariantMap() const {
     if (suggestedRecordingDate.isValid()) {
         map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
         map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
+    }
+    if (adjustment) {
+        map.insert(recordedStrKey, recordedText);
+        map.insert(shiftKey, adjustment->shift.text());
+        if (adjustment->chosen) {
+            map.insert(chosenKey, adjustment->chosen->source);
+        }
     }
     return map;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/evidence_resolver.h"
+#include "core/recording_adjustment.h"
 
 #include <QDateTime>
 #include <QLatin1String>
@@ -50,6 +51,10 @@ struct FileRecord {
     static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};
     static constexpr QLatin1String suggestedRecordingDateKey{"suggestedRecordingDate"};
     static constexpr QLatin1String suggestedRecordingSourceKey{"suggestedRecordingSource"};
+    // Only in a record as a plan with an adjustment sees it.
+    static constexpr QLatin1String recordedStrKey{"recordedStr"};
+    static constexpr QLatin1String shiftKey{"shift"};
+    static constexpr QLatin1String chosenKey{"chosen"};
 
     // Where a recording date was found, the value of "recordingSource": the metadata, or the
     // tier and sources that decided it from other evidence ("movie header, assumed UTC").
@@ -108,6 +113,14 @@ struct FileRecord {
     QString unzonedRecordingStr{};
     QDateTime suggestedRecordingDate{};
     QString suggestedRecordingSource{};
+    // The camera that recorded the movie as its metadata names it, make and model
+    // ("Sony ILCE-7M3"); absent when it names neither.
+    std::optional<QString> camera;
+    // Only in a record as a plan sees it (plannedRecord): what the plan changed of the recording
+    // date, and that recording, as read or chosen, before its shift. The recording date above is
+    // then the moment the plan writes.
+    std::optional<RecordingAdjustment> adjustment;
+    QString recordedText;
 
     // With the modification time as a target (read so), and only then: the modification time as the
     // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with
@@ -135,7 +148,8 @@ struct FileRecord {
     QString cannotChangeReason() const;
 
     // Where a recording date that did not come from the metadata was found, in a sentence (with
-    // movieHeaderNote for a header assumed to be UTC), or what disagrees; empty otherwise.
+    // movieHeaderNote for a header assumed to be UTC, and saying so for a candidate the user
+    // chose), or what disagrees; empty otherwise.
     QString recordingSourceNote() const;
     // The evidence one line each: source, the text as found and its moment in UTC where it has
     // one.

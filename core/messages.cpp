@@ -20,6 +20,8 @@ struct Keys {
     QString modificationTime{QStringLiteral("modificationTime")};
     QString setCreationDate{QStringLiteral("setCreationDate")};
     QString setModificationTime{QStringLiteral("setModificationTime")};
+    // Of a plan, and of a batch in the journal's answer: its shift's text form.
+    QString shift{QStringLiteral("shift")};
     // Of a movie's reply.
     QString metadata{QStringLiteral("metadata")};
     QString creationDateFs{QStringLiteral("creationDateFs")};
@@ -383,7 +385,11 @@ engine::Value ChangePlan::toValue() const {
         list.push_back(
             ChangeRequest{change.filePath, change.newDate, change.expectedIdentity, {}}.toValue());
     }
-    return engine::ValueMap{{keys().batchId, batchId}, {keys().changes, std::move(list)}};
+    engine::ValueMap arguments{{keys().batchId, batchId}, {keys().changes, std::move(list)}};
+    if (shift) {
+        arguments.emplace_back(keys().shift, shift->text());
+    }
+    return arguments;
 }
 
 std::optional<ChangePlan> ChangePlan::fromValue(const engine::Value& arguments) {
@@ -395,7 +401,13 @@ std::optional<ChangePlan> ChangePlan::fromValue(const engine::Value& arguments) 
     if (!batchId || !*batchId || list == nullptr || !list->isList()) {
         return std::nullopt;
     }
-    ChangePlan plan{**batchId, {}};
+    ChangePlan plan{**batchId, {}, std::nullopt};
+    if (const engine::Value* shift = arguments.find(keys().shift)) {
+        plan.shift = shift->isString() ? ClockShift::fromText(shift->toString()) : std::nullopt;
+        if (!plan.shift) {
+            return std::nullopt;
+        }
+    }
     for (const engine::Value& item : list->toList()) {
         std::optional<ChangeRequest> change = ChangeRequest::fromValue(item);
         if (!change || change->batchId) {
@@ -440,6 +452,9 @@ engine::Value BatchList::toValue() const {
         if (!batch.undoOf.isEmpty()) {
             entry.emplace_back(k.undoOf, batch.undoOf);
         }
+        if (batch.shift) {
+            entry.emplace_back(k.shift, batch.shift->text());
+        }
         list.emplace_back(std::move(entry));
     }
     return engine::ValueMap{{k.batches, std::move(list)}, {k.warnings, valueList(warnings)}};
@@ -459,7 +474,8 @@ BatchList BatchList::fromValue(const engine::Value& value) {
             countOf(batch, k.fileCount), countOf(batch, k.changedCount),
             countOf(batch, k.interruptedCount),
             undone != nullptr && undone->isBool() && undone->toBool(),
-            textIfText(batch, k.undoOf).value_or(QString()), countOf(batch, k.undoneCount)});
+            textIfText(batch, k.undoOf).value_or(QString()), countOf(batch, k.undoneCount),
+            ClockShift::fromText(textIfText(batch, k.shift).value_or(QString()))});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock_shift.h"
 #include "engine/value.h"
 
 #include <QDateTime>
@@ -121,10 +122,13 @@ struct ChangePlan {
     QString batchId;
     // In the batch's order; their own batch ids are not sent.
     QList<ChangeRequest> changes;
+    // How far the batch moves its movies' recording moments, for the journal to keep with it;
+    // nothing when it moves none.
+    std::optional<ClockShift> shift = std::nullopt;
 
     engine::Value toValue() const;
-    // Nothing for arguments that are no map, a batch id that is missing or no batch id, or a change
-    // that is not one.
+    // Nothing for arguments that are no map, a batch id that is missing or no batch id, a change
+    // that is not one, or a shift that is there and no shift.
     static std::optional<ChangePlan> fromValue(const engine::Value& arguments);
 
     friend bool operator==(const ChangePlan&, const ChangePlan&) = default;
@@ -157,6 +161,8 @@ struct BatchSummary {
     QString undoOf;
     // Of the files it changed (or may have), those put back since; `undone` once all are.
     int undoneCount = 0;
+    // How far the batch moved its movies' recording moments; nothing when it moved none.
+    std::optional<ClockShift> shift = std::nullopt;
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

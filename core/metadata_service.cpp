@@ -4,6 +4,7 @@
 #include "core/evidence_resolver.h"
 #include "core/messages.h"
 #include "core/protocol.h"
+#include "core/recording_comparison.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
 
@@ -89,19 +90,29 @@ std::optional<QString> recordingValue(const QList<MetadataEntry>& entries) {
     return std::nullopt;
 }
 
+// The camera as the metadata names it, make and model; nothing when it names neither.
+std::optional<QString> cameraOf(const QList<MetadataEntry>& entries) {
+    const auto valueOf = [&entries](QLatin1String commonKey) {
+        for (const MetadataEntry& entry : entries) {
+            if (entry.commonKey == commonKey && entry.value && !entry.value->trimmed().isEmpty()) {
+                return entry.value->trimmed();
+            }
+        }
+        return QString();
+    };
+    const QString camera =
+        QStringList{valueOf(protocol::camera::makeKey), valueOf(protocol::camera::modelKey)}
+            .join(u' ')
+            .trimmed();
+    return camera.isEmpty() ? std::nullopt : std::optional(camera);
+}
+
 QDateTime parsedOrThrow(const QString& text) {
     const std::optional<QDateTime> parsed = parseDateTime(text, DateTimeForm::Any);
     if (!parsed) {
         throw DateFormatError(text);
     }
     return *parsed;
-}
-
-bool sameToTheSecond(const QDateTime& a, const QDateTime& b) {
-    const QTime ta = a.time();
-    const QTime tb = b.time();
-    return a.date() == b.date() && ta.hour() == tb.hour() && ta.minute() == tb.minute() &&
-           ta.second() == tb.second();
 }
 
 // A change answers with the movie read again, which its caller reads anew when it wants it; only
@@ -114,12 +125,6 @@ UnsetDates unsetDatesOf(const engine::Value& reply) {
 // The host's reason, when it gave one in words for the user; the channel's message otherwise.
 QString reasonOf(const engine::ChannelError& error) {
     return error.details().isString() ? error.details().toString() : error.message();
-}
-
-// The start of the FILETIME count, the earliest creation date any file system here keeps; the
-// instant itself is FILETIME 0, which NTFS reads as no date at all.
-QDateTime earliestStorableCreationDate() {
-    return QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
 EvidenceDecision decisionOf(const QString& filePath, const MovieReply& reply,
@@ -199,6 +204,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.fileIdentity = reply.fileIdentity;
     record.limits = reply.limits;
     record.unreadableReason = reply.unreadableReason;
+    record.camera = cameraOf(reply.metadata);
     if (reply.modificationDateFs) {
         record.modifiedStr = reply.modificationDateFs;
         record.modified = reply.modificationDateFs->isEmpty()
@@ -222,37 +228,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.recordingDateStr = recording->localDateTime;
     record.timezone = recording->zone;
     record.recordingSource = QString(recording->source);
-    record.isCreatedSame =
-        record.created.isValid() && sameToTheSecond(record.recordingDate, record.created);
-    // No file system takes a creation date before 1601, where NTFS's and SMB's count begins (and
-    // its very start means "no date"), and the host refuses one in the future: such a change is
-    // shown as impossible, never tried. Nor is such a date set as a modification time.
-    const auto refuse = [&record](const QString& creationDateReason,
-                                  const QString& modificationTimeReason) {
-        record.canStoreCreationDate = false;
-        record.cannotStoreReason = creationDateReason;
-        if (record.modifiedStr) {
-            record.canSetModificationTime = false;
-            record.cannotSetModificationTimeReason = modificationTimeReason;
-        }
-    };
-    if (record.recordingDate <= earliestStorableCreationDate()) {
-        refuse(QStringLiteral("No file system can store a creation date before 1601."),
-               QStringLiteral("A modification time before 1601 is never set."));
-    } else if (isMoreThanADayAhead(record.recordingDate, now)) {
-        const QString future =
-            QStringLiteral("The recording date is more than a day in the future.");
-        refuse(future, future);
-    }
-    // A volume that cannot store the date makes the change pointless: it would only fail.
-    record.canChangeCreationDate =
-        !record.isCreatedSame && record.canStoreCreationDate.value_or(true);
-    if (record.modifiedStr) {
-        record.isModifiedSame =
-            record.modified.isValid() && sameToTheSecond(record.recordingDate, record.modified);
-        record.canChangeModificationTime =
-            !record.isModifiedSame && record.canSetModificationTime.value_or(true);
-    }
+    compareWithRecording(record, now);
     co_return record;
 }
 

@@ -42,6 +42,12 @@ inline constexpr QLatin1String commonKey{"creationDate"};
 inline constexpr QLatin1String identifier{"com.apple.quicktime.creationdate"};
 } // namespace recording
 
+// The common keys of the entries that name the camera that recorded a movie.
+namespace camera {
+inline constexpr QLatin1String makeKey{"make"};
+inline constexpr QLatin1String modelKey{"model"};
+} // namespace camera
+
 // What a read asked for its evidence ("withEvidence": true) answers beside the metadata: a list of
 // {"source", "text"}, the text as found. The other dates the metadata items carry (a QuickTime
 // creation date without a zone, ©day, Samsung's offset) are read from the items themselves.

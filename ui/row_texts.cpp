@@ -17,6 +17,17 @@ QString zoneName(const QDateTime& instant) {
                                   : QStringLiteral("your time, %1").arg(abbreviation);
 }
 
+// What stands in brackets after a date the plan wrote or writes at `instant`: its zone, after the
+// recording it came from and the shift that moved it, when one did.
+QString aside(const FileRecord& record, const QDateTime& instant) {
+    if (!record.adjustment || record.adjustment->shift.seconds == 0) {
+        return zoneName(instant);
+    }
+    return QStringLiteral("recorded %1 %2; %3")
+        .arg(localTime(record.recordingDate.addSecs(-record.adjustment->shift.seconds)),
+             record.adjustment->shift.spokenText(), zoneName(instant));
+}
+
 // With the modification time as a target: what the row adds about a date that will not or did not
 // change, beginning with a space; empty when there is nothing to add.
 QString besideModificationTime(const FileRecord& record) {
@@ -40,28 +51,29 @@ QString wouldChange(const FileRecord& record) {
     const QString when = localTime(record.recordingDate);
     if (!record.canChangeCreationDate) {
         return QStringLiteral("Modification time will become %1 (%2)%3")
-            .arg(when, zoneName(record.recordingDate), besideModificationTime(record));
+            .arg(when, aside(record, record.recordingDate), besideModificationTime(record));
     }
     if (record.canChangeModificationTime) {
         return QStringLiteral("Creation date and modification time will become %1 (%2).")
-            .arg(when, zoneName(record.recordingDate));
+            .arg(when, aside(record, record.recordingDate));
     }
     return QStringLiteral("Creation date will become %1 (%2).")
-               .arg(when, zoneName(record.recordingDate)) +
+               .arg(when, aside(record, record.recordingDate)) +
            modificationTimeStays(record);
 }
 
 QString changed(const FileRecord& record) {
     if (!record.modifiedStr || !record.isModifiedSame) {
         return QStringLiteral("Creation date is now %1 (%2).")
-            .arg(localTime(record.created), zoneName(record.created));
+            .arg(localTime(record.created), aside(record, record.created));
     }
     if (record.isCreatedSame) {
         return QStringLiteral("Creation date and modification time are now %1 (%2).")
-            .arg(localTime(record.modified), zoneName(record.modified));
+            .arg(localTime(record.modified), aside(record, record.modified));
     }
     return QStringLiteral("Modification time is now %1 (%2)%3")
-        .arg(localTime(record.modified), zoneName(record.modified), besideModificationTime(record));
+        .arg(localTime(record.modified), aside(record, record.modified),
+             besideModificationTime(record));
 }
 
 // A clock time as the metadata wrote it, without a zone: shown as it stands, never converted.
@@ -97,7 +109,9 @@ QString created(const FileRecord& record) {
 }
 
 QString recording(const FileRecord& record) {
-    if (QString text = record.recordingText(); !text.isEmpty()) {
+    // As recorded: the moment a shift gives is what the status says will be.
+    if (QString text = record.adjustment ? record.recordedText : record.recordingText();
+        !text.isEmpty()) {
         return text;
     }
     return record.unzonedRecordingStr.isEmpty()
@@ -175,7 +189,8 @@ QString localDates(const FileRecord& record) {
     };
     add(QStringLiteral("created"), record.created);
     add(QStringLiteral("modified"), record.modified);
-    add(QStringLiteral("recorded"), record.recordingDate);
+    add(QStringLiteral("recorded"),
+        record.recordingDate.addSecs(record.adjustment ? -record.adjustment->shift.seconds : 0));
     if (parts.isEmpty()) {
         return {};
     }

@@ -11,13 +11,15 @@ namespace dalvane::ui::row_texts {
 
 // The creation date as the host answered it; "N/A" when the record has none.
 QString created(const core::FileRecord& record);
-// The recording's date and time followed by its offset; "No metadata" without a recording date.
+// The recording's date and time followed by its offset, before any shift the plan makes; "No
+// metadata" without a recording date.
 QString recording(const core::FileRecord& record);
 // The status in a word or two.
 QString status(const core::FileRecord& record);
 // What follows from the status in a sentence, empty when nothing does: the date the creation date
-// (and, with the modification time as a target, that) will get or got, or why it cannot or did not,
-// or why the file could not be read.
+// (and, with the modification time as a target, that) will get or got, with the recording and the
+// shift that gave it when the plan shifts it, or why it cannot or did not, or why the file could
+// not be read.
 QString statusDetail(const core::FileRecord& record);
 // The record's dates in this computer's time zone (the modification time too when it was read),
 // each named as it was on that date (summer or winter time); empty when the record has none.

@@ -1,5 +1,6 @@
 #include "ui/selected_files.h"
 
+#include "core/planned_record.h"
 #include "ui/row_texts.h"
 
 namespace dalvane::ui {
@@ -34,6 +35,8 @@ QHash<int, QByteArray> FileRecordRoles::names() {
         {LocalDatesRole, QByteArrayLiteral("localDates")},
         {RecordingSourceNoteRole, QByteArrayLiteral("recordingSourceNote")},
         {EvidenceTextRole, QByteArrayLiteral("evidenceText")},
+        {CandidatesRole, QByteArrayLiteral("candidates")},
+        {ChosenCandidateRole, QByteArrayLiteral("chosenCandidate")},
     };
 }
 
@@ -64,6 +67,19 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
         return record.recordingSourceNote();
     case EvidenceTextRole:
         return record.evidenceText();
+    case CandidatesRole: {
+        QStringList texts;
+        for (const core::RecordingEvidence& candidate : core::candidatesOf(record)) {
+            texts << candidate.source + QStringLiteral(": ") + candidate.text;
+        }
+        return texts;
+    }
+    case ChosenCandidateRole: {
+        if (!record.adjustment || !record.adjustment->chosen) {
+            return -1;
+        }
+        return static_cast<int>(core::candidatesOf(record).indexOf(*record.adjustment->chosen));
+    }
     default:
         return {};
     }

@@ -31,6 +31,10 @@ namespace dalvane::ui {
 //                        dates disagree; empty when nothing
 //   evidenceText         every date the movie carries, one a line, with other dates turned on;
 //                        empty otherwise
+//   candidates           the dates the user may take as the recording date instead, one text
+//                        each ("XMP CreateDate: 2024-05-01T09:30:00+02:00"): the evidence that
+//                        names an instant; empty without other dates turned on
+//   chosenCandidate      the position among them of the one the user took; -1 when none
 struct FileRecordRoles {
     enum Role {
         PathRole = Qt::UserRole + 1,
@@ -45,6 +49,8 @@ struct FileRecordRoles {
         LocalDatesRole,
         RecordingSourceNoteRole,
         EvidenceTextRole,
+        CandidatesRole,
+        ChosenCandidateRole,
     };
 
     static QHash<int, QByteArray> names();

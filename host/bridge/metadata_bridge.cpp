@@ -341,6 +341,13 @@ void MetadataBridge::planChanges(const core::ChangePlan& plan) {
                 change.filePath, time::CreationTime::fromDateTime(*instant), expected});
         }
     }
+    // The batch's shift goes before its first change, so that every change journaled is one of a
+    // batch whose shift is known. A journal that cannot take it cannot take the changes either:
+    // each of them is refused with the reason.
+    if (plan.shift && plan.shift->seconds != 0) {
+        m_journal.append(
+            journal::BatchNote{plan.batchId, QDateTime::currentDateTimeUtc(), *plan.shift});
+    }
     m_run.plan(plan.batchId, writes);
 }
 
@@ -401,9 +408,10 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) const {
     }
     core::BatchList list;
     for (const journal::Batch& batch : journal::batchesOf(contents.records)) {
-        list.batches.append(core::BatchSummary{
-            batch.id, batch.startedAt, static_cast<int>(batch.changes.size()), batch.changedCount(),
-            batch.interruptedCount(), batch.isUndone(), batch.undoOf, batch.undoneCount()});
+        list.batches.append(
+            core::BatchSummary{batch.id, batch.startedAt, static_cast<int>(batch.changes.size()),
+                               batch.changedCount(), batch.interruptedCount(), batch.isUndone(),
+                               batch.undoOf, batch.undoneCount(), batch.shift});
     }
     list.warnings = contents.warnings;
     result.success(list.toValue());

@@ -86,12 +86,24 @@ QList<Batch> batchesOf(const QList<Record>& records) {
     QHash<QString, qsizetype> batchIndex;
     // Intent id -> (batch index, change index).
     QHash<QString, std::pair<qsizetype, qsizetype>> changeIndex;
+    // A note comes before its batch's first change.
+    QHash<QString, core::ClockShift> shifts;
     for (const Record& record : records) {
+        if (const auto* note = std::get_if<BatchNote>(&record)) {
+            shifts.insert(note->batchId, note->shift);
+            continue;
+        }
         if (const auto* intent = std::get_if<Intent>(&record)) {
             auto found = batchIndex.constFind(intent->batchId);
             if (found == batchIndex.constEnd()) {
                 found = batchIndex.insert(intent->batchId, batches.size());
-                batches.append(Batch{intent->batchId, intent->undoOf, intent->at, {}});
+                batches.append(Batch{intent->batchId,
+                                     intent->undoOf,
+                                     intent->at,
+                                     {},
+                                     shifts.contains(intent->batchId)
+                                         ? std::optional(shifts.value(intent->batchId))
+                                         : std::nullopt});
             }
             Batch& batch = batches[*found];
             changeIndex.insert(intent->id, {*found, batch.changes.size()});

@@ -29,6 +29,8 @@ struct Batch {
     QString undoOf;
     QDateTime startedAt;
     QList<JournaledChange> changes;
+    // How far the batch moved the recording moments it wrote; nothing when it moved none.
+    std::optional<core::ClockShift> shift = std::nullopt;
 
     int changedCount() const;
     int interruptedCount() const;

@@ -11,6 +11,8 @@ namespace {
 const QString kindKey = QStringLiteral("record");
 const QString intentKind = QStringLiteral("intent");
 const QString outcomeKind = QStringLiteral("outcome");
+const QString batchKind = QStringLiteral("batch");
+const QString shiftKey = QStringLiteral("shift");
 const QString idKey = QStringLiteral("id");
 const QString batchKey = QStringLiteral("batch");
 const QString undoOfKey = QStringLiteral("undoOf");
@@ -157,6 +159,11 @@ QByteArray toLine(const Record& record) {
         if (!intent->volume.isEmpty()) {
             object.insert(volumeKey, intent->volume);
         }
+    } else if (const auto* note = std::get_if<BatchNote>(&record)) {
+        object = {{kindKey, batchKind},
+                  {batchKey, note->batchId},
+                  {atKey, atText(note->at)},
+                  {shiftKey, note->shift.text()}};
     } else {
         const auto& outcome = std::get<Outcome>(record);
         object = {{kindKey, outcomeKind},        {idKey, outcome.id},
@@ -221,6 +228,16 @@ std::optional<Record> fromLine(const QByteArray& line) {
         outcome.modifiedFailure = fields.optionalText(modifiedFailureKey);
         if (fields.ok() && !outcome.id.isEmpty()) {
             return outcome;
+        }
+    } else if (kind == batchKind) {
+        BatchNote note;
+        note.batchId = fields.text(batchKey);
+        note.at = fields.at();
+        const std::optional<core::ClockShift> shift =
+            core::ClockShift::fromText(fields.text(shiftKey));
+        if (fields.ok() && shift && !note.batchId.isEmpty()) {
+            note.shift = *shift;
+            return note;
         }
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock_shift.h"
 #include "platform/files/file_identity.h"
 #include "platform/time/creation_time.h"
 
@@ -60,7 +61,16 @@ struct Outcome {
     QString modifiedFailure{};
 };
 
-using Record = std::variant<Intent, Outcome>;
+// What a batch holds for all its changes, written before the first of them: how far it moved the
+// recording moments it wrote. Only a batch that moved them has one; lines from before it was kept
+// have none.
+struct BatchNote {
+    QString batchId;
+    QDateTime at;
+    core::ClockShift shift;
+};
+
+using Record = std::variant<Intent, Outcome, BatchNote>;
 
 // One line of the journal, without its line break: a JSON object.
 QByteArray toLine(const Record& record);

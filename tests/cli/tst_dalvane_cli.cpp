@@ -367,6 +367,9 @@ private slots:
     void terminalGetsAlignedColumnsAndProgress();
     void badUsage_data();
     void badUsage();
+    void badShiftsWriteNothing_data();
+    void badShiftsWriteNothing();
+    void shiftedFixLandsExactlyAndUndoesExactly();
     void folderWithoutMoviesIsReported_data();
     void folderWithoutMoviesIsReported();
     void version();
@@ -1468,6 +1471,14 @@ void TestDalvaneCli::badUsage_data() {
         << QStringList{"undo", "--list", "a"} << "undo takes one batch id, or --list alone";
     QTest::newRow("--ext with a path")
         << QStringList{"inspect", "--ext", "a/b", "x.mov"} << "'a/b' is not a file extension";
+    QTest::newRow("--shift without a value")
+        << QStringList{"fix", "x.mov", "--shift"}
+        << "--shift needs an offset, such as +01:00 or -00:30:15";
+    QTest::newRow("--shift and --anchor")
+        << QStringList{"fix", "--shift=+01:00", "--anchor=x.mov=2024-05-01T10:30:00", "x.mov"}
+        << "give --shift or --anchor, not both";
+    QTest::newRow("--shift is not for undo") << QStringList{"undo", "--shift=+01:00"}
+                                             << "undo does not take the option '--shift=+01:00'";
 }
 
 // Bad usage touches no file (x.mov does not exist, and no message says so), prints the problem and
@@ -1487,6 +1498,173 @@ void TestDalvaneCli::badUsage() {
     QVERIFY2(lines.value(3).contains("dalvane-cli undo"), qPrintable(run.err));
     QVERIFY2(lines.value(4).contains("--version"), qPrintable(run.err));
     QCOMPARE(lines.size(), 5);
+}
+
+// A shift or an anchor that names no moment is refused before anything is read or written, with
+// the modification time asked for too on a disk where it could be set: the movies, their times and
+// the journal stay as they were.
+void TestDalvaneCli::badShiftsWriteNothing_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("usage");
+    QTest::newRow("a shift without minutes")
+        << "--shift=+1"
+        << "'+1' is not a shift: give +HH:MM or -HH:MM, with :SS for seconds, "
+           "such as +01:00 or -00:30:15"
+        << true;
+    QTest::newRow("60 minutes") << "--shift=-01:60"
+                                << "'-01:60' is not a shift: give +HH:MM or -HH:MM, with :SS for "
+                                   "seconds, such as +01:00 or -00:30:15"
+                                << true;
+    QTest::newRow("an anchor without a time")
+        << "--anchor=MOVIE"
+        << "'MOVIE' is not an anchor: give FILE=YYYY-MM-DDTHH:MM:SS, the "
+           "movie's true local time, optionally followed by its offset such as "
+           "+02:00"
+        << true;
+    QTest::newRow("an anchor on 30 February")
+        << "--anchor=MOVIE=2024-02-30T10:00:00"
+        << "'MOVIE=2024-02-30T10:00:00' is not an anchor: give FILE=YYYY-MM-DDTHH:MM:SS, the "
+           "movie's true local time, optionally followed by its offset such as +02:00"
+        << true;
+    QTest::newRow("an anchor without a recording date")
+        << "--anchor=NO_DATE=2024-05-01T10:30:00"
+        << "--anchor: NO_DATE: it has no recording date to anchor the others on" << false;
+    QTest::newRow("an anchor that is no file") << "--anchor=MISSING=2024-05-01T10:30:00"
+                                               << "--anchor: MISSING: " << false;
+}
+
+void TestDalvaneCli::badShiftsWriteNothing() {
+    QFETCH(QString, option);
+    QFETCH(QString, problem);
+    const QTemporaryDir folder;
+    const QStringList movies = copyFixtures(folder.filePath("movies"));
+    const QString noDate = folder.filePath("movies/no_metadata.mov");
+    const QString missing = folder.filePath("movies/missing.mov");
+    option.replace("NO_DATE", noDate).replace("MISSING", missing).replace("MOVIE", movies.first());
+    problem.replace("NO_DATE", noDate).replace("MISSING", missing).replace("MOVIE", movies.first());
+    const QString journal = freshJournal();
+    QList<FileSnapshot> before;
+    for (const QString& movie : movies) {
+        before << FileSnapshot::of(movie);
+    }
+
+    for (const QString& command : {QStringLiteral("fix"), QStringLiteral("inspect")}) {
+        const Run run = runCli({command, "--mtime", option, folder.filePath("movies")});
+
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.value(0).startsWith("dalvane-cli: " + problem), qPrintable(run.err));
+        QFETCH(bool, usage);
+        QCOMPARE(lines.size(), usage ? 5 : 1);
+    }
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const FileSnapshot after = FileSnapshot::of(movies[i]);
+        QVERIFY2(after == before[i], qPrintable(before[i].changesIn(after)));
+        QCOMPARE(after.statusChangeNs(), before[i].statusChangeNs());
+    }
+    QVERIFY(!QFileInfo::exists(journal));
+}
+
+// A batch shifted by an hour and seventeen seconds: the dry run shows each movie's moment and
+// writes nothing; the fix writes exactly that moment (read with a tool that is not ours) and
+// nothing else; the journal lists the batch with its shift; the undo puts back the very bytes the
+// creation dates had. An anchor on one movie's true time gives every movie the same shift.
+void TestDalvaneCli::shiftedFixLandsExactlyAndUndoesExactly() {
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    if (!NtfsVolume::getfattrSkipReason().isEmpty()) {
+        QSKIP(qPrintable(NtfsVolume::getfattrSkipReason()));
+    }
+    freshJournal();
+    const QString folder = m_volume->mountPoint() + "/shifted";
+    const QStringList movies = copyFixtures(folder);
+    QList<QByteArray> createdBefore;
+    QList<FileSnapshot> before;
+    for (const QString& movie : movies) {
+        createdBefore << NtfsVolume::creationTimeBytesByGetfattr(movie);
+        before << FileSnapshot::of(movie);
+    }
+    const qint64 shift = 3600 + 17;
+    // Tab-separated rows carry the moment the shift gives after the recording date.
+    const auto shiftedRows = [](const QString& out) {
+        QList<std::pair<Row, QString>> rows;
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            QStringList fields = line.split(u'\t');
+            const QString moment = fields.size() > 3 ? fields.takeAt(3) : QString();
+            rows.append({tableRows(fields.join(u'\t')).value(0), moment});
+        }
+        return rows;
+    };
+    const auto expectedMoment = [shift](const QString& recorded) {
+        const QDateTime moment =
+            dalvane::core::parseDateTime(recorded, dalvane::core::DateTimeForm::Any)
+                ->addSecs(shift);
+        return dalvane::core::formatInternetDateTime(moment);
+    };
+
+    const Run dryRun = runCli({"fix", "--dry-run", "--shift=+01:00:17", folder});
+    QCOMPARE(dryRun.exitCode, 0);
+    const auto planned = shiftedRows(dryRun.out);
+    QCOMPARE(planned.size(), movies.size());
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const QString recorded = expectedRecorded(movies[i]);
+        QCOMPARE(planned[i].first.path, movies[i]);
+        QCOMPARE(planned[i].first.recorded, recorded);
+        if (recorded == u"-") {
+            QCOMPARE(planned[i].second, "-");
+            continue;
+        }
+        QCOMPARE(planned[i].first.status, "would change");
+        // In the zone the movie was recorded in.
+        QCOMPARE(planned[i].second.mid(19), recorded.mid(19));
+        QCOMPARE(utcOf(planned[i].second), expectedMoment(recorded));
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);
+    }
+
+    const Run fix = runCli({"fix", "--shift=+01:00:17", folder});
+    QCOMPARE(fix.err, QString());
+    QCOMPARE(fix.exitCode, 0);
+    const auto changed = shiftedRows(fix.out);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const QString recorded = expectedRecorded(movies[i]);
+        const std::optional<QDateTime> created = NtfsVolume::creationTimeByGetfattr(movies[i]);
+        if (recorded == u"-") {
+            QCOMPARE(changed[i].first.status, "no recording date");
+            QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);
+        } else {
+            QCOMPARE(changed[i].first.status, "changed");
+            QCOMPARE(changed[i].first.created, expectedMoment(recorded));
+            QCOMPARE(changed[i].second, planned[i].second);
+            QVERIFY(created);
+            QCOMPARE(dalvane::core::formatInternetDateTime(*created), expectedMoment(recorded));
+        }
+        QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
+    }
+
+    const Run listed = runCli({"undo", "--list"});
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.out.trimmed().endsWith("\tshifted by +01:00:17"), qPrintable(listed.out));
+
+    // Read through the anchor's eyes, the batch is now where the anchor says it belongs.
+    const QString anchor = folder + "/creationdate_colon.mov";
+    const Run anchored = runCli({"inspect", "--anchor=" + anchor + "=2024-05-01T10:30:17", folder});
+    QCOMPARE(anchored.exitCode, 0);
+    for (const auto& [row, moment] : shiftedRows(anchored.out)) {
+        QCOMPARE(row.status, row.recorded == u"-" ? "no recording date" : "same");
+    }
+
+    const Run undo = runCli({"undo"});
+    QCOMPARE(undo.exitCode, 0);
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);
+        QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
+    }
+    const QStringList batches = runCli({"undo", "--list"}).out.trimmed().split(u'\n');
+    QCOMPARE(batches.size(), 2);
+    QVERIFY2(batches[0].endsWith("\tundone, shifted by +01:00:17"), qPrintable(batches[0]));
 }
 
 // A folder with nothing to work on is said to be one, for each command, and is not taken for

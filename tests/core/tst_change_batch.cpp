@@ -2,6 +2,7 @@
 // and what it tells its observer.
 #include "core/change_batch.h"
 #include "core/metadata_service.h"
+#include "core/planned_record.h"
 #include "core/protocol.h"
 #include "engine/engine.h"
 #include "tests/support/run_task.h"
@@ -217,6 +218,41 @@ private slots:
         QCOMPARE(result.planned, 2);
         const QMutexLocker lock(&m_mutex);
         QVERIFY(m_calls.isEmpty());
+    }
+
+    // A shifted plan sends the moved moment and tells the host the shift with the plan; the movie
+    // read again is held against the moment written, so that it is changed, not still different.
+    void shiftedBatch() {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_createdAfter = QStringLiteral("2024-05-01T01:30:00Z");
+        }
+        const core::ClockShift shift{3600};
+        const FileRecord planned =
+            core::plannedRecord(differing(true), {shift, {}}, QDateTime::currentDateTimeUtc());
+        Transcript transcript;
+        const core::BatchResult result =
+            runTask(core::changeBatch(*m_service, {{"/a.mov", planned}},
+                                      core::BatchOptions{{}, false, {}, shift}, transcript));
+        QCOMPARE(transcript.outcomes.size(), 1);
+        const ChangeOutcome& outcome = transcript.outcomes.first();
+        QCOMPARE(outcome.failure, ChangeOutcome::Failure::None);
+        QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Changed);
+        QCOMPARE(outcome.record.recordingText(), QStringLiteral("2024-05-01T10:30:00+09:00"));
+        QCOMPARE(outcome.record.recordedText, recorded);
+        // What a front end plans from again: the movie as read, with the same result.
+        QVERIFY(outcome.readAgain);
+        QCOMPARE(outcome.readAgain->recordingText(), recorded);
+        QVERIFY(!outcome.readAgain->adjustment);
+        QCOMPARE(outcome.readAgain->changeResult, FileRecord::ChangeResult::Changed);
+        const QMutexLocker lock(&m_mutex);
+        QCOMPARE(
+            m_calls[0].arguments,
+            Value(ValueMap{{"batchId", result.batchId},
+                           {"changes", ValueList{ValueMap{{"filePath", "/a.mov"},
+                                                          {"newDate", "2024-05-01T10:30:00+09:00"},
+                                                          {"expectedIdentity", "1:2:3:4"}}}},
+                           {"shift", "+01:00:00"}}));
     }
 
 private:

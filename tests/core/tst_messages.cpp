@@ -48,9 +48,27 @@ private slots:
 
         const core::BatchList list{
             {{"b1", QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC), 3, 2, 1, true, {}},
-             {"u1", QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC), 2, 2, 0, false, "b1"}},
+             {"u1", QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC), 2, 2, 0, false, "b1"},
+             {"s1",
+              QDateTime(QDate(2024, 5, 3), QTime(0, 0), Qt::UTC),
+              1,
+              1,
+              0,
+              false,
+              {},
+              0,
+              core::ClockShift{-3617}}},
             {"A damaged line."}};
         QCOMPARE(core::BatchList::fromValue(list.toValue()), list);
+
+        // A plan carries its batch's shift only when it has one; one that is no shift is refused.
+        const core::ChangePlan shifted{"b1", {bare}, core::ClockShift{3600}};
+        QCOMPARE(core::ChangePlan::fromValue(shifted.toValue()), std::optional(shifted));
+        const core::ChangePlan plain{"b1", {bare}};
+        QCOMPARE(core::ChangePlan::fromValue(plain.toValue()), std::optional(plain));
+        QVERIFY(!plain.toValue().find(u"shift"));
+        ValueMap badShift{{"batchId", "b1"}, {"changes", ValueList{}}, {"shift", "an hour"}};
+        QCOMPARE(core::ChangePlan::fromValue(Value(badShift)), std::nullopt);
 
         using Result = core::UndoneFile::Result;
         const core::UndoReport report{"b1",

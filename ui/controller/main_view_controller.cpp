@@ -4,6 +4,7 @@
 #include "core/file_record.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
+#include "core/planned_record.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
@@ -107,6 +108,8 @@ void MainViewController::setMovieHeaderFallback(bool on) {
     }
     m_recordingDateOptions.movieHeaderFallback = on;
     settings().setValue(movieHeaderFallbackSetting, on);
+    // The candidates chosen were among the dates the switch brought in or left out.
+    m_adjustments.forgetChoices();
     emit movieHeaderFallbackChanged();
     readAllAgain();
 }
@@ -190,7 +193,10 @@ QCoro::Task<> MainViewController::storeWhenRead(core::FoundMovie movie, Reading 
         }
         // A movie removed while it was read again stays removed.
         if (self && (reading == Reading::Added || m_files->contains(path))) {
-            m_files->store(path, record);
+            if (!m_files->contains(path)) {
+                selectionChanged();
+            }
+            storeRead(path, record);
         }
     } catch (const std::exception& error) {
         // The movie is simply not added; the user sees it missing from the list.
@@ -199,7 +205,9 @@ QCoro::Task<> MainViewController::storeWhenRead(core::FoundMovie movie, Reading 
 }
 
 void MainViewController::removeFile(const QString& path) {
+    m_read.remove(path);
     m_files->remove(path);
+    selectionChanged();
 }
 
 bool MainViewController::sharesItsName(const QString& path) const {
@@ -246,13 +254,28 @@ public:
         if (outcome.failure == core::ChangeOutcome::Failure::Error && !outcome.written) {
             m_controller->storeFailure(outcome.path, outcome.record.changeFailure);
         } else if (m_controller->m_files->contains(outcome.path)) {
-            m_controller->m_files->store(outcome.path, outcome.record);
+            m_controller->storeRead(outcome.path, readOf(outcome));
         }
     }
 
     int changedCount() const { return m_changed; }
 
 private:
+    // The movie as read, for the plan to see again: as read again after the change, or, where
+    // that read failed, as the batch had it before its adjustment, with what the change came to.
+    core::FileRecord readOf(const core::ChangeOutcome& outcome) const {
+        if (outcome.readAgain) {
+            return *outcome.readAgain;
+        }
+        if (!outcome.record.adjustment) {
+            return outcome.record;
+        }
+        core::FileRecord read = m_controller->readRecordOf(outcome.path);
+        read.changeResult = outcome.record.changeResult;
+        read.changeFailure = outcome.record.changeFailure;
+        return read;
+    }
+
     QPointer<MainViewController> m_controller;
     int m_changed = 0;
 };
@@ -267,9 +290,12 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         records.append({m_files->keyAt(row), m_files->valueAt(row)});
     }
     BatchRows rows(this);
-    auto changing =
-        core::changeBatch(m_metadataService, std::move(records),
-                          core::BatchOptions{m_recordingDateOptions, false, m_targets}, rows);
+    const core::ClockShift& shift = m_adjustments.shift();
+    auto changing = core::changeBatch(
+        m_metadataService, std::move(records),
+        core::BatchOptions{m_recordingDateOptions, false, m_targets,
+                           shift.seconds == 0 ? std::nullopt : std::optional(shift)},
+        rows);
     const core::BatchResult batch = co_await changing;
     if (batch.planned == 0) {
         notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
@@ -296,10 +322,10 @@ void MainViewController::storeFailure(const QString& path, const QString& reason
     if (!m_files->contains(path)) {
         return;
     }
-    core::FileRecord record = m_files->value(path);
+    core::FileRecord record = readRecordOf(path);
     record.changeResult = core::FileRecord::ChangeResult::Failed;
     record.changeFailure = reason;
-    m_files->store(path, record);
+    storeRead(path, record);
 }
 
 void MainViewController::setBatchProgress(int done, int total) {
@@ -343,7 +369,7 @@ QCoro::Task<> MainViewController::undoLastBatch() {
                 record.changeFailure = file.reason;
             }
             if (self && m_files->contains(file.path)) {
-                m_files->store(file.path, record);
+                storeRead(file.path, record);
             }
         } catch (const std::exception& error) {
             qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
@@ -380,6 +406,116 @@ void MainViewController::setLastBatchId(const QString& batchId) {
         m_lastBatchId = batchId;
         emit lastBatchIdChanged();
     }
+}
+
+void MainViewController::storeRead(const QString& path, const core::FileRecord& read) {
+    m_read.insert(path, read);
+    m_files->store(path, core::plannedRecord(read, m_adjustments.of(path, read),
+                                             QDateTime::currentDateTimeUtc()));
+}
+
+core::FileRecord MainViewController::readRecordOf(const QString& path) const {
+    const core::FileRecord shown = m_files->value(path);
+    return shown.adjustment ? m_read.value(path) : shown;
+}
+
+void MainViewController::replan() {
+    const QStringList paths = m_files->keys();
+    for (const QString& path : paths) {
+        storeRead(path, readRecordOf(path));
+    }
+    emit adjustmentsChanged();
+}
+
+void MainViewController::selectionChanged() {
+    if (m_adjustments.hasChoices()) {
+        m_adjustments.forgetChoices();
+        replan();
+    }
+}
+
+QString MainViewController::shiftText() const {
+    const core::ClockShift& shift = m_adjustments.shift();
+    return shift.seconds == 0 ? QString() : shift.text();
+}
+
+QString MainViewController::shiftScopeText() const {
+    if (m_adjustments.shift().seconds == 0) {
+        return {};
+    }
+    const std::optional<QString>& camera = m_adjustments.camera();
+    return camera ? QStringLiteral("Moves the movies from %1.").arg(*camera)
+                  : QStringLiteral("Moves every selected movie.");
+}
+
+void MainViewController::setShift(bool later, int hours, int minutes, int seconds) {
+    const qint64 length = qint64{hours} * 3600 + qint64{minutes} * 60 + seconds;
+    m_adjustments.setShift(core::ClockShift{later ? length : -length});
+    replan();
+}
+
+void MainViewController::setShiftBetweenZones(int cameraOffsetMinutes, int trueOffsetMinutes) {
+    m_adjustments.setShift(
+        core::ClockShift::betweenZones(cameraOffsetMinutes * 60, trueOffsetMinutes * 60));
+    replan();
+}
+
+QString MainViewController::anchorOn(const QString& path, const QString& trueTime) {
+    const std::optional<core::AnchorTime> anchor = core::AnchorTime::fromText(trueTime.trimmed());
+    if (!anchor) {
+        return QStringLiteral("Give the time as YYYY-MM-DDTHH:MM:SS, such as "
+                              "2024-05-01T09:30:00, optionally followed by its offset (+02:00).");
+    }
+    const core::FileRecord read = readRecordOf(path);
+    // Its recording date as the plan has it before any shift: a chosen candidate counts.
+    const core::RecordingAdjustment chosen{core::ClockShift{}, m_adjustments.of(path, read).chosen};
+    const core::FileRecord recorded =
+        core::plannedRecord(read, chosen, QDateTime::currentDateTimeUtc());
+    if (!m_files->contains(path) || !recorded.recordingDate.isValid()) {
+        return QStringLiteral("This movie has no recording date to start from.");
+    }
+    const QDateTime truly =
+        anchor->moment(core::zoneOffsetSeconds(recorded.timezone.value_or(QString())).value_or(0));
+    m_adjustments.setShift(core::ClockShift::between(recorded.recordingDate, truly), read.camera);
+    replan();
+    return {};
+}
+
+QString MainViewController::anchorScopeText(const QString& path) const {
+    const std::optional<QString> camera = readRecordOf(path).camera;
+    if (!camera) {
+        return QStringLiteral("This movie names no camera: the shift moves every selected movie.");
+    }
+    QList<std::pair<QString, core::FileRecord>> records;
+    for (int row = 0; row < m_files->count(); ++row) {
+        records.append({m_files->keyAt(row), readRecordOf(m_files->keyAt(row))});
+    }
+    const qsizetype count = core::anchorScope(records, path).size();
+    return count == 1 ? QStringLiteral("The shift moves this movie only: no other selected movie "
+                                       "is from %1.")
+                            .arg(*camera)
+                      : QStringLiteral("The shift moves the %1 selected movies from %2.")
+                            .arg(count)
+                            .arg(*camera);
+}
+
+QString MainViewController::recordedLocalTime(const QString& path) const {
+    const core::FileRecord shown = m_files->value(path);
+    const QString recorded = shown.adjustment ? shown.recordedText : shown.recordingText();
+    return recorded.left(19);
+}
+
+void MainViewController::clearShift() {
+    m_adjustments.clearShift();
+    replan();
+}
+
+void MainViewController::chooseCandidate(const QString& path, int index) {
+    const QList<core::RecordingEvidence> candidates = core::candidatesOf(readRecordOf(path));
+    m_adjustments.choose(path, index >= 0 && index < candidates.size()
+                                   ? std::optional(candidates.at(index))
+                                   : std::nullopt);
+    replan();
 }
 
 void MainViewController::launchSelectFiles() {

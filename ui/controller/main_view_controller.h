@@ -5,6 +5,7 @@
 #include "core/movie_search.h"
 #include "core/recording_date.h"
 #include "state/observable_ordered_map.h"
+#include "ui/controller/recording_adjustments.h"
 #include "ui/selected_files.h"
 
 #include <QList>
@@ -50,6 +51,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(bool modificationTime READ modificationTime WRITE setModificationTime NOTIFY
                    modificationTimeChanged)
     Q_PROPERTY(QString lastBatchId READ lastBatchId NOTIFY lastBatchIdChanged)
+    Q_PROPERTY(QString shiftText READ shiftText NOTIFY adjustmentsChanged)
+    Q_PROPERTY(QString shiftScopeText READ shiftScopeText NOTIFY adjustmentsChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -106,6 +109,32 @@ public:
     // touched and stores each with what became of it; one notification sums it all up.
     QCoro::Task<> undoLastBatch();
 
+    // The shift of the camera's clock the next batch makes, "+01:00:00"; empty without one.
+    QString shiftText() const;
+    // Which movies it moves, in a sentence; empty without a shift.
+    QString shiftScopeText() const;
+    // Moves the recording date of every selected movie by the shift (later, or earlier) before
+    // it is compared and written; a shift of zero is none. The rows show what each movie gets.
+    Q_INVOKABLE void setShift(bool later, int hours, int minutes, int seconds);
+    // The camera's clock was set to the zone `cameraOffsetMinutes` east of UTC while it was used
+    // in the zone `trueOffsetMinutes` east: the shift is the difference.
+    Q_INVOKABLE void setShiftBetweenZones(int cameraOffsetMinutes, int trueOffsetMinutes);
+    // The movie at `path` was truly recorded at `trueTime`, "YYYY-MM-DDTHH:MM:SS" in the zone of
+    // its recording date (or followed by its own offset): the difference is the shift of the
+    // movies of its camera, or of all when its metadata names none. Empty when done; otherwise
+    // why not, in a user's words, and nothing changes.
+    Q_INVOKABLE QString anchorOn(const QString& path, const QString& trueTime);
+    // Which movies an anchor on `path` moves, in a sentence for the dialog.
+    Q_INVOKABLE QString anchorScopeText(const QString& path) const;
+    // The recording date of the movie at `path` before any shift, "YYYY-MM-DDTHH:MM:SS" in its
+    // zone: where the user starts typing its true time. Empty without one.
+    Q_INVOKABLE QString recordedLocalTime(const QString& path) const;
+    // Back to the recording dates as the movies have them.
+    Q_INVOKABLE void clearShift();
+    // Takes the candidate at `index` of the movie's candidates (its "candidates" role) as its
+    // recording date until the selection changes; -1 goes back to what was decided.
+    Q_INVOKABLE void chooseCandidate(const QString& path, int index);
+
     // For the screen's buttons, which start an operation and do not wait for it.
     Q_INVOKABLE void launchSelectFiles();
     Q_INVOKABLE void launchChangeFileCreationDate();
@@ -119,6 +148,7 @@ signals:
     void movieHeaderFallbackChanged();
     void modificationTimeChanged();
     void lastBatchIdChanged();
+    void adjustmentsChanged();
     // A batch that changed or tried to change movies is over: `changed` of its `planned` movies
     // now have their recording date, and `stopped` when stopBatch() ended it early.
     void batchEnded(int changed, int planned, bool stopped);
@@ -134,6 +164,14 @@ private:
     void setLastBatchId(const QString& batchId);
     // Every selected movie read again, for rows that show what a switch now says.
     void readAllAgain();
+    // The movie as read, kept, and shown as the plan sees it.
+    void storeRead(const QString& path, const core::FileRecord& read);
+    // The movie as last read: a row that shows no adjustment holds it itself.
+    core::FileRecord readRecordOf(const QString& path) const;
+    // Every row shown again as the plan now sees it.
+    void replan();
+    // A movie came or went: the choices made for the selection as it was are forgotten.
+    void selectionChanged();
     QCoro::Task<> offerUndoOfJournaledBatch();
 
     const int m_maxFiles = 10;
@@ -145,6 +183,9 @@ private:
     core::DateTargets m_targets;
     QString m_lastBatchId;
     bool m_stopRequested = false;
+    RecordingAdjustments m_adjustments;
+    // The records as read of the rows that show an adjustment.
+    QHash<QString, core::FileRecord> m_read;
 };
 
 } // namespace dalvane::ui

@@ -26,13 +26,19 @@ Pane {
     required property string localDates
     required property string recordingSourceNote
     required property string evidenceText
+    required property list<string> candidates
+    required property int chosenCandidate
     // Whether another selected movie has the same name: its folder then tells them apart.
     property bool nameShared: false
     readonly property string spokenName: nameShared && folder !== ""
                                          ? fileName + " in " + folder : fileName
     // Whether the row's button has the keyboard, and shows it.
-    readonly property bool buttonHasFocus: deleteButton.activeFocus
-    readonly property bool buttonShowsFocus: deleteButton.visualFocus
+    readonly property bool buttonHasFocus: deleteButton.activeFocus || chooser.activeFocus
+    readonly property bool buttonShowsFocus: deleteButton.visualFocus || chooser.visualFocus
+    // Dates that disagree, or several dates: the user may take one.
+    readonly property bool offersCandidates: candidates.length > 1
+                                             || (status === MovieStatus.Conflict
+                                                 && candidates.length > 0)
 
     readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
     readonly property color subtitleColor: changeable ? Material.secondaryTextColor
@@ -96,7 +102,7 @@ Pane {
         parent: row.background
         anchors.fill: parent
         anchors.margins: 0
-        shown: deleteButton.visualFocus
+        shown: row.buttonShowsFocus
     }
 
     ColumnLayout {
@@ -210,6 +216,19 @@ Pane {
                     note: row.recordingSourceNote
                     evidence: row.evidenceText
                 }
+                CandidateChooser {
+                    id: chooser
+
+                    visible: row.offersCandidates
+                    path: row.path
+                    candidates: row.candidates
+                    chosenCandidate: row.chosenCandidate
+                    spokenName: row.spokenName
+                    Keys.onTabPressed: row.leaveRequested(true)
+                    Keys.onDownPressed: row.leaveRequested(true)
+                    Keys.onBacktabPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onUpPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+                }
             }
             ToolButton {
                 id: deleteButton
@@ -229,7 +248,13 @@ Pane {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onDeletePressed: clicked()
-                Keys.onTabPressed: row.leaveRequested(true)
+                // On to the row's date chooser where it has one, then to the next row.
+                Keys.onTabPressed: {
+                    if (row.offersCandidates)
+                        chooser.forceActiveFocus(Qt.TabFocusReason);
+                    else
+                        row.leaveRequested(true);
+                }
                 Keys.onDownPressed: row.leaveRequested(true)
                 Keys.onBacktabPressed: row.leaveRequested(false)
                 Keys.onUpPressed: row.leaveRequested(false)

@@ -188,31 +188,71 @@ Item {
                 controller: view.controller
             }
         }
-        Button {
-            objectName: "changeButton"
+        // While a shift is set, what it does: the rows show what each movie gets.
+        Label {
+            objectName: "shiftSummary"
+            Layout.fillWidth: true
+            visible: view.controller.shiftText !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Times shifted by " + view.controller.shiftText + ". "
+                  + view.controller.shiftScopeText
+        }
+        // Side by side, so that the list keeps the height in a low window.
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            // While a batch runs the button says how far it is and takes no second press.
-            text: view.controller.busy
-                  ? "Changing " + (view.controller.batchDone + 1) + " of "
-                    + view.controller.batchTotal + "…"
-                  : "Change Creation Date"
-            font.capitalization: Font.MixedCase
-            highlighted: true
-            enabled: view.controller.canChangeCreationDate && !view.controller.busy
-            focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
-            Accessible.name: text
-            onClicked: view.controller.launchChangeFileCreationDate()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            spacing: 8
 
-            FocusFrame {
-                anchors.fill: parent
-                shown: parent.visualFocus
+            Button {
+                id: adjustButton
+
+                objectName: "adjustTimesButton"
+                text: "Adjust times…"
+                font.capitalization: Font.MixedCase
+                flat: true
+                enabled: view.controller.files.count > 0 && !view.controller.busy
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: adjustDialog.open()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
+                }
+            }
+            Button {
+                objectName: "changeButton"
+                // While a batch runs the button says how far it is and takes no second press.
+                text: view.controller.busy
+                      ? "Changing " + (view.controller.batchDone + 1) + " of "
+                        + view.controller.batchTotal + "…"
+                      : "Change Creation Date"
+                font.capitalization: Font.MixedCase
+                highlighted: true
+                enabled: view.controller.canChangeCreationDate && !view.controller.busy
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: view.controller.launchChangeFileCreationDate()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
+                }
             }
         }
         UndoLastChangeButton {
             Layout.alignment: Qt.AlignHCenter
         }
+    }
+    AdjustTimesDialog {
+        id: adjustDialog
+
+        onClosed: adjustButton.forceActiveFocus(Qt.OtherFocusReason)
     }
 }

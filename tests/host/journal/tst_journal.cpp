@@ -327,6 +327,24 @@ private slots:
         QCOMPARE(std::get<Intent>(*again).file, now.file);
     }
 
+    // A batch that shifted its movies' times keeps its shift in a line of its own before its first
+    // change; a batch without one, and every batch of a journal from before shifts were kept, has
+    // none. A note whose shift is damaged is skipped like any damaged line, and a note alone makes
+    // no batch.
+    void aBatchKeepsItsShift() {
+        const QByteArray note = toLine(BatchNote{"shifted", QDateTime::currentDateTimeUtc(),
+                                                 dalvane::core::ClockShift{-(3600 + 17)}});
+        QVERIFY2(note.contains(R"("shift":"-01:00:17")"), note.constData());
+        QVERIFY(!fromLine(QByteArray(note).replace("-01:00:17", "an hour")));
+        const QList<Record> records{*fromLine(note), someIntent("shifted"), someIntent("plain"),
+                                    BatchNote{"never begun", QDateTime::currentDateTimeUtc(),
+                                              dalvane::core::ClockShift{60}}};
+        const QList<Batch> batches = batchesOf(records);
+        QCOMPARE(batches.size(), 2);
+        QCOMPARE(batches[0].shift, std::optional(dalvane::core::ClockShift{-(3600 + 17)}));
+        QCOMPARE(batches[1].shift, std::nullopt);
+    }
+
     // The volume is plugged out and in again and comes back under another device number: undo
     // knows its files by the volume's name, inode, size and modification time, and puts the date
     // back.

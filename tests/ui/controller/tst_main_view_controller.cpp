@@ -541,6 +541,43 @@ private slots:
         QVERIFY(m_notices.isEmpty());
     }
 
+    // A shift holds while the rows are read again, goes with the batch into the journal, and taken
+    // off shows each movie as read again after the change, not as it was before it.
+    void shiftHoldsThroughReadsAndBatchesAndComesOff() {
+        requireVolume();
+        const QString movie = copyToVolume("creationdate_colon.mov", "shifted.mov");
+        select({movie});
+        m_controller->setShift(true, 1, 0, 5);
+        QCOMPARE(m_controller->shiftText(), QStringLiteral("+01:00:05"));
+        QCOMPARE(m_controller->files()->value(movie).recordingText(),
+                 QStringLiteral("2024-05-01T10:30:05+09:00"));
+
+        m_controller->setMovieHeaderFallback(true);
+        settle();
+        QCOMPARE(m_controller->files()->value(movie).recordingText(),
+                 QStringLiteral("2024-05-01T10:30:05+09:00"));
+        m_controller->setMovieHeaderFallback(false);
+        settle();
+
+        runTask(m_controller->changeFileCreationDate());
+        QCOMPARE(dalvane::files::readCreationDate(movie),
+                 std::optional(QDateTime(QDate(2024, 5, 1), QTime(1, 30, 5), Qt::UTC)));
+        QCOMPARE(m_controller->files()->value(movie).changeResult,
+                 core::FileRecord::ChangeResult::Changed);
+        const core::BatchList batches = runTask(
+            state::ServiceContainer::instance().find<core::MetadataService>().listBatches());
+        QCOMPARE(batches.batches.size(), 1);
+        QCOMPARE(batches.batches.first().shift, std::optional(core::ClockShift{3605}));
+
+        m_controller->clearShift();
+        QCOMPARE(m_controller->shiftText(), QString());
+        const core::FileRecord after = m_controller->files()->value(movie);
+        QCOMPARE(after.recordingText(), QStringLiteral("2024-05-01T09:30:00+09:00"));
+        QCOMPARE(after.createdStr, std::optional(QStringLiteral("2024-05-01T01:30:05Z")));
+        QCOMPARE(after.changeResult, core::FileRecord::ChangeResult::Changed);
+        QVERIFY(after.canChangeCreationDate);
+    }
+
 private:
     void installBridge() {
         engine::MethodChannel(core::protocol::channelName, m_engine->messenger())

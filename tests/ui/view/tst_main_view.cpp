@@ -931,7 +931,7 @@ private slots:
         // The mouse click that opened the dialog left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
             QQuickItem* focused = m_app->view().activeFocusItem();
             QAccessibleInterface* accessible =
@@ -948,6 +948,7 @@ private slots:
             QStringLiteral("movieHeaderSwitch|Use other dates in the file when the metadata "
                            "names none"),
             QStringLiteral("modificationTimeSwitch|Also set the modification time"),
+            QStringLiteral("adjustTimesButton|Adjust times…"),
             QStringLiteral("changeButton|Change Creation Date"),
             QStringLiteral("selectButton|Select MOV Files"),
         };
@@ -966,7 +967,7 @@ private slots:
         int tabs = 0;
         do {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
-        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 4);
+        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 5);
         QQuickItem* focused = m_app->view().activeFocusItem();
         QCOMPARE(focused->objectName(), QStringLiteral("deleteButton"));
         QQuickItem* ring = nullptr;
@@ -1090,6 +1091,171 @@ private slots:
         QCOMPARE(childText(m_app->row(0), "fileNameText"), QStringLiteral("colon.mov"));
         QCOMPARE(text(m_app->item(QStringLiteral("selectedFilesText"))),
                  QStringLiteral("Selected Files: 1"));
+    }
+
+    // A camera an hour and a quarter behind, corrected in the dialog: the row says what its movie
+    // will get and from which recording; removing the shift shows the movie's own dates again; an
+    // anchor on one movie's true time gives the same shift, for the movies of its camera only;
+    // after the change the row says what the movie got, and the file has exactly that moment.
+    void shiftedTimesArePreviewedAndWritten() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        DALVANE_REQUIRE_MOVIES();
+        const QString movie = moviePath(QStringLiteral("shifted.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
+        const QString phone = moviePath(QStringLiteral("shifted-phone.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("phone_layout.mov")), phone));
+        m_app->view().resize(800, 600);
+        m_app->controller()->addFiles({movie, phone});
+        QTRY_VERIFY(m_app->showsRows(2));
+        const auto rowOf = [this](const QString& path) -> QQuickItem* {
+            for (int i = 0; i < m_app->rowCount(); ++i) {
+                if (m_app->row(i)->property("path").toString() == path) {
+                    return m_app->row(i);
+                }
+            }
+            return nullptr;
+        };
+        const QString own =
+            QStringLiteral("Creation date will become 1 May 2024, 09:30 (your time, JST).");
+        QCOMPARE(childText(rowOf(movie), "statusDetailText"), own);
+
+        QObject* dialog =
+            m_app->view().rootObject()->findChild<QObject*>(QStringLiteral("adjustTimesDialog"));
+        QVERIFY(dialog != nullptr);
+        const auto inDialog = [dialog](const char* name) {
+            QQuickItem* found = AppHarness::child(
+                dialog->property("contentItem").value<QQuickItem*>(), QString::fromLatin1(name));
+            return found != nullptr
+                       ? found
+                       : AppHarness::child(dialog->property("footer").value<QQuickItem*>(),
+                                           QString::fromLatin1(name));
+        };
+        const auto openDialog = [this, dialog] {
+            m_app->click(m_app->item(QStringLiteral("adjustTimesButton")));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+        };
+        openDialog();
+        inDialog("hoursBox")->setProperty("value", 1);
+        inDialog("minutesBox")->setProperty("value", 15);
+        m_app->click(inDialog("applyShiftButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        const QString shifted = QStringLiteral("Creation date will become 1 May 2024, 10:45 "
+                                               "(recorded 1 May 2024, 09:30 + 1 h 15 min; your "
+                                               "time, JST).");
+        QTRY_COMPARE(childText(rowOf(movie), "statusDetailText"), shifted);
+        QCOMPARE(childText(rowOf(movie), "recordingText"),
+                 QStringLiteral("Recording: 2024-05-01T09:30:00+09:00"));
+        QCOMPARE(text(m_app->item(QStringLiteral("shiftSummary"))),
+                 QStringLiteral("Times shifted by +01:15:00. Moves every selected movie."));
+        QVERIFY(childText(rowOf(phone), "statusDetailText").contains(u"+ 1 h 15 min"));
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("shifted_preview.png"))));
+
+        openDialog();
+        m_app->click(inDialog("removeShiftButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(childText(rowOf(movie), "statusDetailText"), own);
+        QVERIFY(!m_app->item(QStringLiteral("shiftSummary"))->isVisible());
+
+        // The anchor: the dialog says which movies it moves before it is applied, and a time that
+        // names no moment is said to be one and changes nothing.
+        openDialog();
+        m_app->click(inDialog("anchorChoice"));
+        QQuickItem* movieBox = inDialog("movieBox");
+        movieBox->setProperty("currentIndex", 1);
+        QTRY_COMPARE(text(inDialog("anchorScopeText")),
+                     QStringLiteral("The shift moves this movie only: no other selected movie "
+                                    "is from Apple iPhone 12."));
+        movieBox->setProperty("currentIndex", 0);
+        QTRY_COMPARE(text(inDialog("anchorScopeText")),
+                     QStringLiteral("This movie names no camera: the shift moves every selected "
+                                    "movie."));
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("adjust_times_dialog.png"))));
+        // From the keyboard, Tab reaches the time and scrolls it into the dialog's view.
+        QQuickItem* timeField = inDialog("anchorTimeField");
+        for (int tabs = 0; tabs < 12 && !timeField->hasActiveFocus(); ++tabs) {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        }
+        QVERIFY(timeField->hasActiveFocus());
+        QQuickItem* footer = dialog->property("footer").value<QQuickItem*>();
+        QTRY_VERIFY(timeField->mapToScene(QPointF(0, timeField->height())).y() <=
+                    footer->mapToScene(QPointF(0, 0)).y());
+        timeField->setProperty("text", QStringLiteral("10:45"));
+        m_app->click(inDialog("applyShiftButton"));
+        QTRY_VERIFY(inDialog("adjustProblemText")->isVisible());
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(m_app->controller()->shiftText(), QString());
+        inDialog("anchorTimeField")->setProperty("text", QStringLiteral("2024-05-01T10:45:00"));
+        m_app->click(inDialog("applyShiftButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(childText(rowOf(movie), "statusDetailText"), shifted);
+
+        // Anchored on the phone, only the phone's movie moves.
+        QCOMPARE(m_app->controller()->anchorOn(phone, QStringLiteral("2021-03-14T15:10:26")),
+                 QString());
+        QCOMPARE(m_app->controller()->shiftText(), QStringLiteral("+00:01:00"));
+        QTRY_COMPARE(childText(rowOf(movie), "statusDetailText"), own);
+        QVERIFY(childText(rowOf(phone), "statusDetailText").contains(u"+ 1 min"));
+        QCOMPARE(m_app->controller()->anchorOn(movie, QStringLiteral("2024-05-01T10:45:00")),
+                 QString());
+
+        m_app->click(m_app->item(QStringLiteral("changeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+        QCOMPARE(childText(rowOf(movie), "statusText"), QStringLiteral("Changed"));
+        QCOMPARE(childText(rowOf(movie), "statusDetailText"),
+                 QStringLiteral("Creation date is now 1 May 2024, 10:45 (recorded 1 May 2024, "
+                                "09:30 + 1 h 15 min; your time, JST)."));
+        QCOMPARE(dalvane::files::readCreationDate(movie),
+                 std::optional(QDateTime(QDate(2024, 5, 1), QTime(1, 45), Qt::UTC)));
+        QCOMPARE(childText(rowOf(phone), "statusText"), QStringLiteral("Changed"));
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("shifted_result.png"))));
+    }
+
+    // A movie whose dates disagree offers them: the one the user takes is its recording date, said
+    // to be chosen, and the movie can change; the choice holds until the selection changes.
+    void aDateChosenAmongTheEvidenceHoldsUntilTheSelectionChanges() {
+        FileRecord conflicting = recordWithoutRecordingDate();
+        conflicting.conflict = true;
+        conflicting.conflictText = QStringLiteral("they differ by 120 minutes");
+        conflicting.evidence = {{QStringLiteral("XMP CreateDate"),
+                                 QStringLiteral("2024-05-01T16:30:00+09:00"),
+                                 QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC)},
+                                {QStringLiteral("GPS time"), QStringLiteral("2024-05-01T09:30:00Z"),
+                                 QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC)}};
+        const QString conflictPath = injectedPath(QStringLiteral("conflict.mov"));
+        m_app->store(conflictPath, conflicting);
+        storeChangeableAndPlain();
+        QTRY_VERIFY(m_app->showsRows(3));
+        QQuickItem* row = m_app->row(0);
+        QCOMPARE(childText(row, "statusText"), QStringLiteral("Conflict"));
+        QVERIFY(childShown(row, "chooseDateButton"));
+        QVERIFY(!childShown(m_app->row(1), "chooseDateButton"));
+
+        QQuickItem* chooser = AppHarness::child(row, QStringLiteral("chooseDateButton"));
+        m_app->click(chooser);
+        QObject* menu = chooser->findChild<QObject*>(QStringLiteral("candidateMenu"));
+        QVERIFY(menu != nullptr);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* gps = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, gps), Q_ARG(int, 1));
+        QVERIFY(gps != nullptr);
+        QCOMPARE(text(gps), QStringLiteral("GPS time: 2024-05-01T09:30:00Z"));
+        m_app->click(gps);
+
+        QTRY_VERIFY(childShown(m_app->row(0), "canChangeText"));
+        row = m_app->row(0);
+        QCOMPARE(childText(row, "recordingSourceText"),
+                 QStringLiteral("Recording date from the GPS time, chosen by you."));
+        QCOMPARE(childText(row, "recordingText"),
+                 QStringLiteral("Recording: 2024-05-01T09:30:00Z"));
+        QCOMPARE(childText(row, "statusDetailText"),
+                 QStringLiteral("Creation date will become 1 May 2024, 18:30 (your time, JST)."));
+        QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
+                 QStringLiteral("Can Change Creation Date: 2"));
+
+        m_app->controller()->removeFile(injectedPath(QStringLiteral("plain.mov")));
+        QTRY_VERIFY(m_app->showsRows(2));
+        QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Conflict"));
     }
 
 private:

@@ -1,0 +1,66 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls.Material
+import Dalvane
+
+// On a row whose dates disagree, or that carries several dates: lists them, and the one the user
+// takes is its recording date until the selection changes. "As decided" goes back.
+Button {
+    id: chooser
+
+    required property string path
+    required property list<string> candidates
+    required property int chosenCandidate
+    required property string spokenName
+
+    objectName: "chooseDateButton"
+    flat: true
+    text: chosenCandidate >= 0 ? "Choose another date…" : "Choose date…"
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 12
+    focusPolicy: Qt.StrongFocus
+    // The row leads Tab to it after its remove button; see FileRow.
+    activeFocusOnTab: false
+    Accessible.name: "Choose the recording date of " + spokenName
+    onClicked: candidateMenu.open()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    Menu {
+        id: candidateMenu
+
+        objectName: "candidateMenu"
+        y: chooser.height
+
+        Instantiator {
+            model: chooser.candidates
+            delegate: MenuItem {
+                required property int index
+                required property string modelData
+
+                objectName: "candidateItem"
+                text: modelData
+                checkable: true
+                checked: index === chooser.chosenCandidate
+                Accessible.name: text
+                onTriggered: MainViewController.chooseCandidate(chooser.path, index)
+            }
+            onObjectAdded: (index, object) => candidateMenu.insertItem(index, object as MenuItem)
+            onObjectRemoved: (index, object) => candidateMenu.removeItem(object as MenuItem)
+        }
+        MenuItem {
+            objectName: "decidedItem"
+            text: "As decided"
+            enabled: chooser.chosenCandidate >= 0
+            Accessible.name: text
+            onTriggered: MainViewController.chooseCandidate(chooser.path, -1)
+        }
+    }
+
+    FocusFrame {
+        anchors.fill: parent
+        shown: parent.visualFocus
+    }
+}
