@@ -141,19 +141,19 @@ QVariantMap FileRecord::toVariantMap() const {
     if (conflict) {
         map.insert(conflictKey, conflictText);
     }
-    if (!unzonedRecordingStr.isEmpty()) {
-        map.insert(unzonedRecordingStrKey, unzonedRecordingStr);
-    }
-    if (suggestedRecordingDate.isValid()) {
-        map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
-        map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
-    }
     if (adjustment) {
         map.insert(recordedStrKey, recordedText);
         map.insert(shiftKey, adjustment->shift.text());
         if (adjustment->chosen) {
             map.insert(chosenKey, adjustment->chosen->source);
         }
+    }
+    if (!unzonedRecordingStr.isEmpty()) {
+        map.insert(unzonedRecordingStrKey, unzonedRecordingStr);
+    }
+    if (suggestedRecordingDate.isValid()) {
+        map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
+        map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
     }
     return map;
 }

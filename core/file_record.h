@@ -47,14 +47,14 @@ struct FileRecord {
     // Only with other dates turned on.
     static constexpr QLatin1String evidenceKey{"evidence"};
     static constexpr QLatin1String conflictKey{"conflict"};
-    // Only with other dates turned off.
-    static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};
-    static constexpr QLatin1String suggestedRecordingDateKey{"suggestedRecordingDate"};
-    static constexpr QLatin1String suggestedRecordingSourceKey{"suggestedRecordingSource"};
     // Only in a record as a plan with an adjustment sees it.
     static constexpr QLatin1String recordedStrKey{"recordedStr"};
     static constexpr QLatin1String shiftKey{"shift"};
     static constexpr QLatin1String chosenKey{"chosen"};
+    // Only with other dates turned off.
+    static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};
+    static constexpr QLatin1String suggestedRecordingDateKey{"suggestedRecordingDate"};
+    static constexpr QLatin1String suggestedRecordingSourceKey{"suggestedRecordingSource"};
 
     // Where a recording date was found, the value of "recordingSource": the metadata, or the
     // tier and sources that decided it from other evidence ("movie header, assumed UTC").
@@ -106,13 +106,6 @@ struct FileRecord {
     bool conflict = false;
     QString conflictText;
 
-    // With other dates turned off, for a movie whose metadata names no recording date with its
-    // zone: the metadata's clock time without a zone ("YYYY-MM-DDTHH:MM:SS" as written; empty
-    // without one), and the date that the dates read so far suggest, with how it was decided
-    // (invalid and empty without one). They let a user see what turning other dates on would give.
-    QString unzonedRecordingStr{};
-    QDateTime suggestedRecordingDate{};
-    QString suggestedRecordingSource{};
     // The camera that recorded the movie as its metadata names it, make and model
     // ("Sony ILCE-7M3"); absent when it names neither.
     std::optional<QString> camera;
@@ -121,6 +114,13 @@ struct FileRecord {
     // then the moment the plan writes.
     std::optional<RecordingAdjustment> adjustment;
     QString recordedText;
+    // With other dates turned off, for a movie whose metadata names no recording date with its
+    // zone: the metadata's clock time without a zone ("YYYY-MM-DDTHH:MM:SS" as written; empty
+    // without one), and the date that the dates read so far suggest, with how it was decided
+    // (invalid and empty without one). They let a user see what turning other dates on would give.
+    QString unzonedRecordingStr{};
+    QDateTime suggestedRecordingDate{};
+    QString suggestedRecordingSource{};
 
     // With the modification time as a target (read so), and only then: the modification time as the
     // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with

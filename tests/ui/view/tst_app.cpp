@@ -3,7 +3,6 @@
 #include "core/metadata_service.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
-#include "tests/support/fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/view/app_harness.h"
 #include "tests/ui/view/records.h"
@@ -20,7 +19,6 @@ using dalvane::core::MetadataService;
 using dalvane::state::ServiceContainer;
 using dalvane::state::TransientNotifications;
 using dalvane::testing::AppHarness;
-using dalvane::testing::fixture;
 using dalvane::testing::LogCapture;
 using Phase = TransientNotifications::Phase;
 using namespace std::chrono_literals;
@@ -241,18 +239,20 @@ private slots:
             QVERIFY2(background.lightness() < 128, "the dark appearance did not take effect");
         }
 
-        // The same records in both runs, whatever disk the fixtures are on and whenever the run
-        // is: two movies that can change and one without metadata.
+        // The same records in both runs, whatever disk the build is on and whenever the run is:
+        // two movies that can change and one without metadata, in a folder as a user has one
+        // (the picture is the one the package shows).
         auto* controller = app.controller();
         QVERIFY(controller != nullptr);
-        controller->files()->store(fixture(QStringLiteral("creationdate_colon.mov")),
+        const QString folder = QStringLiteral("/home/you/Videos/Summer trip/");
+        controller->files()->store(folder + QStringLiteral("harbour.mov"),
                                    dalvane::testing::changeableRecord());
         controller->files()->store(
-            fixture(QStringLiteral("creationdate_negative.mov")),
+            folder + QStringLiteral("IMG_0412.MOV"),
             dalvane::testing::recordOf(QStringLiteral("2022-07-04T06:15:00"),
                                        QStringLiteral("-07:00"),
                                        QDateTime(QDate(2022, 7, 4), QTime(13, 15), Qt::UTC)));
-        controller->files()->store(fixture(QStringLiteral("no_metadata.mov")),
+        controller->files()->store(folder + QStringLiteral("screen_capture.mov"),
                                    dalvane::testing::recordWithoutRecordingDate());
         QTRY_VERIFY(app.showsRows(3));
         QTRY_COMPARE(app.item(QStringLiteral("changeableFilesText"))->property("text").toString(),
