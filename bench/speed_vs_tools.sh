@@ -14,7 +14,8 @@
 # bench_change_floor (bench/floor/change_floor.cpp), the physical reference for a change, each run
 # after every movie was given an old creation date again (untimed). Medians, the ratio from pairs
 # started alternately, dalvane-cli's system calls per movie and fsync/fdatasync per batch (strace -c
-# -f, less a run over an empty folder), and a check that every movie got its exact recording moment
+# -f, less a run over an empty folder; also with the calls strace -c cannot name), the requests each
+# makes of the ntfs-3g daemon per movie, and a check that every movie got its exact recording moment
 # and that undo puts back every old date to the tick.
 #
 # Usage: [CHANGE_ONLY=1] bench/speed_vs_tools.sh [BUILD] [SMALL] [LONG] [RUNS] [FIX]
@@ -123,17 +124,58 @@ print("paired, changes: dalvane-cli fix %.3f s, bench_change_floor %.3f s, ratio
       " pairs)" % (statistics.median(a for a, _ in runs), statistics.median(b for _, b in runs),
                    statistics.median(a / b for a, b in runs), pairs))
 PAIRS
-    traced() { # folder: total system calls and fsync + fdatasync of one fix
+    # strace -c leaves out the calls newer than it that it cannot name (cachestat, statmount); a
+    # full trace shows them as syscall_0x..., and they are counted from it.
+    traced() { # folder: total system calls, fsync + fdatasync, and calls strace cannot name
         sh -c "$reset"
         strace -f -c -o "$work/strace.txt" "$cli" fix "$1" >/dev/null 2>&1 || true
-        awk '$NF == "total" { t = $4 } $NF == "fsync" || $NF == "fdatasync" { f += $4 }
-             END { print t, f + 0 }' "$work/strace.txt"
+        sh -c "$reset"
+        strace -f -o "$work/calls.txt" "$cli" fix "$1" >/dev/null 2>&1 || true
+        awk -v unnamed="$(grep -c ' syscall_0x' "$work/calls.txt" || true)" \
+            '$NF == "total" { t = $4 } $NF == "fsync" || $NF == "fdatasync" { f += $4 }
+             END { print t, f + 0, unnamed }' "$work/strace.txt"
     }
-    read -r empty_calls empty_syncs <<<"$(traced "$work/ntfs/empty")"
-    read -r fix_calls fix_syncs <<<"$(traced "$folder")"
+    read -r empty_calls empty_syncs empty_unnamed <<<"$(traced "$work/ntfs/empty")"
+    read -r fix_calls fix_syncs fix_unnamed <<<"$(traced "$folder")"
     awk -v c="$fix_calls" -v b="$empty_calls" -v s="$fix_syncs" -v e="$empty_syncs" -v n="$fix" \
-        'BEGIN { printf "dalvane-cli fix: %.1f system calls per movie, %d fsync/fdatasync per batch\n",
-                 (c - b) / n, s - e }'
+        -v u="$fix_unnamed" -v v="$empty_unnamed" \
+        'BEGIN { printf "dalvane-cli fix: %.1f system calls per movie (%.1f with those strace -c " \
+                        "cannot name), %d fsync/fdatasync per batch\n",
+                 (c - b) / n, (c - b + u - v) / n, s - e }'
+    # What each movie costs the ntfs-3g daemon: the requests it reads from /dev/fuse while one
+    # command runs, by the opcode in each request's header.
+    local daemon
+    daemon=$(pgrep -f "^ntfs-3g $work/ntfs.img" | head -1)
+    requests() { # label command...
+        local label=$1
+        shift
+        sh -c "$reset"
+        strace -p "$daemon" -e trace=read -xx -s 8 -o "$work/daemon.txt" 2>/dev/null &
+        local tracer=$!
+        sleep 1
+        "$@" >/dev/null 2>&1 || true
+        sleep 0.5
+        kill "$tracer"
+        wait "$tracer" 2>/dev/null || true
+        python3 - "$label" "$fix" "$work/daemon.txt" <<'FUSE'
+import collections, re, sys
+label, movies, trace = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+names = {1: "LOOKUP", 3: "GETATTR", 14: "OPEN", 15: "READ", 17: "STATFS", 18: "RELEASE",
+         21: "SETXATTR", 22: "GETXATTR", 25: "FLUSH"}
+seen = collections.Counter()
+for line in open(trace):
+    found = re.search(r'read\(\d+, "((?:\\x[0-9a-f]{2}){8})', line)
+    if found:
+        header = bytes(int(x, 16) for x in re.findall(r"\\x([0-9a-f]{2})", found.group(1)))
+        code = int.from_bytes(header[4:8], "little")
+        seen[names.get(code, str(code))] += 1
+print("%s: %.1f FUSE requests per movie (%s)" % (label, sum(seen.values()) / movies, ", ".join(
+    "%s %.1f" % (name, count / movies) for name, count in seen.most_common()
+    if count / movies >= 0.05)))
+FUSE
+    }
+    requests "bench_change_floor" "$change_floor" "$folder" "$work/floor.jsonl"
+    requests "dalvane-cli fix" "$cli" fix "$folder"
     umount "$work/ntfs"
 }
 change_section

@@ -188,6 +188,9 @@ private:
 // Reads are sent ahead and taken in the movies' order, and everything a read has to say (its row,
 // a failure, a warning) is said when it is taken, so the output is that of one read after another.
 // The channel answers in call order, so taking them in order waits only for the platform thread.
+// They are sent together once half of those in flight are taken, and their answers come back
+// together: the two threads hand over half of them at a time rather than one read at a time,
+// while the other half keeps the platform thread busy.
 // On Ctrl-C no further read is sent or taken; those still in flight are awaited and dropped.
 QCoro::Task<qsizetype> Runner::readInOrder(QStringList movies, Unreadable unreadable,
                                            ReadRecord use) {
@@ -195,10 +198,13 @@ QCoro::Task<qsizetype> Runner::readInOrder(QStringList movies, Unreadable unread
     qsizetype sent = 0;
     qsizetype taken = 0;
     for (; taken < movies.size() && !interruptionRequested(); ++taken) {
-        for (; sent < movies.size() && sent - taken < readsInFlight; ++sent) {
-            inFlight.push_back(
-                {movies.at(sent),
-                 m_service.extractMetadata(movies.at(sent), m_recordingDateOptions, m_targets)});
+        if (sent - taken <= readsInFlight / 2) {
+            const auto together = m_service.callsTogether();
+            for (; sent < movies.size() && sent - taken < readsInFlight; ++sent) {
+                inFlight.push_back({movies.at(sent),
+                                    m_service.extractMetadata(movies.at(sent),
+                                                              m_recordingDateOptions, m_targets)});
+            }
         }
         showProgress(QStringLiteral("reading"), taken, movies.size());
         PendingRead next = std::move(inFlight.front());

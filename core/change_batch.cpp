@@ -57,10 +57,15 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
     outcome.record = std::move(record);
     // Only the file that was read may be written, not whatever has its name now. The read that
     // follows is sent with the change: the host answers in call order, so it reads the movie once
-    // the change is done, and the movie is not waited for twice. A failed change leaves it unused.
-    auto change = service.changeFileCreationDate(
-        planned.path, planned.newDate, planned.expectedIdentity, batchId, planned.targets);
-    auto reread = service.extractMetadata(planned.path, options, readTargets);
+    // the change is done, and both answers come back together. A failed change leaves it unused.
+    QCoro::Task<UnsetDates> change;
+    QCoro::Task<FileRecord> reread;
+    {
+        const auto together = service.callsTogether();
+        change = service.changeFileCreationDate(planned.path, planned.newDate,
+                                                planned.expectedIdentity, batchId, planned.targets);
+        reread = service.extractMetadata(planned.path, options, readTargets);
+    }
     std::exception_ptr thrown;
     UnsetDates unset;
     try {

@@ -248,6 +248,10 @@ QCoro::Task<UnsetDates> MetadataService::changeFileCreationDate(QString filePath
     co_return co_await call;
 }
 
+engine::BinaryMessenger::Batch MetadataService::callsTogether() const {
+    return engine::BinaryMessenger::Batch(m_channel.messenger());
+}
+
 QCoro::Task<> MetadataService::planChanges(ChangePlan plan) const {
     auto call = tell(m_channel, protocol::method::planChanges, plan.toValue());
     co_await call;

@@ -52,6 +52,11 @@ public:
                                                    QString batchId = {},
                                                    DateTargets targets = {}) const;
 
+    // The calls made on this thread while the returned batch lives reach the host together when it
+    // ends, and the answers they get as the host handles them come back together: a change and the
+    // read that follows it cost one round trip. Never kept across a co_await.
+    engine::BinaryMessenger::Batch callsTogether() const;
+
     // Tells the host a batch's changes before the first of them is sent, so that it journals them
     // together; `finishChanges` after the last. Never fail: a host that takes no plan makes each
     // change alone, as safely.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dalvane::engine {
 
@@ -35,8 +36,40 @@ public:
     // an empty one when no handler is installed or the handler does not implement the message.
     void send(const QString& channel, const QByteArray& message, ReplyCallback onReply);
 
+    // The messages this messenger is given on one thread while a Batch of it lives there go to the
+    // platform thread together when it ends, and the replies given to them while they are handled
+    // come back together once the last one is: a round trip of several messages then wakes each
+    // thread once. Each message is still handled on its own, in the order sent, and every reply
+    // still comes, in the order given; a reply given after its batch was handled (from another
+    // thread, say) comes back on its own, and no reply waits for anything but its own batch.
+    // Batches of one messenger nested on one thread are one batch. A Batch lives in one scope and
+    // never across a suspension: it ends before the thread returns to its event loop.
+    class Batch {
+    public:
+        explicit Batch(BinaryMessenger& messenger);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+
+    private:
+        struct Message {
+            QString channel;
+            QByteArray message;
+            ReplyCallback onReply;
+        };
+        friend class BinaryMessenger;
+
+        BinaryMessenger& m_messenger;
+        // The batch opened before this one on this thread, of any messenger.
+        Batch* m_outer;
+        // Whether an outer batch of the same messenger takes this one's messages.
+        bool m_joined;
+        std::vector<Message> m_messages;
+    };
+
 private:
     void deliver(const QString& channel, const QByteArray& message, const BinaryReply& reply);
+    void sendTogether(std::vector<Batch::Message> messages);
 
     // Messages and handler changes, run on the platform thread in the order they were made: a
     // handler and the messages sent after it are ordered by the same queue.

@@ -36,6 +36,7 @@ public:
     MethodChannel(QString name, BinaryMessenger& messenger);
 
     const QString& name() const { return m_name; }
+    BinaryMessenger& messenger() const { return *m_messenger; }
 
     // UI side: yields the reply value; throws ChannelError for an error answer,
     // MissingImplementationError for the not-implemented answer or a channel without a handler, and

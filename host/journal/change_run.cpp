@@ -88,7 +88,7 @@ void ChangeRun::finish(const QString& batchId) {
 void ChangeRun::journalRunFrom(qsizetype first) {
     QList<Record> records = m_settled + dropPinned();
     const qsizetype end = std::min(first + m_runLength, m_writes.size());
-    std::vector<PinnedChange> pinned;
+    std::deque<PinnedChange> pinned;
     for (qsizetype index = first; index < end; ++index) {
         const PlannedWrite& write = m_writes.at(index);
         auto opened = files::RegularFile::open(write.path, write.expected);

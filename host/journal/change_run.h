@@ -6,8 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <deque>
 #include <optional>
-#include <vector>
 
 namespace dalvane::host::journal {
 
@@ -71,8 +71,9 @@ private:
     QList<PlannedWrite> m_writes;
     // The first write of the plan not journaled yet.
     qsizetype m_next = 0;
-    // Held open in the plan's order; a file is let go once its change is taken.
-    std::vector<PinnedChange> m_pinned;
+    // Held open in the plan's order; a file is let go once its change is taken, which is almost
+    // always the first one held.
+    std::deque<PinnedChange> m_pinned;
     QList<Record> m_settled;
 };
 

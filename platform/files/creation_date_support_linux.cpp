@@ -109,6 +109,23 @@ bool answersForNtfsCreationTime(const RegularFile& file) {
     return answers;
 }
 
+// A mount where ntfs-3g answered is still ntfs-3g's while it lasts, so that only whether it is
+// read-only now needs asking, and the kernel tells that without a round trip to the daemon. Fills
+// in what statfs() would say of type and flags; false where the kernel cannot tell.
+bool knownNtfs3gMount(const RegularFile& file, struct statfs& fileSystem) {
+    const std::optional<quint64> mountId = file.mountId();
+    if (!mountId || !ntfs3gMounts().find(*mountId)) {
+        return false;
+    }
+    const std::optional<bool> readOnly = mountIsReadOnly(*mountId);
+    if (!readOnly) {
+        return false;
+    }
+    fileSystem.f_type = FUSE_SUPER_MAGIC;
+    fileSystem.f_flags = *readOnly ? ST_RDONLY : 0;
+    return true;
+}
+
 } // namespace
 
 CreationDateSupport creationDateSupport(const QString& path) {
@@ -136,7 +153,7 @@ CreationDateSupport creationDateSupport(const RegularFile& file) {
         }
     }
     struct statfs fileSystem {};
-    if (fstatfs(file.descriptor(), &fileSystem) != 0) {
+    if (!knownNtfs3gMount(file, fileSystem) && fstatfs(file.descriptor(), &fileSystem) != 0) {
         return unsupported(systemFailure(errno).description);
     }
     CreationDateSupport support =

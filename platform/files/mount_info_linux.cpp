@@ -4,9 +4,14 @@
 
 #include <QFile>
 #include <QList>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace dalvane::files {
 
@@ -16,6 +21,42 @@ namespace {
 #ifndef STATX_MNT_ID
 #define STATX_MNT_ID 0x00001000U
 #endif
+
+// statmount() (Linux 6.8), newer than these system headers: its number, the request and the part of
+// the answer read here, laid out as <linux/mount.h> lays them out.
+#ifndef SYS_statmount
+#define SYS_statmount 457
+#endif
+
+struct StatmountRequest {
+    std::uint32_t size;
+    std::uint32_t spare;
+    std::uint64_t mountId;
+    std::uint64_t param;
+};
+
+struct StatmountAnswer {
+    std::uint32_t size;
+    std::uint32_t spare1;
+    std::uint64_t mask;
+    std::uint32_t deviceMajor;
+    std::uint32_t deviceMinor;
+    std::uint64_t magic;
+    std::uint32_t superBlockFlags;
+    std::uint32_t fileSystemType;
+    std::uint64_t mountId;
+    std::uint64_t parentId;
+    std::uint32_t oldMountId;
+    std::uint32_t oldParentId;
+    std::uint64_t mountAttributes;
+};
+
+constexpr std::uint64_t statmountSuperBlockBasic = 0x1;
+constexpr std::uint64_t statmountMountBasic = 0x2;
+constexpr std::uint32_t superBlockReadOnly = 0x1;
+constexpr std::uint64_t mountAttributeReadOnly = 0x1;
+// The size of the answer's fixed part, which the kernel wants room for whatever is asked.
+constexpr std::size_t statmountAnswerSize = 512;
 
 // mountinfo writes a space, tab, line break or backslash in a field as a three-digit octal escape.
 QByteArray unescaped(const QByteArray& field) {
@@ -71,6 +112,23 @@ std::optional<Mount> mountOf(const RegularFile& file) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<bool> mountIsReadOnly(quint64 mountId) {
+    const StatmountRequest request{sizeof(StatmountRequest), 0, mountId,
+                                   statmountSuperBlockBasic | statmountMountBasic};
+    alignas(StatmountAnswer) std::array<char, statmountAnswerSize> buffer{};
+    if (::syscall(SYS_statmount, &request, buffer.data(), buffer.size(), 0) != 0) {
+        return std::nullopt;
+    }
+    StatmountAnswer answer{};
+    std::memcpy(&answer, buffer.data(), sizeof answer);
+    const std::uint64_t both = statmountSuperBlockBasic | statmountMountBasic;
+    if ((answer.mask & both) != both) {
+        return std::nullopt;
+    }
+    return (answer.superBlockFlags & superBlockReadOnly) != 0 ||
+           (answer.mountAttributes & mountAttributeReadOnly) != 0;
 }
 
 } // namespace dalvane::files

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QtGlobal>
 #include <optional>
 #include <sys/types.h>
 
@@ -22,5 +23,10 @@ struct Mount {
 // Found by the mount id statx() tells (Linux 5.8 and later), else by the file's device number;
 // nothing when /proc is not there.
 std::optional<Mount> mountOf(const RegularFile& file);
+
+// Whether the mount with this unique id (statx's STATX_MNT_ID_UNIQUE) is read-only now, itself or
+// its file system, as the kernel alone knows it (statmount(), Linux 6.8 and later): statfs() on a
+// FUSE file asks its daemon. Nothing where the kernel cannot tell.
+std::optional<bool> mountIsReadOnly(quint64 mountId);
 
 } // namespace dalvane::files

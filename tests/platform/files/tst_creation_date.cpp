@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,7 @@ private slots:
     void anotherUsersFile();
     void supportThroughTheDescriptorMatchesThePath();
     void supportIsAskedAgainAfterARemount();
+    void supportSeesTheMountTurnReadOnlyInPlace();
 
     void identityText();
     void writeRefusesAFileThatIsNoLongerTheOneRead_data();
@@ -413,6 +415,31 @@ void CreationDateTest::supportIsAskedAgainAfterARemount() {
     const auto readOnly = supportOfOpened(path);
     QVERIFY(!readOnly.supported);
     QVERIFY2(readOnly.reason.contains(QStringLiteral("read-only")), qPrintable(readOnly.reason));
+}
+
+// The same mount made read-only and writable again while it lasts (its id stays): each answer
+// follows it, though the mount is known to be ntfs-3g's after the first.
+void CreationDateTest::supportSeesTheMountTurnReadOnlyInPlace() {
+    NtfsVolume volume;
+    if (!volume.isMounted()) {
+        QSKIP(qPrintable(volume.skipReason()));
+    }
+    const QString path = makeFile(volume.mountPoint());
+    QVERIFY(!path.isEmpty());
+    QVERIFY(supportOfOpened(path).supported);
+    const auto remount = [&volume](const QString& mode) {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,bind,") + mode,
+                                  volume.mountPoint()}) == 0;
+    };
+    if (!remount(QStringLiteral("ro"))) {
+        QSKIP("mount cannot make the volume read-only in place here");
+    }
+    const auto readOnly = supportOfOpened(path);
+    QVERIFY(remount(QStringLiteral("rw")));
+    QVERIFY(!readOnly.supported);
+    QVERIFY2(readOnly.reason.contains(QStringLiteral("read-only")), qPrintable(readOnly.reason));
+    QVERIFY(supportOfOpened(path).supported);
 }
 
 void CreationDateTest::identityText() {
