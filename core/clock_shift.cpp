@@ -3,7 +3,6 @@
 #include "core/date_time.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace dalvane::core {
 
@@ -97,24 +96,6 @@ std::optional<AnchorTime> AnchorTime::fromText(QStringView text) {
 
 QDateTime AnchorTime::moment(int recordingOffsetSeconds) const {
     return localDateTime.addSecs(-offsetSeconds.value_or(recordingOffsetSeconds));
-}
-
-std::optional<int> zoneOffsetSeconds(QStringView zone) {
-    if (zone == u"Z") {
-        return 0;
-    }
-    static const QRegularExpression form(QStringLiteral(R"(^([+-])(\d\d):?(\d\d)$)"));
-    const QRegularExpressionMatch match = form.match(zone);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const int hours = match.capturedView(2).toInt();
-    const int minutes = match.capturedView(3).toInt();
-    if (hours > 23 || minutes > 59) {
-        return std::nullopt;
-    }
-    const int length = hours * 3600 + minutes * 60;
-    return match.capturedView(1) == u"-" ? -length : length;
 }
 
 } // namespace dalvane::core

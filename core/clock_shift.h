@@ -46,8 +46,4 @@ struct AnchorTime {
     QDateTime moment(int recordingOffsetSeconds) const;
 };
 
-// The offset east of UTC of a recording's zone as written ("Z", "+02:00", "-0530"); nothing for
-// anything else.
-std::optional<int> zoneOffsetSeconds(QStringView zone);
-
 } // namespace dalvane::core

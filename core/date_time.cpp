@@ -202,4 +202,22 @@ std::optional<RecordingStamp> findRecordingStamp(const QString& value) {
     return RecordingStamp{match.captured(1), match.captured(2)};
 }
 
+std::optional<int> zoneOffsetSeconds(QStringView zone) {
+    if (zone == u"Z") {
+        return 0;
+    }
+    static const QRegularExpression form(QStringLiteral(R"(^([+-])(\d\d):?(\d\d)$)"));
+    const QRegularExpressionMatch match = form.match(zone);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const int hours = match.capturedView(2).toInt();
+    const int minutes = match.capturedView(3).toInt();
+    if (!isOffsetInRange(hours, minutes)) {
+        return std::nullopt;
+    }
+    const int length = (hours * 60 + minutes) * 60;
+    return match.capturedView(1) == u"-" ? -length : length;
+}
+
 } // namespace dalvane::core

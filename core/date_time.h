@@ -45,4 +45,8 @@ struct RecordingStamp {
 // The first stamp in the value, or nothing when it holds none.
 std::optional<RecordingStamp> findRecordingStamp(const QString& value);
 
+// The offset east of UTC of a recording's zone as a stamp writes it ("Z", "+02:00", "-0530");
+// nothing for anything else, an offset beyond 23:59 included.
+std::optional<int> zoneOffsetSeconds(QStringView zone);
+
 } // namespace dalvane::core

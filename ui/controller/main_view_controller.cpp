@@ -1,6 +1,7 @@
 #include "ui/controller/main_view_controller.h"
 
 #include "core/change_batch.h"
+#include "core/date_time.h"
 #include "core/file_record.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
