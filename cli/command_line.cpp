@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace dalvane::cli {
@@ -215,8 +216,18 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
                                   .arg(value)};
         }
     }
+    // The anchor's name is taken as bytes, like a movie's: one that is not valid UTF-8 would be
+    // read back as another name, and could name another movie.
+    const QString anchorValue = parser.value(QStringLiteral("anchor"));
     if (parser.isSet(QStringLiteral("anchor")) &&
-        !readAnchor(parser.value(QStringLiteral("anchor")), options)) {
+        std::ranges::any_of(notUtf8, [&anchorValue](const QString& argument) {
+            return argument.endsWith(anchorValue);
+        })) {
+        return UsageError{QStringLiteral("the anchor movie's name is not valid UTF-8, so it cannot "
+                                         "be told apart from other names: rename the movie, or "
+                                         "give the shift with --shift")};
+    }
+    if (parser.isSet(QStringLiteral("anchor")) && !readAnchor(anchorValue, options)) {
         return UsageError{QStringLiteral("'%1' is not an anchor: give FILE=YYYY-MM-DDTHH:MM:SS, "
                                          "the movie's true local time, optionally followed by its "
                                          "offset such as +02:00")
@@ -296,7 +307,8 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                it is compared, shown or written. The table gets a SHIFTED column after RECORDED,
                the moment each movie gets (fix --dry-run: would get); in --json
                "recordingDateStr" and "timezone" are that moment, "recordedStr" the recording as
-               read and "shift" the offset. The journal keeps the shift with the batch
+               read and "shift" the offset. The journal keeps the shift with the batch. A zero
+               shift (+00:00) moves nothing: the run is that without a shift
   --anchor=FILE=TIME
                the movie FILE was truly recorded at TIME, YYYY-MM-DDTHH:MM:SS in the zone of its
                recording date, or followed by an offset (+02:00) when it was another: TIME less
@@ -325,10 +337,11 @@ Exit status:
   0    everything asked was done: every movie was read and, for fix, every movie whose creation
        date differs was changed (with --dry-run: can be changed)
   1    some movie could not be read, or its creation date was not changed or, with --dry-run,
-       cannot be (its disk cannot store one: "cannot store"), or a folder held no movie;
+       cannot be (its disk cannot store one: "cannot store"), or it was left as it is because
+       dates in it disagree ("conflict"), or a folder held no movie;
        fix and fix --dry-run exit alike on the same movies
-  2    bad usage, such as a --shift or --anchor that is no shift, or an anchor movie without a
-       recording date; nothing is written
+  2    bad usage, such as a malformed --shift or --anchor, an anchor movie whose name is not
+       valid UTF-8 or that has no recording date; nothing is written
   130  stopped by Ctrl-C, which stops between movies (a change being written is finished first)
        and says how many were done; `dalvane-cli undo` puts back what a stopped fix changed
 )");

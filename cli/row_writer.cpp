@@ -166,16 +166,16 @@ public:
         line.add(FileRecord::recordingSourceKey, row.record.recordingSource);
         line.add(FileRecord::isCreatedSameKey, row.record.isCreatedSame);
         line.add(FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate);
-        line.add(FileRecord::canStoreCreationDateKey, row.record.canStoreCreationDate);
-        line.add(FileRecord::cannotStoreReasonKey, row.record.cannotStoreReason);
+        line.add(FileRecord::canStoreCreationDateKey, row.record.creationDateStorable());
+        line.add(FileRecord::cannotStoreReasonKey, row.record.creationDateUnstorableReason());
         if (row.record.modifiedStr) {
             line.add(FileRecord::modifiedStrKey, row.record.modifiedStr);
             line.add(FileRecord::isModifiedSameKey, row.record.isModifiedSame);
             line.add(FileRecord::canChangeModificationTimeKey,
                      row.record.canChangeModificationTime);
-            line.add(FileRecord::canSetModificationTimeKey, row.record.canSetModificationTime);
+            line.add(FileRecord::canSetModificationTimeKey, row.record.modificationTimeSettable());
             line.add(FileRecord::cannotSetModificationTimeReasonKey,
-                     row.record.cannotSetModificationTimeReason);
+                     row.record.modificationTimeUnsettableReason());
         }
         if (m_withEvidence) {
             line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));

@@ -143,6 +143,7 @@ public:
     void passedOver(const QString& path, const core::FileRecord& record,
                     core::MovieStatus status) override {
         m_unstorable += status == core::MovieStatus::CannotStore ? 1 : 0;
+        m_conflicts += status == core::MovieStatus::Conflict ? 1 : 0;
         m_writer.writeRow(MovieRow::of(path, record));
     }
 
@@ -174,6 +175,8 @@ public:
     // Movies whose change was refused or did not hold, and those whose volume cannot store a date.
     qsizetype refused() const { return m_refused; }
     qsizetype unstorable() const { return m_unstorable; }
+    // Movies left as they are because dates in them disagree: the user has to choose.
+    qsizetype conflicts() const { return m_conflicts; }
     // Movies whose change was tried, whatever it came to.
     qsizetype changeCount() const { return m_changeCount; }
 
@@ -182,6 +185,7 @@ private:
     RowWriter& m_writer;
     qsizetype m_refused = 0;
     qsizetype m_unstorable = 0;
+    qsizetype m_conflicts = 0;
     qsizetype m_changeCount = 0;
 };
 
@@ -322,6 +326,18 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
                                  .arg(batch.planned + rows.unstorable())
                                  .arg(dryRun ? QStringLiteral("cannot be changed")
                                              : QStringLiteral("could not be changed")));
+    }
+    // A conflict is a movie whose dates may well be wrong and were left so: a script has to know.
+    if (rows.conflicts() > 0) {
+        m_failed = true;
+        m_console.writeError(
+            QStringLiteral("%1: %2 %3 left as %4: dates in %5 disagree")
+                .arg(programName)
+                .arg(rows.conflicts())
+                .arg(rows.conflicts() == 1 ? QStringLiteral("movie was")
+                                           : QStringLiteral("movies were"))
+                .arg(rows.conflicts() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))
+                .arg(rows.conflicts() == 1 ? QStringLiteral("it") : QStringLiteral("each")));
     }
 }
 

@@ -69,13 +69,58 @@ QString FileRecord::evidenceText() const {
     return lines.join(u'\n');
 }
 
+std::optional<bool> FileRecord::creationDateStorable() const {
+    if (canStoreCreationDate == false || dateRefusal == DateRefusal::None) {
+        return canStoreCreationDate;
+    }
+    return false;
+}
+
+std::optional<QString> FileRecord::creationDateUnstorableReason() const {
+    if (canStoreCreationDate == false) {
+        return cannotStoreReason;
+    }
+    switch (dateRefusal) {
+    case DateRefusal::None:
+        return cannotStoreReason;
+    case DateRefusal::BeforeFileTimes:
+        return QStringLiteral("No file system can store a creation date before 1601.");
+    case DateRefusal::InTheFuture:
+        return QStringLiteral("The recording date is more than a day in the future.");
+    }
+    return cannotStoreReason;
+}
+
+std::optional<bool> FileRecord::modificationTimeSettable() const {
+    if (!modifiedStr || canSetModificationTime == false || dateRefusal == DateRefusal::None) {
+        return canSetModificationTime;
+    }
+    return false;
+}
+
+std::optional<QString> FileRecord::modificationTimeUnsettableReason() const {
+    if (!modifiedStr || canSetModificationTime == false) {
+        return cannotSetModificationTimeReason;
+    }
+    switch (dateRefusal) {
+    case DateRefusal::None:
+        return cannotSetModificationTimeReason;
+    case DateRefusal::BeforeFileTimes:
+        return QStringLiteral("A modification time before 1601 is never set.");
+    case DateRefusal::InTheFuture:
+        return QStringLiteral("The recording date is more than a day in the future.");
+    }
+    return cannotSetModificationTimeReason;
+}
+
 QString FileRecord::cannotChangeReason() const {
-    QString reason = cannotStoreReason.value_or(QString());
-    if (modifiedStr && !isModifiedSame && cannotSetModificationTimeReason &&
-        cannotSetModificationTimeReason != cannotStoreReason) {
+    const std::optional<QString> creationDate = creationDateUnstorableReason();
+    const std::optional<QString> modificationTime = modificationTimeUnsettableReason();
+    QString reason = creationDate.value_or(QString());
+    if (modifiedStr && !isModifiedSame && modificationTime && modificationTime != creationDate) {
         reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) +
                   QStringLiteral("The modification time cannot be changed either. ") +
-                  *cannotSetModificationTimeReason;
+                  *modificationTime;
     }
     return reason;
 }
@@ -94,11 +139,11 @@ QVariantMap FileRecord::toVariantMap() const {
     if (timezone) {
         map.insert(timezoneKey, *timezone);
     }
-    if (canStoreCreationDate) {
-        map.insert(canStoreCreationDateKey, *canStoreCreationDate);
+    if (const std::optional<bool> storable = creationDateStorable()) {
+        map.insert(canStoreCreationDateKey, *storable);
     }
-    if (cannotStoreReason) {
-        map.insert(cannotStoreReasonKey, *cannotStoreReason);
+    if (const std::optional<QString> reason = creationDateUnstorableReason()) {
+        map.insert(cannotStoreReasonKey, *reason);
     }
     if (fileIdentity) {
         map.insert(fileIdentityKey, *fileIdentity);
@@ -123,11 +168,11 @@ QVariantMap FileRecord::toVariantMap() const {
         map.insert(isModifiedSameKey, isModifiedSame);
         map.insert(canChangeModificationTimeKey, canChangeModificationTime);
     }
-    if (canSetModificationTime) {
-        map.insert(canSetModificationTimeKey, *canSetModificationTime);
+    if (const std::optional<bool> settable = modificationTimeSettable()) {
+        map.insert(canSetModificationTimeKey, *settable);
     }
-    if (cannotSetModificationTimeReason) {
-        map.insert(cannotSetModificationTimeReasonKey, *cannotSetModificationTimeReason);
+    if (const std::optional<QString> reason = modificationTimeUnsettableReason()) {
+        map.insert(cannotSetModificationTimeReasonKey, *reason);
     }
     if (!evidence.isEmpty()) {
         QVariantList found;

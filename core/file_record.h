@@ -82,7 +82,8 @@ struct FileRecord {
     std::optional<QString> recordingDateStr;
     std::optional<QString> timezone;
     // Whether the file's volume can store a creation date, and if not, why in a user's words;
-    // absent when the host did not say, which counts as able.
+    // absent when the host did not say, which counts as able. The disk's own answer, whatever the
+    // recording date: see creationDateStorable() for what a change can do.
     std::optional<bool> canStoreCreationDate;
     std::optional<QString> cannotStoreReason;
     // The identity of the file read, given back with a change so that no other file is written;
@@ -132,6 +133,21 @@ struct FileRecord {
     bool canChangeModificationTime = false;
     std::optional<bool> canSetModificationTime = std::nullopt;
     std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
+
+    // Why the recording date itself can be no file date, whatever the disk: no file system keeps
+    // one before 1601, and none more than a day ahead is ever set. Judged with the recording date
+    // (compareWithRecording), kept apart from the disk's answers, so that a date moved by a plan is
+    // judged anew without touching them.
+    enum class DateRefusal { None, BeforeFileTimes, InTheFuture };
+    DateRefusal dateRefusal = DateRefusal::None;
+
+    // What a change can do with each date, and why not: the disk's answer where it refuses, else
+    // the recording date's refusal; absent when the host did not say and nothing refuses it (which
+    // counts as able).
+    std::optional<bool> creationDateStorable() const;
+    std::optional<QString> creationDateUnstorableReason() const;
+    std::optional<bool> modificationTimeSettable() const;
+    std::optional<QString> modificationTimeUnsettableReason() const;
 
     // The date text a change sends: the recording's local date and time immediately followed by its
     // offset (nothing when absent). Empty without a recording date.

@@ -44,7 +44,7 @@ QString modificationTimeStays(const FileRecord& record) {
         return {};
     }
     return QStringLiteral(" The modification time cannot be changed. %1")
-        .arg(record.cannotSetModificationTimeReason.value_or(QString()));
+        .arg(record.modificationTimeUnsettableReason().value_or(QString()));
 }
 
 QString wouldChange(const FileRecord& record) {

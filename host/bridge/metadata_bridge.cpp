@@ -221,14 +221,15 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
         }
         if (call.method == protocol::method::planChanges) {
             planChanges(*plan);
-        } else {
-            m_run.finish(plan->batchId);
+        } else if (plan->batchId == m_batchId) {
+            endBatch();
         }
         result.success(engine::Value());
         return;
     }
-    // The journal is read whole below: what a plan kept is written first.
-    m_run.finish();
+    // The journal is read whole below: what a plan kept is written first. The calls come one at a
+    // time, so no batch of this bridge is under way while it is read.
+    endBatch();
     if (call.method == protocol::method::listBatches) {
         listBatches(result);
         return;
@@ -285,7 +286,10 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
         return;
     }
     const QString batchId = request.batchId.value_or(core::newBatchId());
-    compactAsBatchBegins(batchId);
+    if (const std::optional<QString> failure = beginBatch(batchId)) {
+        result.error(protocol::error::failedCode, protocol::error::changeFailed, *failure);
+        return;
+    }
     if (request.setsModificationTime || !request.setsCreationDate) {
         changeDates(request, newDate, batchId, expected, result);
         return;
@@ -321,9 +325,12 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
 }
 
 void MetadataBridge::planChanges(const core::ChangePlan& plan) {
-    // The plan before is journaled whole before the journal may be compacted.
+    // The plan before is journaled whole before the journal may be compacted. A batch whose lock
+    // cannot be taken is not planned: each of its changes, sent alone, is refused with the reason.
+    if (beginBatch(plan.batchId)) {
+        return;
+    }
     m_run.finish();
-    compactAsBatchBegins(plan.batchId);
     QList<journal::PlannedWrite> writes;
     for (const core::ChangeRequest& change : plan.changes) {
         const std::optional<QDateTime> instant =
@@ -391,13 +398,35 @@ void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDate
     result.success(reply.toValue());
 }
 
-void MetadataBridge::compactAsBatchBegins(const QString& batchId) {
-    if (batchId != m_lastBatchId) {
-        m_lastBatchId = batchId;
+std::optional<QString> MetadataBridge::beginBatch(const QString& batchId) {
+    if (batchId == m_batchId && m_batchLock) {
+        return std::nullopt;
+    }
+    endBatch();
+    auto locked = m_journal.lockBatch(batchId);
+    if (std::holds_alternative<journal::BatchInProgress>(locked)) {
+        return QStringLiteral("Another run is changing or undoing the batch %1 now, so nothing was "
+                              "changed.")
+            .arg(batchId);
+    }
+    if (const auto* failure = std::get_if<QString>(&locked)) {
+        return QStringLiteral("The journal that keeps every date replaced could not be locked, so "
+                              "nothing was changed: %1")
+            .arg(*failure);
+    }
+    m_batchLock = std::move(std::get<journal::JournalLock>(locked));
+    if (batchId != m_batchId) {
+        m_batchId = batchId;
         // A journal too large to compact still takes records; one that cannot take them stops the
         // change that follows, with the reason.
         m_journal.compact();
     }
+    return std::nullopt;
+}
+
+void MetadataBridge::endBatch() {
+    m_run.finish();
+    m_batchLock.reset();
 }
 
 void MetadataBridge::listBatches(const engine::MethodResult& result) const {

@@ -68,12 +68,18 @@ private:
     void listBatches(const engine::MethodResult& result) const;
     // An empty `batchId` undoes the newest batch that changed something and is not undone.
     void undoBatch(const QString& batchId, const engine::MethodResult& result) const;
-    // Whether the journal has grown too large is looked at as each batch begins, never within one.
-    void compactAsBatchBegins(const QString& batchId);
+    // Takes the batch's lock in the journal before the batch's first record, unless it is held
+    // already; the reason when another run holds it or the journal cannot be locked. Whether the
+    // journal has grown too large is looked at as each batch begins, never within one.
+    std::optional<QString> beginBatch(const QString& batchId);
+    // Journals what the plan kept and lets the batch's lock go: its run writes nothing more.
+    void endBatch();
 
     const journal::JournalFile m_journal;
-    // The batch of the last change; touched only on the platform thread, like the two below.
-    QString m_lastBatchId;
+    // The batch of the last change, and its lock while the batch is under way; touched only on
+    // the platform thread, like the two below.
+    QString m_batchId;
+    std::optional<journal::JournalLock> m_batchLock;
     journal::ChangeRun m_run{m_journal};
     std::optional<ChangedFile> m_changed;
     // Declared before the readers, gone after them: the readers are waited for before the line

@@ -70,10 +70,7 @@ void ChangeRun::settle(Outcome outcome) {
     m_settled.append(std::move(outcome));
 }
 
-void ChangeRun::finish(const QString& batchId) {
-    if (!batchId.isEmpty() && batchId != m_batchId) {
-        return;
-    }
+void ChangeRun::finish() {
     m_settled += dropPinned();
     // Kept when they cannot be written: the next flush tries again, and until then the intents
     // alone say what undo needs.

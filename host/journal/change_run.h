@@ -56,8 +56,8 @@ public:
     void settle(Outcome outcome);
 
     // Flushes the outcomes kept, journals each change of the plan that was never begun as such,
-    // and forgets the plan. Only the plan of `batchId`, when one is given.
-    void finish(const QString& batchId = {});
+    // and forgets the plan.
+    void finish();
 
 private:
     // Journals the run that starts at the plan's `first` write, with the outcomes kept so far.

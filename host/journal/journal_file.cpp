@@ -1,5 +1,6 @@
 #include "host/journal/journal_file.h"
 
+#include "core/batch.h"
 #include "platform/files/native_path.h"
 
 #include <QDir>
@@ -170,13 +171,19 @@ QString failureText(const QString& path, const QString& what, const QString& rea
     return reason.startsWith(path) ? reason : QStringLiteral("%1 %2: %3").arg(path, what, reason);
 }
 
-std::variant<int, QString> lockIn(int folder, const QString& lockPath) {
+// Someone else holds the lock that lockIn() was asked not to wait for.
+struct Held {};
+
+std::variant<int, Held, QString> lockIn(int folder, const QString& lockPath, bool wait) {
     auto opened = openInFolder(folder, lockPath, O_RDWR | O_CREAT);
     if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
         return failureText(lockPath, QStringLiteral("cannot be locked"), failure->reason);
     }
     Descriptor& lock = std::get<Descriptor>(opened);
-    while (flock(lock.get(), LOCK_EX) != 0) {
+    while (flock(lock.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return Held{};
+        }
         if (errno != EINTR) {
             return failureText(lockPath, QStringLiteral("cannot be locked"), reasonOf(errno));
         }
@@ -242,19 +249,27 @@ bool readLines(int fd, qsizetype maxLine,
 
 } // namespace
 
-JournalLock::JournalLock(int descriptor)
-    : m_descriptor(descriptor) {}
+JournalLock::JournalLock(int descriptor, QByteArray removedPath)
+    : m_descriptor(descriptor)
+    , m_removedPath(std::move(removedPath)) {}
 
 JournalLock::JournalLock(JournalLock&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+    : m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_removedPath(std::exchange(other.m_removedPath, {})) {}
 
 JournalLock& JournalLock::operator=(JournalLock&& other) noexcept {
     std::swap(m_descriptor, other.m_descriptor);
+    std::swap(m_removedPath, other.m_removedPath);
     return *this;
 }
 
 JournalLock::~JournalLock() {
     if (m_descriptor >= 0) {
+        // Removed while still held: whoever opened it meanwhile locks a file nobody can find any
+        // more, which only ever says that the batch is done.
+        if (!m_removedPath.isEmpty()) {
+            unlink(m_removedPath.constData());
+        }
         close(m_descriptor);
     }
 }
@@ -298,7 +313,7 @@ std::optional<QString> JournalFile::append(const QList<Record>& records) const {
         return *failure;
     }
     const Descriptor& folder = std::get<Descriptor>(openedFolder);
-    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
+    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"), true);
     if (const auto* failure = std::get_if<QString>(&locked)) {
         return *failure;
     }
@@ -410,7 +425,7 @@ std::optional<QString> JournalFile::compact() const {
             return std::nullopt;
         }
     }
-    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"));
+    const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"), true);
     if (const auto* failure = std::get_if<QString>(&locked)) {
         return *failure;
     }
@@ -493,12 +508,37 @@ std::variant<JournalLock, QString> JournalFile::lockForUndo() const {
     if (const auto* failure = std::get_if<QString>(&openedFolder)) {
         return *failure;
     }
-    const auto locked =
-        lockIn(std::get<Descriptor>(openedFolder).get(), m_path + QStringLiteral(".undo.lock"));
+    const auto locked = lockIn(std::get<Descriptor>(openedFolder).get(),
+                               m_path + QStringLiteral(".undo.lock"), true);
     if (const auto* failure = std::get_if<QString>(&locked)) {
         return *failure;
     }
     return JournalLock(std::get<int>(locked));
+}
+
+std::variant<JournalLock, BatchInProgress, QString>
+JournalFile::lockBatch(const QString& batchId) const {
+    // Batch ids travel through the channel; one that could name another file is refused here too.
+    if (!core::isBatchId(batchId)) {
+        return QStringLiteral("%1 is not a batch's name").arg(batchId);
+    }
+    const QString folderPath = QFileInfo(m_path).absolutePath();
+    if (auto failure = makeFolders(folderPath)) {
+        return *failure;
+    }
+    const auto openedFolder = openFolder(folderPath);
+    if (const auto* failure = std::get_if<QString>(&openedFolder)) {
+        return *failure;
+    }
+    const QString lockPath = QStringLiteral("%1.batch-%2.lock").arg(m_path, batchId);
+    const auto locked = lockIn(std::get<Descriptor>(openedFolder).get(), lockPath, false);
+    if (std::holds_alternative<Held>(locked)) {
+        return BatchInProgress{};
+    }
+    if (const auto* failure = std::get_if<QString>(&locked)) {
+        return *failure;
+    }
+    return JournalLock(std::get<int>(locked), QFile::encodeName(lockPath));
 }
 
 } // namespace dalvane::host::journal

@@ -17,7 +17,8 @@ struct JournalContents {
     QStringList warnings;
 };
 
-// A lock file beside the journal, held with flock() while the object lives.
+// A lock file beside the journal, held with flock() while the object lives; a batch's lock file is
+// removed as it is let go.
 class JournalLock {
 public:
     JournalLock(JournalLock&& other) noexcept;
@@ -28,10 +29,14 @@ public:
 
 private:
     friend class JournalFile;
-    explicit JournalLock(int descriptor);
+    explicit JournalLock(int descriptor, QByteArray removedPath = {});
 
     int m_descriptor = -1;
+    QByteArray m_removedPath;
 };
+
+// Another run holds the batch's lock: its changes are still being made.
+struct BatchInProgress {};
 
 // The journal of creation dates replaced: one JSON object per line, appended and flushed to disk
 // before the change it records goes ahead. Processes that share it (the window and dalvane-cli)
@@ -76,6 +81,12 @@ public:
     // Held by one undo from its reading of the journal to its last record, so that two undos of
     // one batch take turns and the second sees what the first did.
     std::variant<JournalLock, QString> lockForUndo() const;
+
+    // Held by the run that changes the batch `batchId` from before its first record to its last
+    // write, and by an undo of it while it puts the batch back: neither waits for the other, so an
+    // undo never takes a batch whose changes are still being made, and nothing of a batch is
+    // written once an undo has taken it.
+    std::variant<JournalLock, BatchInProgress, QString> lockBatch(const QString& batchId) const;
 
     // Called with each record once it is on disk, before append() returns: the moment between a
     // change being journaled and being made.

@@ -15,11 +15,15 @@ QString newRecordId() {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-// Writes the intent's date and says what came of it. A write that succeeded was read back as the
-// date written, so only a failed one asks the file again.
+// Writes the intent's date and says what came of it. A file that is no longer as it was planned
+// (another program wrote or touched it since) is left as it is. A write that succeeded was read
+// back as the date written, so only a failed one asks the file again.
 std::optional<files::FileError> writeWithOutcome(const files::RegularFile& file,
                                                  const Intent& intent, Outcome& outcome) {
-    std::optional<files::FileError> failure = files::writeCreationTime(file, intent.after);
+    std::optional<files::FileError> failure = file.changedSinceOpened();
+    if (!failure) {
+        failure = files::writeCreationTime(file, intent.after);
+    }
     outcome = Outcome{intent.id,
                       intent.batchId,
                       QDateTime::currentDateTimeUtc(),
@@ -120,19 +124,30 @@ DateFailures changeDates(const JournalFile& journal, const files::RegularFile& f
         failures.creationDate = dates.creationDate ? failures.modificationTime : std::nullopt;
         return failures;
     }
-    // The creation date first: the modification time written last is the one the file keeps,
-    // whatever a driver does to it while setting the other.
-    if (dates.creationDate) {
-        failures.creationDate = files::writeCreationTime(file, *dates.creationDate);
+    // The modification time first, the creation date second: ntfs-3g keeps both only in this order
+    // (the other way round, the modification time it was given is lost as the file is closed). Both
+    // are read back once both are written.
+    if (std::optional<files::FileError> changed = file.changedSinceOpened()) {
+        failures.modificationTime = changed;
+        failures.creationDate = dates.creationDate ? changed : std::nullopt;
+    } else {
+        failures.modificationTime = files::writeModificationTime(file, *dates.modificationTime);
+        if (dates.creationDate) {
+            failures.creationDate = files::writeCreationTime(file, *dates.creationDate);
+        }
     }
-    failures.modificationTime = files::writeModificationTime(file, *dates.modificationTime);
+    // Read again after the creation date was written: setting one must not have undone the other.
+    const std::optional<time::CreationTime> modifiedReadBack = files::readModificationTime(file);
+    if (!failures.modificationTime && modifiedReadBack != dates.modificationTime) {
+        failures.modificationTime = files::modificationTimeNotKeptFailure();
+    }
     Outcome outcome{intent.id,
                     of.batchId,
                     QDateTime::currentDateTimeUtc(),
                     (dates.creationDate && !failures.creationDate) || !failures.modificationTime,
                     files::readCreationTime(file),
                     failures.creationDate ? failures.creationDate->description : QString()};
-    outcome.modifiedReadBack = files::readModificationTime(file);
+    outcome.modifiedReadBack = modifiedReadBack;
     outcome.modifiedFailure =
         failures.modificationTime ? failures.modificationTime->description : QString();
     // As for the creation date alone: a lost outcome leaves an intent that undo still checks.

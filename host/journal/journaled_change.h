@@ -39,7 +39,8 @@ struct DateFailures {
 // journal: the identity of the very file written, the date it had and the one to be written are
 // on disk before the file is touched, and the outcome after the write and its read-back. All of it
 // goes through the file's one descriptor, so whatever the path names meanwhile is never touched.
-// A journal that cannot be written stops the change before anything is written.
+// A journal that cannot be written stops the change before anything is written, and so does a file
+// that another program wrote or touched since it was opened.
 std::optional<files::FileError>
 changeCreationDate(const JournalFile& journal, const files::RegularFile& file, const QString& path,
                    const time::CreationTime& newTime, const ChangeOf& of);
@@ -60,9 +61,10 @@ changeCreationDate(const JournalFile& journal, const QString& path,
 std::optional<files::FileError> changePinned(const JournalFile& journal, const PinnedChange& change,
                                              Outcome& outcome);
 // The same for both dates, each reported on its own: one that fails leaves the other standing. The
-// modification time is written after the creation date, through the same descriptor, with the
+// modification time is written before the creation date, through the same descriptor, with the
 // access time left as it is, and only where the user may set it: otherwise it fails with the
-// reason before anything is journaled. The time it had is journaled to the nanosecond.
+// reason before anything is journaled. The time it had is journaled to the nanosecond. Like every
+// write here, none is made to a file that is no longer as it was opened.
 DateFailures changeDates(const JournalFile& journal, const files::RegularFile& file,
                          const QString& path, const NewDates& dates, const ChangeOf& of);
 

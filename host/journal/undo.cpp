@@ -8,6 +8,7 @@
 #include "platform/files/volume_name.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,6 +100,19 @@ QString goneReason(const Intent& intent) {
                           "folder or deleted.");
 }
 
+// The batch an undo of `batchId` takes: that one, or without a name the newest ordinary batch
+// with a change still to undo.
+std::optional<QString> chooseBatch(const QList<Batch>& batches, const QString& batchId) {
+    for (auto batch = batches.crbegin(); batch != batches.crend(); ++batch) {
+        const bool named = batchId.isEmpty() ? batch->undoOf.isEmpty() && batch->needsUndo()
+                                             : batch->id == batchId;
+        if (named) {
+            return batch->id;
+        }
+    }
+    return std::nullopt;
+}
+
 // The file is opened once: what is checked, journaled, written and read back is that one file,
 // whatever its name leads to meanwhile.
 UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
@@ -172,20 +186,36 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
     if (const std::optional<QString> failure = journal.read(contents)) {
         return UndoFailure{*failure};
     }
-    const QList<Batch> batches = batchesOf(contents.records);
-    const Batch* chosen = nullptr;
-    for (auto batch = batches.crbegin(); batch != batches.crend() && chosen == nullptr; ++batch) {
-        const bool named = batchId.isEmpty() ? batch->undoOf.isEmpty() && batch->needsUndo()
-                                             : batch->id == batchId;
-        if (named) {
-            chosen = &*batch;
-        }
-    }
-    if (chosen == nullptr) {
+    const std::optional<QString> chosenId = chooseBatch(batchesOf(contents.records), batchId);
+    if (!chosenId) {
         return UndoFailure{
             batchId.isEmpty()
                 ? QStringLiteral("The journal %1 holds no batch to undo.").arg(journal.path())
                 : QStringLiteral("The journal %1 holds no batch %2.").arg(journal.path(), batchId)};
+    }
+    // A batch whose run is still making its changes is not taken: what undo would find put back
+    // is only what the run has not written yet. Held to the end, so that nothing of the batch is
+    // written while it is undone; the journal is read again once it is held, with all the run
+    // wrote.
+    auto batchLock = journal.lockBatch(*chosenId);
+    if (std::holds_alternative<BatchInProgress>(batchLock)) {
+        return UndoFailure{QStringLiteral("The batch %1 is still being changed by another run; "
+                                          "undo it once that run is done.")
+                               .arg(*chosenId)};
+    }
+    if (const auto* failure = std::get_if<QString>(&batchLock)) {
+        return UndoFailure{*failure};
+    }
+    contents = {};
+    if (const std::optional<QString> failure = journal.read(contents)) {
+        return UndoFailure{*failure};
+    }
+    const QList<Batch> batches = batchesOf(contents.records);
+    const auto chosen = std::ranges::find_if(
+        batches, [&chosenId](const Batch& batch) { return batch.id == *chosenId; });
+    if (chosen == batches.cend()) {
+        return UndoFailure{
+            QStringLiteral("The journal %1 holds no batch %2.").arg(journal.path(), *chosenId)};
     }
     if (!chosen->needsUndo()) {
         return UndoFailure{QStringLiteral("The batch %1 has nothing left to undo: %2.")

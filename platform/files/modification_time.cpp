@@ -11,26 +11,14 @@
 
 namespace dalvane::files {
 
-namespace {
-
-const timespec& modificationTimeOf(const struct stat& info) {
-#ifdef __APPLE__
-    return info.st_mtimespec;
-#else
-    return info.st_mtim;
-#endif
-}
-
-} // namespace
-
+// Asked of the file system itself: what a FUSE mount's attribute cache says is what the kernel last
+// sent, not what the daemon kept.
 std::optional<CreationTime> readModificationTime(const RegularFile& file) {
-    struct stat info {};
-    if (::fstat(file.descriptor(), &info) != 0) {
-        return std::nullopt;
+    const auto now = file.identityNow();
+    if (const auto* identity = std::get_if<FileIdentity>(&now)) {
+        return CreationTime::fromNanoseconds(identity->modifiedNs);
     }
-    const timespec& modified = modificationTimeOf(info);
-    return CreationTime{static_cast<qint64>(modified.tv_sec),
-                        static_cast<qint32>(modified.tv_nsec)};
+    return std::nullopt;
 }
 
 ModificationTimeSupport modificationTimeSupport(const RegularFile& file) {

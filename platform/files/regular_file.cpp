@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <system_error>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,10 +29,18 @@ struct FreeDeleter {
     void operator()(char* memory) const { std::free(memory); }
 };
 
-// Opens `name` for reading without following a link in its last component and without blocking (a
-// pipe put in the file's place answers at once).
+// Opens `name` for reading without following a link in its last component, without blocking (a
+// pipe put in the file's place answers at once) and, where the kernel allows it (to the file's
+// owner), without moving the file's access time: reading a movie is not using it.
 int openNoFollow(const char* name) {
-    return ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+#ifdef O_NOATIME
+    const int descriptor = ::open(name, flags | O_NOATIME);
+    if (descriptor >= 0 || errno != EPERM) {
+        return descriptor;
+    }
+#endif
+    return ::open(name, flags);
 }
 
 #ifdef __APPLE__
@@ -39,7 +48,7 @@ int openNoFollow(const char* name) {
 // an id that is never reused here.
 std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& identity,
                                   std::optional<CreationTime>& birthTime,
-                                  std::optional<quint64>& /*mountId*/) {
+                                  std::optional<quint64>& /*mountId*/, bool /*fresh*/) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) {
         return systemFailure(errno);
@@ -60,15 +69,17 @@ std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& i
 #endif
 
 // The same from one statx(), which also tells the birth time where the file system keeps one and
-// the mount's unique id where the kernel has one.
+// the mount's unique id where the kernel has one. `fresh` asks the file system itself rather than
+// what the kernel keeps of it: FUSE answers from an attribute cache that a daemon such as ntfs-3g
+// may have left behind.
 std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& identity,
                                   std::optional<CreationTime>& birthTime,
-                                  std::optional<quint64>& mountId) {
+                                  std::optional<quint64>& mountId, bool fresh) {
     struct statx info {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
-                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME |
-                    STATX_MNT_ID_UNIQUE,
-                &info) != 0) {
+    if (::statx(
+            descriptor, "", AT_EMPTY_PATH | (fresh ? AT_STATX_FORCE_SYNC : AT_STATX_SYNC_AS_STAT),
+            STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_MNT_ID_UNIQUE,
+            &info) != 0) {
         return systemFailure(errno);
     }
     regular = S_ISREG(info.stx_mode);
@@ -91,18 +102,24 @@ std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& i
 
 // Written through one buffer: every read's answer carries an identity.
 QString FileIdentity::toText() const {
-    // Four numbers of at most 20 characters each (a sign included), and three colons.
-    std::array<char, 4 * 20 + 3> text{};
+    // Four numbers of at most 20 characters each (a sign included), and a colon after each.
+    std::array<char, 4 * 21> text{};
     char* end = text.data();
     char* const last = text.data() + text.size();
-    const auto put = [&end, last](auto number) { end = std::to_chars(end, last, number).ptr; };
-    put(device);
-    *end++ = ':';
-    put(inode);
-    *end++ = ':';
-    put(size);
-    *end++ = ':';
-    put(modifiedNs);
+    // Each number leaves room for its colon: a number that did not fit would write nothing more.
+    const auto put = [&end, last](auto number, bool colon) {
+        const std::to_chars_result written = std::to_chars(end, last - 1, number);
+        if (written.ec == std::errc()) {
+            end = written.ptr;
+            if (colon) {
+                *end++ = ':';
+            }
+        }
+    };
+    put(device, true);
+    put(inode, true);
+    put(size, true);
+    put(modifiedNs, false);
     return QString::fromLatin1(text.data(), end - text.data());
 }
 
@@ -146,7 +163,7 @@ std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
     std::optional<CreationTime> birthTime;
     std::optional<quint64> mountId;
     if (const std::optional<FileError> failure =
-            describe(descriptor, regular, identity, birthTime, mountId)) {
+            describe(descriptor, regular, identity, birthTime, mountId, false)) {
         ::close(descriptor);
         return *failure;
     }
@@ -165,6 +182,29 @@ RegularFile::open(const QString& path, const std::optional<FileIdentity>& expect
         return changedSinceReadFailure(*expected, file->identity());
     }
     return opened;
+}
+
+std::variant<FileIdentity, FileError> RegularFile::identityNow() const {
+    bool regular = false;
+    FileIdentity identity;
+    std::optional<CreationTime> birthTime;
+    std::optional<quint64> mountId;
+    if (const std::optional<FileError> failure =
+            describe(m_descriptor, regular, identity, birthTime, mountId, true)) {
+        return *failure;
+    }
+    return identity;
+}
+
+std::optional<FileError> RegularFile::changedSinceOpened() const {
+    const auto now = identityNow();
+    if (const auto* failure = std::get_if<FileError>(&now)) {
+        return *failure;
+    }
+    if (std::get<FileIdentity>(now) != m_identity) {
+        return changedSinceReadFailure(m_identity, std::get<FileIdentity>(now));
+    }
+    return std::nullopt;
 }
 
 RegularFile::RegularFile(int descriptor, const FileIdentity& identity,

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,8 +57,15 @@ std::optional<QString> takeoutTakenTime(const QByteArray& json) {
     if (timestamp.isString()) {
         return timestamp.toString();
     }
-    return timestamp.isDouble() ? std::optional(QString::number(qint64(timestamp.toDouble())))
-                                : std::nullopt;
+    if (!timestamp.isDouble()) {
+        return std::nullopt;
+    }
+    // A number no count of seconds can be (1e300) is passed on as written, to be found no date,
+    // rather than turned into an integer it does not fit.
+    constexpr double farthestSeconds = 1e15;
+    const double seconds = timestamp.toDouble();
+    return std::abs(seconds) < farthestSeconds ? QString::number(static_cast<qint64>(seconds))
+                                               : QString::number(seconds);
 }
 
 } // namespace

@@ -353,6 +353,7 @@ private slots:
     void aFolderSwappedAfterTheSearchIsNotRead();
     void namesGivenThatAreNotUtf8AreReported_data();
     void namesGivenThatAreNotUtf8AreReported();
+    void anchorNamesThatAreNotUtf8AreRefused();
     void controlCharactersAreEscaped_data();
     void controlCharactersAreEscaped();
     void datesTheFileSystemCannotHoldAreNotWritten();
@@ -1060,6 +1061,43 @@ void TestDalvaneCli::namesGivenThatAreNotUtf8AreReported() {
     QCOMPARE(run.err, "dalvane-cli: " + decoded +
                           ": the file name is not valid UTF-8 (the encoding of file names here); "
                           "rename it to read it\n");
+}
+
+// An anchor's name is taken as bytes, like a movie's: one that is not valid UTF-8 would decode as
+// the decoy beside it, with U+FFFD in its place, and shift every movie by the decoy's time.
+void TestDalvaneCli::anchorNamesThatAreNotUtf8AreRefused() {
+    const QTemporaryDir dir;
+    const QString movie = dir.filePath("clip.mov");
+    QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+    QVERIFY(QFile::copy(fixture("creationdate_negative.mov"), dir.filePath("caf\uFFFD.mov")));
+    const QByteArray anchor = QFile::encodeName(dir.path()) + "/caf\xe9.mov";
+    QFile real(fixture("creationdate_z.mov"));
+    QVERIFY(real.open(QIODevice::ReadOnly));
+    const QByteArray content = real.readAll();
+    const int file = ::open(anchor.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, content.constData(), content.size()), content.size());
+    ::close(file);
+    const QString journal = freshJournal();
+    const FileSnapshot before = FileSnapshot::of(movie);
+
+    for (const QByteArray& option :
+         {QByteArray("--anchor=") + anchor + "=2024-05-01T10:30:00", QByteArray("--anchor")}) {
+        QList<QByteArray> arguments{"fix", option};
+        if (option == "--anchor") {
+            arguments << anchor + "=2024-05-01T10:30:00";
+        }
+        const Run run = runCliWithBytes(arguments << QFile::encodeName(movie));
+
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith("dalvane-cli: the anchor movie's name is not valid UTF-8"),
+                 qPrintable(run.err));
+    }
+    // QTemporaryDir cannot name it either.
+    QCOMPARE(::unlink(anchor.constData()), 0);
+    QCOMPARE(FileSnapshot::of(movie), before);
+    QVERIFY(!QFileInfo::exists(journal));
 }
 
 void TestDalvaneCli::controlCharactersAreEscaped_data() {
@@ -1812,10 +1850,14 @@ void TestDalvaneCli::fixLandsCameraLocalTimeOnUtcAndLeavesConflictsAlone() {
     const std::optional<QDateTime> conflictCreated =
         NtfsVolume::creationTimeByGetfattr(conflicting);
 
+    const Run dryRun = runCli({"fix", "--dry-run", "--fallback", folder});
     const Run run = runCli({"fix", "--fallback", folder});
 
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.exitCode, 0);
+    // A conflict is a movie left as it is although its dates may be wrong: a script is told.
+    for (const Run& each : {dryRun, run}) {
+        QCOMPARE(each.err, "dalvane-cli: 1 movie was left as it is: dates in it disagree\n");
+        QCOMPARE(each.exitCode, 1);
+    }
     const QList<Row> rows = tableRows(run.out);
     QCOMPARE(pathsOf(rows), (QStringList{conflicting, local}));
     QCOMPARE(rows[0].status, "conflict");

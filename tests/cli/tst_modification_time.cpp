@@ -198,6 +198,61 @@ private slots:
         QCOMPARE(contentsOf(movie), content);
     }
 
+    // Over many movies on NTFS both dates hold, read again after the volume was mounted anew:
+    // ntfs-3g keeps a modification time only when it is set before the creation date, and loses
+    // it as the file is closed otherwise, after any read-back through the open file.
+    void bothDatesHoldOnManyMoviesAfterARemount() {
+        if (!m_volume->isMounted()) {
+            QSKIP(qPrintable(m_volume->skipReason()));
+        }
+        if (!NtfsVolume::getfattrSkipReason().isEmpty()) {
+            QSKIP(qPrintable(NtfsVolume::getfattrSkipReason()));
+        }
+        const QString folder = m_volume->mountPoint() + QStringLiteral("/many");
+        QVERIFY(QDir().mkpath(folder));
+        constexpr int movieCount = 160;
+        QStringList movies;
+        for (int i = 0; i < movieCount; ++i) {
+            movies << QStringLiteral("%1/%2.mov").arg(folder).arg(i, 3, 10, QChar(u'0'));
+            QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movies.last()));
+        }
+
+        const Run run = runCli({"fix", "--mtime", folder});
+
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(QStringLiteral("changed\t")), movieCount);
+        QVERIFY(m_volume->remount(NtfsVolume::Access::ReadWrite));
+        const auto recorded = QDateTime::fromSecsSinceEpoch(recordedSeconds, Qt::UTC);
+        for (const QString& movie : movies) {
+            QCOMPARE(text(timesOf(movie).modified), text(timespec{recordedSeconds, 0}));
+            QCOMPARE(NtfsVolume::creationTimeByGetfattr(movie), std::optional(recorded));
+        }
+    }
+
+    void readingLeavesTheAccessTime_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("inspect") << QStringList{"inspect", "--mtime"} << 0;
+        // tmpfs cannot store a creation date.
+        QTest::newRow("fix --dry-run") << QStringList{"fix", "--dry-run"} << 1;
+    }
+
+    // An access time two days old is one a read moves even under relatime; reading a movie is not
+    // using it, so it stays.
+    void readingLeavesTheAccessTime() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        const QString movie = copyTo(Disk::Tmpfs, QStringLiteral("atime"));
+        const timespec old[2] = {{::time(nullptr) - 2 * 86400, 0},
+                                 {::time(nullptr) - 3 * 86400, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(movie).constData(), old, 0), 0);
+        const Times before = timesOf(movie);
+
+        QCOMPARE(runCli(arguments << movie).exitCode, exitCode);
+
+        QCOMPARE(text(timesOf(movie).accessed), text(before.accessed));
+    }
+
     void undoPutsBackTheModificationTimeToTheNanosecond_data() {
         QTest::addColumn<Disk>("disk");
         QTest::newRow("tmpfs") << Disk::Tmpfs;
@@ -280,6 +335,11 @@ private slots:
         if (readOnly) {
             QVERIFY(tmpfs.makeReadOnly());
         } else {
+            // A clone in a folder closed to other users keeps nobody from the program itself.
+            if (runCli({"--version"}, nobody).exitCode != 0) {
+                QSKIP("the user nobody cannot run the test's dalvane-cli here: a folder on its "
+                      "path is closed to other users");
+            }
             // Another user's journal goes where that user may write.
             user = nobody;
             QCOMPARE(::chmod(QFile::encodeName(m_stateHome.path()).constData(), 0755), 0);

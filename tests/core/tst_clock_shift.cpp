@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/movie_status.h"
 #include "core/planned_record.h"
+#include "core/recording_comparison.h"
 
 #include <QtTest>
 
@@ -182,29 +183,58 @@ private slots:
         QCOMPARE(ClockShift::betweenZones(-4 * 3600, 5 * 3600 + 1800).text(), "+09:30:00");
     }
 
-    // A shift that takes a movie into the future or before 1601 makes it unchangeable, and one
-    // that takes it back out of the future makes it changeable again.
-    void shiftedOutOfAndIntoRange() {
-        FileRecord read =
-            movie(QStringLiteral("2027-03-01T12:00:00Z"), QStringLiteral("2026-08-01T00:00:00Z"));
-        read.canStoreCreationDate = false;
-        read.cannotStoreReason =
+    // What a plan can do with a movie's creation date, by the disk's answer, the recording date
+    // and the shift: the disk's refusal always holds and always gives its own reason; a date's
+    // refusal holds only for the moment it was made for.
+    void shiftedDatesAgainstTheDisk_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<bool>("diskCanStore");
+        QTest::addColumn<qint64>("shift");
+        QTest::addColumn<bool>("canChange");
+        QTest::addColumn<QString>("reason");
+        const QString ext4 = QStringLiteral("ext4 cannot store a creation date.");
+        const QString future =
             QStringLiteral("The recording date is more than a day in the future.");
-        read.canChangeCreationDate = false;
-        const FileRecord back = plannedRecord(read, {ClockShift{-365 * 86400}, {}}, now);
-        QVERIFY(back.canChangeCreationDate);
-        QVERIFY(!back.cannotStoreReason);
-        const FileRecord ahead = plannedRecord(back, {ClockShift{365 * 86400}, {}}, now);
-        QVERIFY(!ahead.canChangeCreationDate);
-        QCOMPARE(ahead.cannotStoreReason, read.cannotStoreReason);
+        const QString before1601 =
+            QStringLiteral("No file system can store a creation date before 1601.");
+        const qint64 year = qint64{365} * 86400;
+        QTest::newRow("NTFS, future date")
+            << "2031-03-01T12:00:00Z" << true << qint64{0} << false << future;
+        QTest::newRow("NTFS, future date shifted back")
+            << "2031-03-01T12:00:00Z" << true << -5 * year << true << QString();
+        QTest::newRow("NTFS, shifted into the future")
+            << "2026-07-01T15:00:00Z" << true << year << false << future;
+        QTest::newRow("NTFS, shifted before 1601")
+            << "1700-07-01T15:00:00Z" << true << -100 * year << false << before1601;
+        QTest::newRow("ext4") << "2026-07-01T15:00:00Z" << false << qint64{0} << false << ext4;
+        QTest::newRow("ext4, shifted")
+            << "2026-07-01T15:00:00Z" << false << qint64{60} << false << ext4;
+        QTest::newRow("ext4, future date")
+            << "2031-03-01T12:00:00Z" << false << qint64{0} << false << ext4;
+        QTest::newRow("ext4, future date shifted back")
+            << "2031-03-01T12:00:00Z" << false << -5 * year << false << ext4;
+    }
 
-        FileRecord unstorable =
-            movie(QStringLiteral("2026-07-01T15:00:00Z"), QStringLiteral("2026-08-01T00:00:00Z"));
-        unstorable.canStoreCreationDate = false;
-        unstorable.cannotStoreReason = QStringLiteral("ext4 cannot store a creation date.");
-        const FileRecord stillUnstorable = plannedRecord(unstorable, {ClockShift{60}, {}}, now);
-        QVERIFY(!stillUnstorable.canChangeCreationDate);
-        QCOMPARE(stillUnstorable.cannotStoreReason, unstorable.cannotStoreReason);
+    void shiftedDatesAgainstTheDisk() {
+        QFETCH(QString, recording);
+        QFETCH(bool, diskCanStore);
+        QFETCH(qint64, shift);
+        QFETCH(bool, canChange);
+        QFETCH(QString, reason);
+        FileRecord read = movie(recording, QStringLiteral("2026-08-01T00:00:00Z"));
+        read.canStoreCreationDate = diskCanStore;
+        if (!diskCanStore) {
+            read.cannotStoreReason = QStringLiteral("ext4 cannot store a creation date.");
+        }
+        dalvane::core::compareWithRecording(read, now);
+        const FileRecord planned = plannedRecord(read, {ClockShift{shift}, {}}, now);
+        QCOMPARE(planned.canChangeCreationDate, canChange);
+        QCOMPARE(planned.creationDateStorable(), std::optional(canChange));
+        QCOMPARE(planned.creationDateUnstorableReason().value_or(QString()), reason);
+        QCOMPARE(planned.toVariantMap().value(QString(FileRecord::canStoreCreationDateKey)),
+                 QVariant(canChange));
+        // The disk's answer is the host's, whatever the plan did to the date.
+        QCOMPARE(planned.canStoreCreationDate, std::optional(diskCanStore));
     }
 
     // A candidate chosen among conflicting evidence is the recording, in its own zone, and the

@@ -531,7 +531,7 @@ private slots:
         Outcome outcome;
         QVERIFY(!changePinned(journal, *change, outcome));
         run.settle(outcome);
-        run.finish("batch-1");
+        run.finish();
 
         const QList<Batch> batches = batchesIn(journal);
         QCOMPARE(batches.size(), 1);

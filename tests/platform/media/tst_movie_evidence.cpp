@@ -194,6 +194,30 @@ private slots:
                  (std::vector<Evidence>{{Kind::SonyCreationDate, "2024-05-01T09:30:00+09:00"}}));
         QVERIFY(readSidecarDates(dir.filePath("other.mp4")).empty());
     }
+
+    // A timestamp written as a JSON number is passed on as its seconds; one that no count of
+    // seconds can be is passed on as written, never forced into an integer it does not fit.
+    void takeoutTimestampsAsNumbers_data() {
+        QTest::addColumn<QByteArray>("timestamp");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << QByteArray("1714548600") << "1714548600";
+        QTest::newRow("fraction") << QByteArray("1714548600.75") << "1714548600";
+        QTest::newRow("far too large") << QByteArray("1e300") << "1e+300";
+        QTest::newRow("far too small") << QByteArray("-1e300") << "-1e+300";
+    }
+
+    void takeoutTimestampsAsNumbers() {
+        QFETCH(QByteArray, timestamp);
+        QFETCH(QString, text);
+        const QTemporaryDir dir;
+        QFile(dir.filePath("clip.mp4")).open(QIODevice::WriteOnly);
+        QFile sidecar(dir.filePath("clip.mp4.json"));
+        QVERIFY(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(R"({"title":"clip.mp4","photoTakenTime":{"timestamp":)" + timestamp + "}}");
+        sidecar.close();
+        QCOMPARE(readSidecarDates(dir.filePath("clip.mp4")),
+                 (std::vector<Evidence>{{Kind::TakeoutTakenTime, text}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMovieEvidence)
