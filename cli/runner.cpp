@@ -259,6 +259,16 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
                                      .arg(programName, displayText(path), displayText(limit)));
         }
         co_return fileRecord;
+    } catch (const core::DateFormatError& error) {
+        // The movie was read; only its date could not be: a row that says so, with the text.
+        failure = QString::fromUtf8(error.what());
+        if (unreadable == Unreadable::HandedOn) {
+            reportFailure(path, failure);
+            core::FileRecord dateless;
+            dateless.unreadableReason =
+                QStringLiteral("The recording date could not be read: ") + failure;
+            co_return dateless;
+        }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }

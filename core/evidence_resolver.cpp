@@ -18,8 +18,19 @@ constexpr qint64 widestOffset = qint64{14} * 60 * 60;
 constexpr qint64 secondsPerMinute = 60;
 
 // A clock time with no zone is held as if it were UTC: its fields are what counts.
+// Invalid when either is: Qt would take an invalid time for midnight, and a clock that reads 25:61
+// names no moment at all.
 QDateTime wallClock(QDate date, QTime time) {
-    return QDateTime(date, time, Qt::UTC);
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
+// Where a date text was found, for what the row says of one that names no moment.
+enum class Found { InMetadata, Elsewhere };
+
+// What a source's list says of a text that has a date's form but names no moment.
+QString noValidMoment(const QString& text, Found found = Found::Elsewhere) {
+    return (found == Found::InMetadata ? QStringLiteral("its metadata names ") : QString()) + text +
+           QStringLiteral(", which is no valid moment");
 }
 
 QString zoneText(int offsetSeconds) {
@@ -70,7 +81,8 @@ Reading shownOnly(const QString& source, const QString& text) {
 }
 
 // "2024-05-01T09:30:00+02:00", "2024-05-01 09:30", "2024:05:01 09:30:00Z": a date and a time of
-// day, with or without an offset; or a date alone.
+// day, with or without an offset; or a date alone. A text of that form whose fields name no moment
+// (a leap second, 24:00, year 0, 30 February) reads as an invalid `wall`.
 struct DateText {
     QDateTime wall;
     bool hasTime = false;
@@ -87,17 +99,11 @@ std::optional<DateText> readDateText(const QString& text) {
     }
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
                      match.captured(3).toInt());
-    if (!date.isValid()) {
-        return std::nullopt;
-    }
     if (!match.hasCaptured(4)) {
         return DateText{wallClock(date, QTime(0, 0)), false, std::nullopt};
     }
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
                      match.captured(6).toInt());
-    if (!time.isValid()) {
-        return std::nullopt;
-    }
     DateText read{wallClock(date, time), true, std::nullopt};
     const QString zone = match.captured(8);
     if (zone == u"Z") {
@@ -125,9 +131,14 @@ std::optional<int> readOffset(const QString& text) {
            (match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60);
 }
 
-Reading dateReading(const QString& source, const QString& text, const QDateTime& now) {
+Reading dateReading(const QString& source, const QString& text, const QDateTime& now,
+                    Found found = Found::Elsewhere) {
     Reading reading = shownOnly(source, text);
     const std::optional<DateText> date = readDateText(text);
+    if (date && !date->wall.isValid()) {
+        reading.shown.text = noValidMoment(text, found);
+        return reading;
+    }
     if (!date || !isPlausible(date->wall, now)) {
         return reading;
     }
@@ -146,9 +157,13 @@ Reading dateReading(const QString& source, const QString& text, const QDateTime&
     return reading;
 }
 
+// `instant` is invalid when the text names no moment (`named`), or names nothing.
 Reading instantReading(const QString& source, const QString& text, const QDateTime& instant,
-                       const QDateTime& now, bool clock) {
+                       const QDateTime& now, bool clock, bool named = false) {
     Reading reading = shownOnly(source, text);
+    if (named && !instant.isValid()) {
+        reading.shown.text = noValidMoment(text);
+    }
     if (isPlausible(instant, now)) {
         reading.kind = Reading::Kind::Instant;
         reading.time = instant;
@@ -167,19 +182,26 @@ Reading zoneReading(const QString& source, const QString& text, std::optional<in
     return reading;
 }
 
-// GPSU: "yymmddhhmmss.sss" in UTC.
-QDateTime gpsuTime(const QString& text) {
+// GPSU: "yymmddhhmmss.sss" in UTC; GPS9 as an internet date-time. Nothing when the text is in
+// neither form; an invalid time when its fields name no moment (hour 25, second 60).
+std::optional<QDateTime> gpsTime(const QString& text) {
+    if (text.endsWith(u'Z')) {
+        const std::optional<DateText> date = readDateText(text);
+        if (!date || !date->hasTime || date->offsetSeconds != 0) {
+            return std::nullopt;
+        }
+        return date->wall;
+    }
     static const QRegularExpression form(
         QStringLiteral(R"(^(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(?:\.\d+)?$)"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch()) {
-        return {};
+        return std::nullopt;
     }
-    return QDateTime(
+    return wallClock(
         QDate(2000 + match.captured(1).toInt(), match.captured(2).toInt(),
               match.captured(3).toInt()),
-        QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt()),
-        Qt::UTC);
+        QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt()));
 }
 
 // The names cameras and phones give their movies. Pixel names are in UTC; the others in the
@@ -200,7 +222,7 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
         {QRegularExpression(QStringLiteral(R"(^Screen Recording (\d{4})-(\d\d)-(\d\d) at )"
                                            R"((\d\d)\.(\d\d)\.(\d\d))")),
          Reading::Kind::WallClock, false},
-        {QRegularExpression(QStringLiteral(R"(^(\d{8})_(\d{6})(?:\D|$))")),
+        {QRegularExpression(QStringLiteral(R"(^(\d{8})_(\d{6})(?=\D|$))")),
          Reading::Kind::WallClock, false},
         {QRegularExpression(QStringLiteral(R"(^(?:VID|IMG)-(\d{8})-WA\d+)")), Reading::Kind::Day,
          false},
@@ -218,6 +240,9 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
                                : QTime::fromString(digits.mid(8, 6), QStringLiteral("HHmmss"));
         const QDateTime wall = wallClock(date, time);
         Reading reading = shownOnly(source, match.captured(0));
+        if (!wall.isValid()) {
+            reading.shown.text = noValidMoment(reading.shown.text);
+        }
         if (!isPlausible(wall, now)) {
             return reading;
         }
@@ -230,6 +255,28 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
         return reading;
     }
     return Reading{};
+}
+
+// A source of evidence in a user's words.
+QString sourceName(const QString& source) {
+    namespace names = protocol::evidence;
+    static const std::array<std::pair<QLatin1String, QLatin1String>, 9> words{{
+        {names::movieDuration, QLatin1String("movie duration")},
+        {names::xmpCreateDate, QLatin1String("XMP CreateDate")},
+        {names::xmpDateCreated, QLatin1String("XMP DateCreated")},
+        {names::xmpDateTimeOriginal, QLatin1String("XMP DateTimeOriginal")},
+        {names::xmpPacket, QLatin1String("XMP packet")},
+        {names::sonyCreationDate, QLatin1String("Sony XML creation date")},
+        {names::goProTimeZone, QLatin1String("GoPro time zone")},
+        {names::gpsTime, QLatin1String("GPS time")},
+        {names::takeoutTakenTime, QLatin1String("Google Takeout photoTakenTime")},
+    }};
+    for (const auto& [name, word] : words) {
+        if (source == name) {
+            return word;
+        }
+    }
+    return source;
 }
 
 // Every clue in the order they are shown.
@@ -247,12 +294,12 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
             continue;
         }
         if (entry.identifier == protocol::recording::identifier) {
-            read.readings.push_back(
-                dateReading(QStringLiteral("QuickTime creation date"), *entry.value, now));
+            read.readings.push_back(dateReading(QStringLiteral("QuickTime creation date"),
+                                                *entry.value, now, Found::InMetadata));
         } else if (entry.identifier == names::userDataDay || entry.identifier == names::iTunesDay ||
                    entry.identifier == names::isoUserDataDate) {
-            read.readings.push_back(
-                dateReading(QStringLiteral("user data date"), *entry.value, now));
+            read.readings.push_back(dateReading(QStringLiteral("user data date"), *entry.value, now,
+                                                Found::InMetadata));
         } else if (entry.identifier == names::samsungUtcOffset) {
             read.readings.push_back(zoneReading(QStringLiteral("Samsung time zone"), *entry.value,
                                                 readOffset(*entry.value)));
@@ -260,37 +307,32 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
     }
     for (const EvidenceEntry& entry : clues.evidence) {
         const QString& text = entry.text;
-        if (entry.source == names::movieDuration) {
+        const QString source = sourceName(entry.source);
+        if (entry.unread) {
+            read.readings.push_back(shownOnly(source, text));
+        } else if (entry.source == names::movieDuration) {
             bool number = false;
             const double seconds = text.toDouble(&number);
             read.duration = number && seconds > 0 && seconds < 1e7 ? seconds : 0;
-            read.readings.push_back(shownOnly(QStringLiteral("movie duration"), text));
-        } else if (entry.source == names::xmpCreateDate) {
-            read.readings.push_back(dateReading(QStringLiteral("XMP CreateDate"), text, now));
-        } else if (entry.source == names::xmpDateCreated) {
-            read.readings.push_back(dateReading(QStringLiteral("XMP DateCreated"), text, now));
-        } else if (entry.source == names::xmpDateTimeOriginal) {
-            read.readings.push_back(dateReading(QStringLiteral("XMP DateTimeOriginal"), text, now));
-        } else if (entry.source == names::sonyCreationDate) {
-            read.readings.push_back(
-                dateReading(QStringLiteral("Sony XML creation date"), text, now));
+            read.readings.push_back(shownOnly(source, text));
+        } else if (entry.source == names::xmpCreateDate || entry.source == names::xmpDateCreated ||
+                   entry.source == names::xmpDateTimeOriginal ||
+                   entry.source == names::sonyCreationDate) {
+            read.readings.push_back(dateReading(source, text, now));
         } else if (entry.source == names::goProTimeZone) {
             bool number = false;
             const int minutes = text.toInt(&number);
             read.readings.push_back(
-                zoneReading(QStringLiteral("GoPro time zone"), text,
-                            number ? std::optional(minutes * 60) : std::nullopt));
+                zoneReading(source, text, number ? std::optional(minutes * 60) : std::nullopt));
         } else if (entry.source == names::gpsTime) {
-            const QDateTime gps = text.endsWith(u'Z')
-                                      ? QDateTime::fromString(text, Qt::ISODateWithMs)
-                                      : gpsuTime(text);
-            read.readings.push_back(
-                instantReading(QStringLiteral("GPS time"), text, gps, now, true));
+            const std::optional<QDateTime> gps = gpsTime(text);
+            read.readings.push_back(instantReading(source, text, gps.value_or(QDateTime()), now,
+                                                   true, gps.has_value()));
         } else if (entry.source == names::takeoutTakenTime) {
             bool number = false;
             const qint64 seconds = text.toLongLong(&number);
             read.readings.push_back(instantReading(
-                QStringLiteral("Google Takeout photoTakenTime"), text,
+                source, text,
                 number ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime(), now,
                 false));
         }
@@ -372,6 +414,9 @@ public:
         }
         if (decision.recording && !m_conflict) {
             checkAgainstOthers(*decision.recording);
+        }
+        if (decision.recording && !m_conflict) {
+            checkPairs();
         }
         if (m_conflict) {
             decision.recording.reset();
@@ -556,6 +601,67 @@ private:
                 return;
             }
         }
+    }
+
+    // Every two sources that name a time, each in every zone it may be in: two instants within two
+    // minutes of each other; a clock time without a zone (the header among them, read as UTC or as
+    // local time) a whole number of quarter hours from the other, within 14 hours, less the length
+    // where the header may mark the end of the recording.
+    void checkPairs() {
+        std::vector<const Reading*> timed;
+        for (const Reading& reading : m_clues.readings) {
+            if (reading.kind == Reading::Kind::Instant ||
+                reading.kind == Reading::Kind::WallClock) {
+                timed.push_back(&reading);
+            }
+        }
+        if (m_clues.header && m_clues.header->kind == Reading::Kind::WallClock) {
+            timed.push_back(&*m_clues.header);
+        }
+        for (auto one = timed.begin(); one != timed.end(); ++one) {
+            for (auto other = std::next(one); other != timed.end(); ++other) {
+                if (!fit(**one, **other)) {
+                    m_conflict = describePair(**one, **other);
+                    return;
+                }
+            }
+        }
+    }
+
+    bool fit(const Reading& one, const Reading& other) const {
+        const Reading* header = m_clues.header ? &*m_clues.header : nullptr;
+        const qint64 length =
+            header == &one || header == &other ? std::llround(m_clues.duration) : 0;
+        for (const qint64 end : {qint64{0}, length, -length}) {
+            const qint64 difference = one.time.secsTo(other.time) - end;
+            if (one.kind == Reading::Kind::Instant && other.kind == Reading::Kind::Instant) {
+                if (std::abs(difference) < agreement) {
+                    return true;
+                }
+                continue;
+            }
+            const qint64 offset =
+                std::llround(double(difference) / double(quarterHour)) * quarterHour;
+            if (std::abs(difference - offset) < agreement && std::abs(offset) <= widestOffset) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static QString describePair(const Reading& one, const Reading& other) {
+        if (one.kind == Reading::Kind::Instant && other.kind == Reading::Kind::Instant) {
+            return describe(one.shown.source, one.time, other.shown.source, other.time);
+        }
+        const auto text = [](const Reading& reading) {
+            return reading.shown.source + u' ' +
+                   (reading.kind == Reading::Kind::Instant
+                        ? utcText(reading.time)
+                        : reading.time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+        };
+        return QStringLiteral("%1 and %2 differ by %3 minutes, which no time zone explains")
+            .arg(text(one), text(other))
+            .arg(std::abs(one.time.secsTo(other.time)) / secondsPerMinute);
     }
 
     void conflict(const QDateTime& header, const Reading& other) {

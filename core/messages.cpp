@@ -40,6 +40,7 @@ struct Keys {
     QString withEvidence{QStringLiteral("withEvidence")};
     QString source{QStringLiteral("source")};
     QString text{QStringLiteral("text")};
+    QString unread{QStringLiteral("unread")};
     // Of a metadata entry.
     QString format{QStringLiteral("format")};
     QString commonKey{QStringLiteral("commonKey")};
@@ -252,7 +253,11 @@ engine::Value MovieReply::toValue() const {
         engine::ValueList found;
         found.reserve(std::size_t(evidence.size()));
         for (const EvidenceEntry& entry : evidence) {
-            found.push_back(engine::ValueMap{{k.source, entry.source}, {k.text, entry.text}});
+            engine::ValueMap item{{k.source, entry.source}, {k.text, entry.text}};
+            if (entry.unread) {
+                item.emplace_back(k.unread, true);
+            }
+            found.push_back(std::move(item));
         }
         reply.emplace_back(k.evidence, std::move(found));
     }
@@ -308,7 +313,8 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
             const std::optional<QString> text =
                 item.isMap() ? textIfText(item, k.text) : std::nullopt;
             if (source && text) {
-                reply.evidence << EvidenceEntry{*source, *text};
+                reply.evidence << EvidenceEntry{*source, *text,
+                                                flagIfFlag(item, k.unread).value_or(false)};
             }
         }
     }

@@ -34,6 +34,8 @@ struct MetadataEntry {
 struct EvidenceEntry {
     QString source;
     QString text;
+    // The source could not be read; its text says why, in a user's words.
+    bool unread = false;
 
     friend bool operator==(const EvidenceEntry&, const EvidenceEntry&) = default;
 };

@@ -215,7 +215,17 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     }
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::optional<RecordingDate> recording = findRecordingDate(recordingValue(reply.metadata));
+    std::optional<RecordingDate> recording;
+    try {
+        recording = findRecordingDate(recordingValue(reply.metadata));
+    } catch (const DateFormatError&) {
+        // With other dates on, a recording value that names no moment is one source that says
+        // nothing: the evidence lists it as such and the others decide. Without them it is all
+        // there is, and the read fails as it always has.
+        if (!options.movieHeaderFallback) {
+            throw;
+        }
+    }
     if (options.movieHeaderFallback) {
         recording = decideWithEvidence(filePath, reply, std::move(recording), now, record);
     } else if (!recording && !reply.unreadableReason) {

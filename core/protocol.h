@@ -49,7 +49,8 @@ inline constexpr QLatin1String modelKey{"model"};
 } // namespace camera
 
 // What a read asked for its evidence ("withEvidence": true) answers beside the metadata: a list of
-// {"source", "text"}, the text as found. The other dates the metadata items carry (a QuickTime
+// {"source", "text"}, the text as found; a source that is there but could not be read has
+// "unread": true and says why in its text. The other dates the metadata items carry (a QuickTime
 // creation date without a zone, ©day, Samsung's offset) are read from the items themselves.
 namespace evidence {
 // Seconds, decimal.
@@ -64,6 +65,8 @@ inline constexpr QLatin1String gpsTime{"gpsTime"};
 inline constexpr QLatin1String sonyCreationDate{"sonyCreationDate"};
 // Seconds since 1970 in UTC.
 inline constexpr QLatin1String takeoutTakenTime{"takeoutTakenTime"};
+// Only as a source that could not be read.
+inline constexpr QLatin1String xmpPacket{"xmpPacket"};
 // Metadata items that are evidence.
 inline constexpr QLatin1String samsungUtcOffset{"com.samsung.android.utc_offset"};
 inline constexpr QLatin1String userDataDay{"udta/%A9day"};

@@ -69,6 +69,8 @@ QLatin1String evidenceSource(media::Evidence::Kind kind) {
         return names::gpsTime;
     case media::Evidence::Kind::SonyCreationDate:
         return names::sonyCreationDate;
+    case media::Evidence::Kind::XmpPacket:
+        return names::xmpPacket;
     case media::Evidence::Kind::TakeoutTakenTime:
         break;
     }
@@ -79,10 +81,10 @@ QLatin1String evidenceSource(media::Evidence::Kind kind) {
 void addEvidence(core::MovieReply& reply, const media::MovieMetadata& movie,
                  const QString& filePath) {
     for (const media::Evidence& found : movie.evidence) {
-        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text};
+        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text, found.unread};
     }
     for (const media::Evidence& found : media::readSidecarDates(filePath)) {
-        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text};
+        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text, found.unread};
     }
 }
 

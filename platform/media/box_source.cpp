@@ -42,13 +42,29 @@ BoxSource::BoxSource(int descriptor, qint64 size, ReadLimits limits)
     }
 }
 
+BoxSource::EvidenceRead::EvidenceRead(BoxSource& source)
+    : m_source(source)
+    , m_outer{source.m_forEvidence, source.m_fault, source.m_truncated, source.m_readErrorCode} {
+    m_source.m_forEvidence = true;
+    m_source.m_fault = ReadFault::None;
+}
+
+BoxSource::EvidenceRead::~EvidenceRead() {
+    m_source.m_forEvidence = m_outer.forEvidence;
+    m_source.m_fault = m_outer.fault;
+    m_source.m_truncated = m_outer.truncated;
+    m_source.m_readErrorCode = m_outer.readErrorCode;
+}
+
 std::optional<Box> BoxSource::box(qint64 offset, qint64 parentEnd, Overrun overrun) {
-    if (m_faulted) {
+    if (faulted()) {
         return std::nullopt;
     }
-    if (++m_boxesSeen > m_limits.maxBoxes) {
-        m_boxLimitReached = true;
-        fault();
+    if (++tally().boxesSeen > maxBoxes()) {
+        if (!m_forEvidence) {
+            m_boxLimitReached = true;
+        }
+        fault(ReadFault::LimitReached);
         return std::nullopt;
     }
     if (offset < 0 || parentEnd > m_size || parentEnd - offset < compactHeaderSize) {
@@ -100,19 +116,21 @@ std::optional<Box> BoxSource::box(qint64 offset, qint64 parentEnd, Overrun overr
 }
 
 std::optional<QByteArray> BoxSource::bytes(qint64 offset, qint64 length) {
-    if (m_faulted) {
+    if (faulted()) {
         return std::nullopt;
     }
     if (offset < 0 || length < 0 || length > m_size - offset) {
         fault();
         return std::nullopt;
     }
-    if (length > m_limits.maxKeptBytes - m_keptBytes) {
-        m_byteLimitReached = true;
-        fault();
+    if (length > maxKeptBytes() - tally().keptBytes) {
+        if (!m_forEvidence) {
+            m_byteLimitReached = true;
+        }
+        fault(ReadFault::LimitReached);
         return std::nullopt;
     }
-    m_keptBytes += length;
+    tally().keptBytes += length;
     QByteArray result(length, Qt::Uninitialized);
     if (!readInto(offset, result.data(), length)) {
         return std::nullopt;
@@ -126,7 +144,7 @@ bool BoxSource::readInto(qint64 offset, char* target, qint64 length) {
     if (offset < m_blockBegin || offset + length > m_blockBegin + m_block.size()) {
         if (!fillBlock(offset, std::min(std::max(length, blockSize), m_size - offset))) {
             m_block.clear();
-            fault();
+            fault(ReadFault::ReadFailed);
             return false;
         }
     }

@@ -35,6 +35,21 @@ struct ReadLimits {
     int maxBoxes = 20000;
     // Payload bytes held in memory over the whole read.
     qint64 maxKeptBytes = qint64(1) << 20;
+    // The same for the other dates a movie carries, counted apart: however many telemetry tracks
+    // or XMP packets it holds, they never take the metadata's share.
+    int maxEvidenceBoxes = 20000;
+    qint64 maxEvidenceKeptBytes = qint64(1) << 20;
+};
+
+// What stopped a read.
+enum class ReadFault {
+    None,
+    // A box does not fit its parent, or its fields do not fit the box.
+    Malformed,
+    // A safety limit on boxes or bytes.
+    LimitReached,
+    // The system failed a read, or the file is shorter than it was.
+    ReadFailed,
 };
 
 // The movie seen as boxes, reading only what is asked for. Once a box is malformed, a read
@@ -46,6 +61,31 @@ struct ReadLimits {
 // each.
 class BoxSource {
 public:
+    // While one lives, the source reads for one source of evidence: against the evidence's own
+    // limits, and a fault stops that source alone. Once it ends, the metadata's read goes on as
+    // it was before, faults, truncation and read errors included. They nest: a fault inside an
+    // inner one leaves the outer one reading.
+    class EvidenceRead {
+    public:
+        explicit EvidenceRead(BoxSource& source);
+        ~EvidenceRead();
+        EvidenceRead(const EvidenceRead&) = delete;
+        EvidenceRead& operator=(const EvidenceRead&) = delete;
+
+        // What has stopped this source so far.
+        ReadFault fault() const { return m_source.m_fault; }
+
+    private:
+        struct Outer {
+            bool forEvidence;
+            ReadFault fault;
+            bool truncated;
+            int readErrorCode;
+        };
+        BoxSource& m_source;
+        Outer m_outer;
+    };
+
     explicit BoxSource(QIODevice& device, ReadLimits limits = {});
     // Reads with pread, leaving the descriptor's offset alone; `size` is the file's size.
     BoxSource(int descriptor, qint64 size, ReadLimits limits = {});
@@ -54,7 +94,7 @@ public:
     // Bytes the parsers took: box headers and metadata boxes, never media data (the block read
     // around them is not counted).
     qint64 bytesRead() const { return m_bytesRead; }
-    bool faulted() const { return m_faulted; }
+    bool faulted() const { return m_fault != ReadFault::None; }
     // The system's error code of a read that failed, 0 when none did.
     int readErrorCode() const { return m_readErrorCode; }
     // A box was cut at the end of the file: the file is shorter than its boxes say.
@@ -70,9 +110,24 @@ public:
     std::optional<QByteArray> bytes(qint64 offset, qint64 length);
 
 private:
+    // What a read has taken so far of what its limits allow.
+    struct Tally {
+        int boxesSeen = 0;
+        qint64 keptBytes = 0;
+    };
+
     bool readInto(qint64 offset, char* target, qint64 length);
     bool fillBlock(qint64 offset, qint64 length);
-    void fault() { m_faulted = true; }
+    void fault(ReadFault why = ReadFault::Malformed) {
+        if (m_fault == ReadFault::None) {
+            m_fault = why;
+        }
+    }
+    Tally& tally() { return m_forEvidence ? m_evidenceTally : m_metadataTally; }
+    int maxBoxes() const { return m_forEvidence ? m_limits.maxEvidenceBoxes : m_limits.maxBoxes; }
+    qint64 maxKeptBytes() const {
+        return m_forEvidence ? m_limits.maxEvidenceKeptBytes : m_limits.maxKeptBytes;
+    }
 
     // One of the two is set.
     QIODevice* m_device = nullptr;
@@ -82,9 +137,10 @@ private:
     qint64 m_blockBegin = 0;
     qint64 m_size = 0;
     qint64 m_bytesRead = 0;
-    qint64 m_keptBytes = 0;
-    int m_boxesSeen = 0;
-    bool m_faulted = false;
+    Tally m_metadataTally;
+    Tally m_evidenceTally;
+    bool m_forEvidence = false;
+    ReadFault m_fault = ReadFault::None;
     bool m_truncated = false;
     bool m_boxLimitReached = false;
     bool m_byteLimitReached = false;

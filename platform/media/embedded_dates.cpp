@@ -3,6 +3,7 @@
 #include "platform/media/byte_cursor.h"
 
 #include <QDateTime>
+#include <QXmlStreamReader>
 #include <array>
 
 namespace dalvane::media {
@@ -147,13 +148,20 @@ std::optional<QString> firstGpsTime(QByteArrayView sample) {
 }
 
 std::optional<QString> sonyCreationDate(QByteArrayView xml) {
-    const qsizetype element = xml.indexOf("<CreationDate");
-    if (element < 0) {
-        return std::nullopt;
+    // A real reader, so that a comment, a text or another attribute (`oldvalue=`) is never taken
+    // for the date. It never loads external entities and bounds how far internal ones expand.
+    QXmlStreamReader reader(xml.toByteArray());
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement &&
+            reader.name() == u"CreationDate") {
+            const QStringView value = reader.attributes().value(QLatin1String("value")).trimmed();
+            if (value.isEmpty() || value.size() > longestDateText) {
+                return std::nullopt;
+            }
+            return value.toString();
+        }
     }
-    const QByteArrayView rest = xml.sliced(element);
-    const qsizetype close = rest.indexOf('>');
-    return xmlValue(close < 0 ? rest : rest.first(close), "value");
+    return std::nullopt;
 }
 
 } // namespace dalvane::media

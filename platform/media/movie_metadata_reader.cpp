@@ -2,6 +2,7 @@
 
 #include "platform/media/box_source.h"
 #include "platform/media/embedded_dates.h"
+#include "platform/media/evidence_source.h"
 #include "platform/media/format_items.h"
 #include "platform/media/meta_box_parser.h"
 #include "platform/media/movie_header.h"
@@ -38,39 +39,47 @@ void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMeta
         if (child->type == fourCc("mvhd") && !headerSeen) {
             headerSeen = true;
             result.movieHeaderCreationTime = readMovieHeaderCreationTime(source, *child);
-            const auto duration =
-                evidence != nullptr ? readMovieHeaderDuration(source, *child) : std::nullopt;
-            if (duration) {
-                evidence->push_back(
-                    {Evidence::Kind::MovieDuration, QString::number(*duration, 'f', 3)});
+            if (evidence != nullptr) {
+                readEvidenceSource(source, Evidence::Kind::MovieDuration, *evidence,
+                                   [&source, &child](std::vector<Evidence>& found) {
+                                       if (const auto duration =
+                                               readMovieHeaderDuration(source, *child)) {
+                                           found.push_back({Evidence::Kind::MovieDuration,
+                                                            QString::number(*duration, 'f', 3)});
+                                       }
+                                   });
             }
         } else if (child->type == fourCc("meta")) {
             MetaBoxParser(source, items).parse(*child);
         } else if (child->type == fourCc("udta")) {
             UserDataParser(source, items, evidence).parse(*child);
         } else if (child->type == fourCc("trak") && evidence != nullptr && !gpsTimeSeen) {
-            if (auto time = readTelemetryGpsTime(source, *child)) {
-                gpsTimeSeen = true;
-                evidence->push_back({Evidence::Kind::GpsTime, std::move(*time)});
-            }
+            gpsTimeSeen = readEvidenceSource(
+                source, Evidence::Kind::GpsTime, *evidence,
+                [&source, &child](std::vector<Evidence>& found) {
+                    if (auto time = readTelemetryGpsTime(source, *child)) {
+                        found.push_back({Evidence::Kind::GpsTime, std::move(*time)});
+                    }
+                });
         }
     }
 }
 
-// A top-level `uuid` box with an XMP packet, or a top-level `meta` box with Sony's XML.
-void readTopLevelEvidence(BoxSource& source, const Box& box, std::vector<Evidence>& evidence) {
-    if (box.type == fourCc("uuid")) {
-        const auto userType = source.bytes(box.payloadBegin - uuidSize, uuidSize);
-        if (!userType || *userType != QByteArrayView(xmpUuid, uuidSize)) {
-            return;
-        }
-        const auto packet =
-            source.bytes(box.payloadBegin, std::min(box.payloadSize(), evidenceBytesRead));
-        if (packet) {
-            appendXmpEvidence(*packet, evidence);
-        }
+// The XMP packet of a top-level `uuid` box, when it is XMP's.
+void readXmpUuid(BoxSource& source, const Box& box, std::vector<Evidence>& found) {
+    const auto userType = source.bytes(box.payloadBegin - uuidSize, uuidSize);
+    if (!userType || *userType != QByteArrayView(xmpUuid, uuidSize)) {
         return;
     }
+    const auto packet =
+        source.bytes(box.payloadBegin, std::min(box.payloadSize(), evidenceBytesRead));
+    if (packet) {
+        appendXmpEvidence(*packet, found);
+    }
+}
+
+// Sony's XML in a top-level `meta` box.
+void readSonyXml(BoxSource& source, const Box& box, std::vector<Evidence>& found) {
     BoxChildren children(source, box.payloadBegin + fullBoxFieldsSize, box.end);
     while (const auto child = children.next()) {
         if (child->type != fourCc("xml ") || child->payloadSize() < fullBoxFieldsSize) {
@@ -81,9 +90,23 @@ void readTopLevelEvidence(BoxSource& source, const Box& box, std::vector<Evidenc
                          std::min(child->payloadSize() - fullBoxFieldsSize, evidenceBytesRead));
         const auto date = xml ? sonyCreationDate(*xml) : std::nullopt;
         if (date) {
-            evidence.push_back({Evidence::Kind::SonyCreationDate, *date});
+            found.push_back({Evidence::Kind::SonyCreationDate, *date});
         }
         return;
+    }
+}
+
+// A top-level `uuid` box with an XMP packet, or a top-level `meta` box with Sony's XML, each read
+// apart from the metadata.
+void readTopLevelEvidence(BoxSource& source, const Box& box, std::vector<Evidence>& evidence) {
+    if (box.type == fourCc("uuid")) {
+        readEvidenceSource(
+            source, Evidence::Kind::XmpPacket, evidence,
+            [&source, &box](std::vector<Evidence>& found) { readXmpUuid(source, box, found); });
+    } else if (box.type == fourCc("meta")) {
+        readEvidenceSource(
+            source, Evidence::Kind::SonyCreationDate, evidence,
+            [&source, &box](std::vector<Evidence>& found) { readSonyXml(source, box, found); });
     }
 }
 
@@ -118,17 +141,21 @@ MovieMetadata readFrom(BoxSource& source, ReadOptions options) {
     // A top-level box may run past the end of a truncated file; what is there is read. Without
     // evidence asked for, nothing after `moov` is: XMP and Sony's XML may follow it.
     BoxChildren topLevel(source, 0, source.size(), Overrun::CutAtParentEnd);
-    bool movieSeen = false;
     while (const auto box = topLevel.next()) {
-        if (box->type == fourCc("moov") && !movieSeen) {
-            movieSeen = true;
+        if (box->type == fourCc("moov")) {
             result.isMovie = true;
             readMovie(source, *box, items, result, evidence);
-            if (evidence == nullptr) {
-                break;
-            }
-        } else if (evidence != nullptr &&
-                   (box->type == fourCc("uuid") || box->type == fourCc("meta"))) {
+            break;
+        }
+        if (evidence != nullptr) {
+            readTopLevelEvidence(source, *box, *evidence);
+        }
+    }
+    // The boxes after `moov`, which a read without evidence never looks at: whatever is wrong
+    // with them takes nothing from what was read before.
+    if (evidence != nullptr && result.isMovie) {
+        const BoxSource::EvidenceRead afterMovie(source);
+        while (const auto box = topLevel.next()) {
             readTopLevelEvidence(source, *box, *evidence);
         }
     }

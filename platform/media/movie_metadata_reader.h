@@ -67,9 +67,15 @@ struct Evidence {
         SonyCreationDate,
         // Google Takeout's sidecar: photoTakenTime.timestamp, seconds since 1970 in UTC.
         TakeoutTakenTime,
+        // An XMP packet, named only when it could not be read.
+        XmpPacket,
     };
     Kind kind;
+    // As found; for a source that could not be read, why not, in a user's words.
     QString text;
+    // The source is there but could not be read, so it adds no date: its boxes are malformed, it
+    // lies past the limits on what the other dates may take, or the file failed to read there.
+    bool unread = false;
 
     friend bool operator==(const Evidence&, const Evidence&) = default;
 };

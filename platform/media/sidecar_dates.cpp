@@ -2,10 +2,12 @@
 
 #include "platform/media/embedded_dates.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,8 +52,57 @@ std::optional<QByteArray> readSmallFile(const QString& path) {
     return content;
 }
 
-std::optional<QString> takeoutTakenTime(const QByteArray& json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
+// A name Takeout may give a sidecar, and whether it was cut short.
+struct SidecarName {
+    QString name;
+    bool cut = false;
+};
+
+std::vector<SidecarName> sidecarNames(const QString& fileName) {
+    static const QRegularExpression copyNumber(QStringLiteral(R"(^(.*)(\(\d+\))(\.[^.]*)$)"));
+    QString name = fileName;
+    QString number;
+    if (const QRegularExpressionMatch match = copyNumber.match(fileName); match.hasMatch()) {
+        name = match.captured(1) + match.captured(3);
+        number = match.captured(2);
+    }
+    std::vector<SidecarName> names;
+    for (const QString& stem : {name + QStringLiteral(".supplemental-metadata"), name}) {
+        const qsizetype room = longestTakeoutName - jsonSuffix.size() - number.size();
+        SidecarName candidate{stem.left(room) + number + jsonSuffix, stem.size() > room};
+        if (std::none_of(names.begin(), names.end(), [&candidate](const SidecarName& other) {
+                return other.name == candidate.name;
+            })) {
+            names.push_back(std::move(candidate));
+        }
+    }
+    return names;
+}
+
+// The movie's name as Takeout's `title` writes it: the name uploaded, without a copy's number.
+bool namesThisMovie(const QString& title, const QString& fileName) {
+    static const QRegularExpression copyNumber(QStringLiteral(R"(^(.*)\(\d+\)(\.[^.]*)$)"));
+    const QRegularExpressionMatch match = copyNumber.match(fileName);
+    return title == fileName ||
+           (match.hasMatch() && title == match.captured(1) + match.captured(2));
+}
+
+// Whether the sidecar `sidecar`, whose name was cut, can belong to no other file in the folder.
+bool onlyThisMovieKeeps(const QString& folder, const QString& sidecar, const QString& fileName) {
+    const QStringList others =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::none_of(others.begin(), others.end(), [&](const QString& other) {
+        if (other == fileName || other.endsWith(jsonSuffix)) {
+            return false;
+        }
+        const std::vector<SidecarName> names = sidecarNames(other);
+        return std::any_of(names.begin(), names.end(),
+                           [&sidecar](const SidecarName& name) { return name.name == sidecar; });
+    });
+}
+
+std::optional<QString> takeoutTakenTime(const QJsonDocument& document) {
     const QJsonValue timestamp =
         document.object().value(u"photoTakenTime").toObject().value(u"timestamp");
     if (timestamp.isString()) {
@@ -71,20 +122,9 @@ std::optional<QString> takeoutTakenTime(const QByteArray& json) {
 } // namespace
 
 QStringList takeoutSidecarNames(const QString& fileName) {
-    static const QRegularExpression copyNumber(QStringLiteral(R"(^(.*)(\(\d+\))(\.[^.]*)$)"));
-    QString name = fileName;
-    QString number;
-    if (const QRegularExpressionMatch match = copyNumber.match(fileName); match.hasMatch()) {
-        name = match.captured(1) + match.captured(3);
-        number = match.captured(2);
-    }
     QStringList names;
-    for (const QString& stem : {name + QStringLiteral(".supplemental-metadata"), name}) {
-        const qsizetype room = longestTakeoutName - jsonSuffix.size() - number.size();
-        const QString candidate = stem.left(room) + number + jsonSuffix;
-        if (!names.contains(candidate)) {
-            names << candidate;
-        }
+    for (const SidecarName& candidate : sidecarNames(fileName)) {
+        names << candidate.name;
     }
     return names;
 }
@@ -94,10 +134,20 @@ std::vector<Evidence> readSidecarDates(const QString& moviePath) {
     const qsizetype slash = moviePath.lastIndexOf(u'/');
     const QString folder = moviePath.left(slash + 1);
     const QString fileName = moviePath.mid(slash + 1);
-    for (const QString& name : takeoutSidecarNames(fileName)) {
-        const auto json = readSmallFile(folder + name);
-        const auto time = json ? takeoutTakenTime(*json) : std::nullopt;
-        if (time) {
+    for (const SidecarName& name : sidecarNames(fileName)) {
+        const auto json = readSmallFile(folder + name.name);
+        if (!json) {
+            continue;
+        }
+        // A name cut short may be another movie's sidecar: "clip_part2.mp4" and "clip_part1.mp4"
+        // can share one.
+        const QJsonDocument document = QJsonDocument::fromJson(*json);
+        const QJsonValue title = document.object().value(u"title");
+        if (name.cut && (title.isString() ? !namesThisMovie(title.toString(), fileName)
+                                          : !onlyThisMovieKeeps(folder, name.name, fileName))) {
+            continue;
+        }
+        if (const auto time = takeoutTakenTime(document)) {
             found.push_back({Evidence::Kind::TakeoutTakenTime, *time});
             break;
         }

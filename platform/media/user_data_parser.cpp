@@ -3,6 +3,7 @@
 #include "platform/media/byte_cursor.h"
 #include "platform/media/data_value.h"
 #include "platform/media/embedded_dates.h"
+#include "platform/media/evidence_source.h"
 #include "platform/media/meta_box_parser.h"
 #include "platform/media/metadata_keys.h"
 #include "platform/media/text_decoding.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr quint8 copyrightSign = 0xA9;
 constexpr qint64 fullBoxFieldsSize = 4;
+constexpr qint64 languageSize = 2;
 
 // ISO and 3GPP boxes whose payload is version and flags, a packed language and a string.
 constexpr std::array<quint32, 8> isoTextBoxes{
@@ -44,6 +46,13 @@ bool contains(const std::array<quint32, size>& codes, quint32 code) {
 bool isIsoUserData(quint32 type) {
     return contains(isoTextBoxes, type) || contains(isoStructuredBoxes, type) ||
            type == recordingYearBox || type == locationBox;
+}
+
+// 3GPP writes a text box as version and flags (version 0: a zero first byte), a packed language
+// and the string; ExifTool and other metadata writers put the string alone in `date` and its
+// kin. A string never starts with a zero byte, so the first byte tells the two apart.
+bool isPlainText(QByteArrayView payload) {
+    return !payload.isEmpty() && payload.front() != '\0';
 }
 
 // 16.16 fixed point, signed.
@@ -145,16 +154,20 @@ void UserDataParser::readEvidence(const Box& box) {
     if (box.type != xmpPacketBox && box.type != goProSettingsBox) {
         return;
     }
-    const auto payload =
-        m_source.bytes(box.payloadBegin, std::min(box.payloadSize(), evidenceBytesRead));
-    if (!payload) {
-        return;
-    }
-    if (box.type == xmpPacketBox) {
-        appendXmpEvidence(*payload, *m_evidence);
-    } else if (const auto zone = goProTimeZone(*payload)) {
-        m_evidence->push_back({Evidence::Kind::GoProTimeZone, *zone});
-    }
+    const Evidence::Kind kind =
+        box.type == xmpPacketBox ? Evidence::Kind::XmpPacket : Evidence::Kind::GoProTimeZone;
+    readEvidenceSource(m_source, kind, *m_evidence, [this, &box](std::vector<Evidence>& found) {
+        const auto payload =
+            m_source.bytes(box.payloadBegin, std::min(box.payloadSize(), evidenceBytesRead));
+        if (!payload) {
+            return;
+        }
+        if (box.type == xmpPacketBox) {
+            appendXmpEvidence(*payload, found);
+        } else if (const auto zone = goProTimeZone(*payload)) {
+            found.push_back({Evidence::Kind::GoProTimeZone, *zone});
+        }
+    });
 }
 
 std::optional<QString> UserDataParser::isoUserDataValue(const Box& box) {
@@ -164,6 +177,9 @@ std::optional<QString> UserDataParser::isoUserDataValue(const Box& box) {
     const auto payload = m_source.bytes(box.payloadBegin, box.payloadSize());
     if (!payload) {
         return std::nullopt;
+    }
+    if (contains(isoTextBoxes, box.type) && isPlainText(*payload)) {
+        return decodeTerminatedText(*payload);
     }
     ByteCursor cursor(*payload);
     if (!cursor.skip(fullBoxFieldsSize)) {
@@ -176,7 +192,7 @@ std::optional<QString> UserDataParser::isoUserDataValue(const Box& box) {
     if (box.type == locationBox) {
         return locationValue(cursor);
     }
-    if (!cursor.skip(2)) {
+    if (!cursor.skip(languageSize)) {
         return std::nullopt;
     }
     return decodeTerminatedText(cursor.rest());

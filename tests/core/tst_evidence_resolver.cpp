@@ -187,6 +187,115 @@ private slots:
         }
     }
 
+    // Every two sources that name a time are compared, each in the zones it may be in.
+    void findsConflictsBetweenAnyTwo_data() {
+        QTest::addColumn<MovieClues>("movie");
+        QTest::addColumn<bool>("conflict");
+
+        QTest::newRow("XMP of 2015 against a header of 2024")
+            << clues("2024-05-01T07:30:00Z", {{names::xmpCreateDate, "2015-05-01T09:30:00+02:00"}})
+            << true;
+        QTest::newRow("Takeout of 2024 against a header of 2019")
+            << clues("2019-05-01T07:30:00Z", {{names::takeoutTakenTime, "1714548600"}}) << true;
+        QTest::newRow("Takeout of 2024 against a name of 2010")
+            << clues({}, {{names::takeoutTakenTime, "1714548600"}}, "VID_20100101_093000.mp4")
+            << true;
+        QTest::newRow("user data date and Takeout 110 minutes apart")
+            << clues({}, {{names::takeoutTakenTime, "1714548600"}}, "clip.mp4",
+                     {item(day, "2024-05-01T09:20:00")})
+            << true;
+        QTest::newRow("Takeout and a name two hours apart: a zone")
+            << clues({}, {{names::takeoutTakenTime, "1714548600"}}, "VID_20240501_093000.mp4")
+            << false;
+        QTest::newRow("Takeout and a header two and a half hours apart: a zone")
+            << clues("2024-05-01T10:00:00Z", {{names::takeoutTakenTime, "1714548600"}}) << false;
+        QTest::newRow("Takeout and the header 7 minutes past a quarter hour")
+            << clues("2024-05-01T09:37:00Z", {{names::takeoutTakenTime, "1714548600"}}) << true;
+        QTest::newRow("a name at the start and a header at the end, five minutes later")
+            << clues("2024-05-01T09:35:00Z",
+                     {{names::movieDuration, "300.000"}, {names::takeoutTakenTime, "1714548600"}},
+                     "VID_20240501_093000.mp4")
+            << false;
+        QTest::newRow("a header 15 hours from the GPS time: no zone is that wide")
+            << clues("2024-05-01T22:30:00Z", {{names::gpsTime, "240501073000.000"},
+                                              {names::xmpCreateDate, "2024-05-01T09:30:00+02:00"}})
+            << true;
+        QTest::newRow("two names of the same moment agree")
+            << clues("2024-05-01T07:30:00Z", {{names::takeoutTakenTime, "1714548660"}},
+                     "PXL_20240501_073000123.mp4")
+            << false;
+    }
+
+    void findsConflictsBetweenAnyTwo() {
+        QFETCH(MovieClues, movie);
+        QFETCH(bool, conflict);
+        const auto decision = decideFromEvidence(movie, now, tokyo);
+        QCOMPARE(decision.conflict.isEmpty(), !conflict);
+        // A conflict is never decided.
+        QCOMPARE(decision.recording.has_value(), !conflict);
+    }
+
+    // A time whose fields name no moment, and a source that could not be read, are listed with why
+    // and decide nothing.
+    void saysWhatCountsForNothing_data() {
+        QTest::addColumn<MovieClues>("movie");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("text");
+
+        const QString header = QStringLiteral("2024-05-01T07:30:00Z");
+        QTest::newRow("GPS hour 25")
+            << clues(header, {{names::gpsTime, "240501256199.000"}}) << "GPS time"
+            << "240501256199.000, which is no valid moment";
+        QTest::newRow("GPS second 60")
+            << clues(header, {{names::gpsTime, "240501235960.000"}}) << "GPS time"
+            << "240501235960.000, which is no valid moment";
+        QTest::newRow("phone name, hour 25")
+            << clues(header, {}, "VID_20240501_256199.mp4") << "file name"
+            << "VID_20240501_256199, which is no valid moment";
+        QTest::newRow("Samsung name, second 60")
+            << clues(header, {}, "20240501_235960.mp4") << "file name"
+            << "20240501_235960, which is no valid moment";
+        QTest::newRow("Pixel name, all nines")
+            << clues(header, {}, "PXL_20240501_999999.mp4") << "file name"
+            << "PXL_20240501_999999, which is no valid moment";
+        QTest::newRow("a leap second in the metadata")
+            << clues(header, {}, "clip.mov", {item(zoneless, "2016-12-31T23:59:60Z")})
+            << "QuickTime creation date"
+            << "its metadata names 2016-12-31T23:59:60Z, which is no valid moment";
+        QTest::newRow("24:00 in user data")
+            << clues(header, {}, "clip.mov", {item(day, "2024-05-01T24:00:00+02:00")})
+            << "user data date"
+            << "its metadata names 2024-05-01T24:00:00+02:00, which is no valid moment";
+        QTest::newRow("year 0 in XMP")
+            << clues(header, {{names::xmpCreateDate, "0000-01-01T00:00:00Z"}}) << "XMP CreateDate"
+            << "0000-01-01T00:00:00Z, which is no valid moment";
+        QTest::newRow("a telemetry track that could not be read")
+            << clues(header, {{names::gpsTime, "not read: its boxes are malformed", true}})
+            << "GPS time"
+            << "not read: its boxes are malformed";
+        QTest::newRow("an unread source whose text looks like a date")
+            << clues(header, {{names::xmpPacket, "2024-05-01T09:30:00+02:00", true}})
+            << "XMP packet"
+            << "2024-05-01T09:30:00+02:00";
+    }
+
+    void saysWhatCountsForNothing() {
+        QFETCH(MovieClues, movie);
+        QFETCH(QString, source);
+        QFETCH(QString, text);
+        const auto decision = decideFromEvidence(movie, now, tokyo);
+        const auto listed = std::find_if(decision.evidence.begin(), decision.evidence.end(),
+                                         [&source](const dalvane::core::RecordingEvidence& found) {
+                                             return found.source == source;
+                                         });
+        QVERIFY(listed != decision.evidence.end());
+        QCOMPARE(listed->text, text);
+        QVERIFY(!listed->moment.isValid());
+        // The header decides alone, as if the source were not there.
+        QVERIFY(decision.recording);
+        QCOMPARE(decision.recording->source, QStringLiteral("movie header, assumed UTC"));
+    }
+
     // Every clue is listed, as found, with the moment it names where it names one.
     void listsTheEvidence() {
         const auto decision = decideFromEvidence(

@@ -376,6 +376,12 @@ private slots:
                                         "time zone against QuickTime creation date "
                                         "2024-05-01T09:30:00"}}
             << noRecording;
+        QTest::newRow("a leap second in the metadata: the header decides, the row kept")
+            << answer({recording("2016-12-31T23:59:60Z")}, "", june) << true << fromHeader
+            << QStringList();
+        QTest::newRow("24:00 in the metadata and nothing else: no date, no failure")
+            << answer({recording("2024-05-01T24:00:00+02:00")}, "") << true
+            << QVariantMap{{"canChangeCreationDate", false}} << noRecording;
         QTest::newRow("a qualifying entry without value gives way to the header")
             << answer({entry(mdta, "creationDate", {}, {})}, "", june) << true << fromHeader
             << QStringList();
@@ -421,6 +427,8 @@ private slots:
             << answer({recording("2024-05-01T00:30:00Z (camera)")}, "") << false;
         QTest::newRow("month 13 in the recording date")
             << answer({recording("2024-13-01T09:30:00+09:00")}, "") << false;
+        QTest::newRow("a leap second in the recording date, other dates off")
+            << answer({recording("2016-12-31T23:59:60Z")}, "") << false;
         QTest::newRow("creation date that is no date") << answer({}, "yesterday") << false;
         QTest::newRow("hour 25 in the creation date")
             << answer({}, "2024-05-01T25:00:00Z") << false;

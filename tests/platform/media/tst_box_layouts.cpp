@@ -97,6 +97,8 @@ private slots:
     void readsItems();
     void readsUserData_data();
     void readsUserData();
+    void readsUserDataDateInEitherLayout_data();
+    void readsUserDataDateInEitherLayout();
     void readsMovieHeaderCreationTime_data();
     void readsMovieHeaderCreationTime();
     void findsBoxesInEveryHeaderForm_data();
@@ -321,6 +323,36 @@ void BoxLayoutsTest::readsUserData() {
     const MovieMetadata metadata = readBytes(movieWithUserData(children));
 
     QCOMPARE(lines(metadata), expected);
+    QVERIFY(!metadata.stoppedEarly);
+}
+
+// The layouts `udta/date` was found in: 3GPP's (version and flags, language, string) and the
+// string alone, as ExifTool writes it (`-UserData:DateTimeOriginal=...`).
+void BoxLayoutsTest::readsUserDataDateInEitherLayout_data() {
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("expected");
+    const QByteArray date = "2020-11-20T15:04:02+0100";
+    QTest::newRow("ExifTool: the string alone, no terminator") << date << QString(date);
+    QTest::newRow("the string alone, terminated") << date + '\0' << QString(date);
+    QTest::newRow("3GPP: version and flags, language und, terminated")
+        << be32(0) + be16(packedLanguage("und")) + date + '\0' << QString(date);
+    QTest::newRow("3GPP: language code zero, no terminator")
+        << be32(0) + be16(0) + date << QString(date);
+    QTest::newRow("3GPP: UTF-16 with its byte order mark")
+        << be32(0) + be16(packedLanguage("eng")) + QByteArray("\xFE\xFF\0002\0000\0002\0004", 10) +
+               QByteArray(2, '\0')
+        << QStringLiteral("2024");
+    QTest::newRow("the string alone, UTF-16 with its byte order mark")
+        << QByteArray("\xFE\xFF\0002\0000\0002\0004", 10) << QStringLiteral("2024");
+}
+
+void BoxLayoutsTest::readsUserDataDateInEitherLayout() {
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, expected);
+
+    const MovieMetadata metadata = readBytes(movieWithUserData({box("date", payload)}));
+
+    QCOMPARE(lines(metadata), QStringList{mp4ra() + "creationDate | uiso/date | " + expected});
     QVERIFY(!metadata.stoppedEarly);
 }
 

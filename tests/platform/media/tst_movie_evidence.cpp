@@ -1,5 +1,6 @@
 // The other dates a movie carries, read only when asked: XMP packets, GoPro's zone and GPS time,
 // the movie's length, Sony's XML, and the sidecars beside it.
+#include "platform/media/embedded_dates.h"
 #include "platform/media/movie_metadata_reader.h"
 #include "platform/media/sidecar_dates.h"
 #include "tests/platform/media/metadata_lines.h"
@@ -150,6 +151,98 @@ private slots:
         QVERIFY(plain.evidence.empty());
     }
 
+    // A fault in one source of evidence drops that source alone: the metadata, the limits and
+    // whether the read stopped early are those of a read without evidence.
+    void evidenceNeverTakesFromTheMetadata_data() {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<std::vector<Evidence>>("expected");
+        const QByteArray metadata = quickTimeMeta({"com.apple.quicktime.creationdate"},
+                                                  {item(1, {text("2024-05-01T09:30:00+02:00")})});
+        const QString malformed = QStringLiteral("not read: its boxes are malformed");
+        const QString pastBudget = QStringLiteral(
+            "not read: the movie's other dates take more than 20000 boxes or 1048576 bytes");
+
+        QTest::newRow("a 3-byte box inside a track, the metadata after it")
+            << movie({box("trak", {box("mdia", {boxWithSize("minf", 3, {})})}), metadata})
+            << std::vector<Evidence>{{Kind::GpsTime, malformed, true}};
+        QTest::newRow("a telemetry track whose sample table breaks, then a good one")
+            << withSample(
+                   nested("STRM", klv("GPSU", 'U', 16, 1, "240501073010.000")),
+                   [&metadata](quint64 offset) {
+                       return QList<QByteArray>{
+                           box("trak",
+                               {box("mdia",
+                                    {box("minf", {box("stbl", {boxWithSize("stsd", 9, {})})})})}),
+                           telemetryTrack(offset, 40), metadata};
+                   })
+            << std::vector<Evidence>{{Kind::GpsTime, malformed, true},
+                                     {Kind::GpsTime, "240501073010.000"}};
+        // Each packet is read up to 256 KiB: four fill the evidence's megabyte.
+        QByteArray large = R"(<x xmp:CreateDate="2024-05-01T09:30:00Z"/>)";
+        large.append(QByteArray(300 * 1024 - large.size(), ' '));
+        const Evidence date{Kind::XmpCreateDate, "2024-05-01T09:30:00Z"};
+        QTest::newRow("six large XMP packets before the metadata")
+            << movie({box("udta", QList<QByteArray>(6, box("XMP_", large))), metadata})
+            << std::vector<Evidence>{date,
+                                     date,
+                                     date,
+                                     date,
+                                     {Kind::XmpPacket, pastBudget, true},
+                                     {Kind::XmpPacket, pastBudget, true}};
+        QTest::newRow("a box after moov that fits nowhere")
+            << movie({metadata}) + boxWithSize("uuid", 3, {}) << std::vector<Evidence>{};
+        QTest::newRow("Sony's meta box with a broken child, then XMP")
+            << movie({metadata}) + fullBox("meta", boxWithSize("xml ", 5, "<x/>")) +
+                   box("uuid", xmpUuid + R"(<x xmp:CreateDate="2024-05-01T09:30:00Z"/>)")
+            << std::vector<Evidence>{{Kind::SonyCreationDate, malformed, true}, date};
+    }
+
+    void evidenceNeverTakesFromTheMetadata() {
+        QFETCH(QByteArray, movie);
+        QFETCH(std::vector<Evidence>, expected);
+        const MovieMetadata metadata = readWithEvidence(movie);
+        const MovieMetadata plain = testing::readBytes(movie);
+        QCOMPARE(metadata.evidence, expected);
+        QCOMPARE(testing::lines(metadata), testing::lines(plain));
+        QVERIFY(!testing::lines(plain).isEmpty());
+        QCOMPARE(metadata.stoppedEarly, plain.stoppedEarly);
+        QCOMPARE(metadata.limitsReached, plain.limitsReached);
+    }
+
+    // Sony's NonRealTimeMeta, read as XML: the `value` of the CreationDate element, nothing else.
+    void readsSonyXml_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("expected"); // empty: none
+        const QByteArray date = "2024-05-01T09:30:00+09:00";
+        QTest::newRow("as the camera writes it")
+            << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<NonRealTimeMeta xmlns="urn:schemas-professionalDisc:nonRealTimeMeta:ver.2.00" lastUpdate="2024-05-02T10:00:00+09:00">
+<Duration value="300"/><CreationDate value="2024-05-01T09:30:00+09:00"/></NonRealTimeMeta>)")
+            << QString(date);
+        QTest::newRow("one in a comment first")
+            << "<M><!-- <CreationDate value=\"1999-01-01T00:00:00Z\"/> --><CreationDate value=\"" +
+                   date + "\"/></M>"
+            << QString(date);
+        QTest::newRow("oldvalue before value")
+            << "<M><CreationDate oldvalue=\"1999-01-01T00:00:00Z\" value=\"" + date + "\"/></M>"
+            << QString(date);
+        QTest::newRow("oldvalue alone")
+            << QByteArray("<M><CreationDate oldvalue=\"" + date + "\"/></M>") << QString();
+        QTest::newRow("in a text, not an element")
+            << QByteArray("<M>&lt;CreationDate value=\"" + date + "\"/&gt;</M>") << QString();
+        QTest::newRow("an external entity is never loaded")
+            << QByteArray(
+                   "<!DOCTYPE M [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><M><CreationDate "
+                   "value=\"&e;\"/></M>")
+            << QString();
+    }
+
+    void readsSonyXml() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, expected);
+        QCOMPARE(sonyCreationDate(xml).value_or(QString()), expected);
+    }
+
     void takeoutSidecarNames_data() {
         QTest::addColumn<QString>("movie");
         QTest::addColumn<QStringList>("names");
@@ -217,6 +310,33 @@ private slots:
         sidecar.close();
         QCOMPARE(readSidecarDates(dir.filePath("clip.mp4")),
                  (std::vector<Evidence>{{Kind::TakeoutTakenTime, text}}));
+    }
+
+    // Two movies whose names are cut to one sidecar's: its title says whose it is; without one, it
+    // is taken only where no other movie could own it.
+    void takesACutSidecarOnlyForItsMovie() {
+        const QTemporaryDir dir;
+        const auto write = [&dir](const QString& name, const QByteArray& content) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
+        const QString part1 = "GX010123_20240501_093000_holiday_trip_GoPro_part1.mp4";
+        const QString part2 = "GX010123_20240501_093000_holiday_trip_GoPro_part2.mp4";
+        const QString sidecar = dalvane::media::takeoutSidecarNames(part1).first();
+        QCOMPARE(sidecar, dalvane::media::takeoutSidecarNames(part2).first());
+        const std::vector<Evidence> taken{{Kind::TakeoutTakenTime, "1714548600"}};
+        write(part1, "movie");
+        write(part2, "movie");
+        write(sidecar, R"({"title":")" + part1.toUtf8() +
+                           R"(","photoTakenTime":{"timestamp":"1714548600"}})");
+        QCOMPARE(readSidecarDates(dir.filePath(part1)), taken);
+        QVERIFY(readSidecarDates(dir.filePath(part2)).empty());
+
+        write(sidecar, R"({"photoTakenTime":{"timestamp":"1714548600"}})");
+        QVERIFY(readSidecarDates(dir.filePath(part1)).empty());
+        QVERIFY(QFile::remove(dir.filePath(part2)));
+        QCOMPARE(readSidecarDates(dir.filePath(part1)), taken);
     }
 };
 
