@@ -308,7 +308,8 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                the moment each movie gets (fix --dry-run: would get); in --json
                "recordingDateStr" and "timezone" are that moment, "recordedStr" the recording as
                read and "shift" the offset. The journal keeps the shift with the batch. A zero
-               shift (+00:00) moves nothing: the run is that without a shift
+               shift (+00:00) moves nothing: every movie gets its own recording moment and the
+               run ends as one without a shift
   --anchor=FILE=TIME
                the movie FILE was truly recorded at TIME, YYYY-MM-DDTHH:MM:SS in the zone of its
                recording date, or followed by an offset (+02:00) when it was another: TIME less

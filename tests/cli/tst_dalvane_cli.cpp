@@ -371,6 +371,7 @@ private slots:
     void badShiftsWriteNothing_data();
     void badShiftsWriteNothing();
     void shiftedFixLandsExactlyAndUndoesExactly();
+    void zeroShiftMovesNothing();
     void folderWithoutMoviesIsReported_data();
     void folderWithoutMoviesIsReported();
     void version();
@@ -1601,6 +1602,31 @@ void TestDalvaneCli::badShiftsWriteNothing() {
         const FileSnapshot after = FileSnapshot::of(movies[i]);
         QVERIFY2(after == before[i], qPrintable(before[i].changesIn(after)));
         QCOMPARE(after.statusChangeNs(), before[i].statusChangeNs());
+    }
+    QVERIFY(!QFileInfo::exists(journal));
+}
+
+// A zero shift moves nothing: every movie gets its own recording moment, and the run ends as one
+// without a shift would; a script that computes its shift need not treat "no correction" apart.
+void TestDalvaneCli::zeroShiftMovesNothing() {
+    const QTemporaryDir folder;
+    copyFixtures(folder.filePath("movies"));
+    const QString journal = freshJournal();
+
+    const Run plain = runCli({"inspect", "--json", folder.filePath("movies")});
+    const Run zero = runCli({"inspect", "--json", "--shift=+00:00", folder.filePath("movies")});
+    const Run dryRun = runCli({"fix", "--dry-run", folder.filePath("movies")});
+    const Run zeroDryRun =
+        runCli({"fix", "--dry-run", "--shift=-00:00:00", folder.filePath("movies")});
+
+    QCOMPARE(zero.exitCode, plain.exitCode);
+    QCOMPARE(zeroDryRun.exitCode, dryRun.exitCode);
+    const QList<Row> rows = jsonRows(plain.out);
+    const QList<Row> zeroRows = jsonRows(zero.out);
+    QCOMPARE(zeroRows.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(zeroRows[i].recorded, rows[i].recorded);
+        QCOMPARE(zeroRows[i].status, rows[i].status);
     }
     QVERIFY(!QFileInfo::exists(journal));
 }
