@@ -44,9 +44,6 @@ struct MovieReply {
     QList<MetadataEntry> metadata;
     // The file system's creation date in the internet form; empty when it gave none.
     QString creationDateFs;
-    // Whether that date is the one SMB clients see, which the Samba server that shares the file's
-    // disk keeps in the file's user.DOSATTRIB; sent only when it is.
-    bool creationDateOverShare = false;
     // The movie header's creation time as the file holds it, in the internet form in UTC,
     // placeholders included; absent when the movie has no header to read.
     std::optional<QString> movieHeaderCreationDate;
@@ -72,6 +69,9 @@ struct MovieReply {
     std::optional<QString> modificationTimeFailure = std::nullopt;
     // Only when the read asked for it; in the order found.
     QList<EvidenceEntry> evidence = {};
+    // Whether the creation date is the one SMB clients see, which the Samba server that shares the
+    // file's disk keeps in the file's user.DOSATTRIB; sent only when it is.
+    bool creationDateOverShare = false;
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,
