@@ -175,26 +175,31 @@ private slots:
     // user.DOSATTRIB and undone to the byte: the blob journaled is the blob put back, also one
     // without a create time, which a rewrite in its form could not give back. A blob the server
     // has rewritten since (the archive bit cleared) keeps what the server wrote; only the date
-    // goes back. The content and the modification time never change.
+    // goes back. The content never changes, nor the modification time unless the change set it
+    // too; then it goes back with the blob.
     void shareAttributeGoesBackToTheByte_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<bool>("rewrittenByServer");
+        QTest::addColumn<bool>("withModificationTime");
 
         QTest::newRow("version 5")
-            << QByteArray("000005000500000011000000200000001960dba9778edd01") << false;
+            << QByteArray("000005000500000011000000200000001960dba9778edd01") << false << false;
         QTest::newRow("no create time")
-            << QByteArray("000005000500000001000000200000000000000000000000") << false;
+            << QByteArray("000005000500000001000000200000000000000000000000") << false << false;
         QTest::newRow("version 3")
             << QByteArray("30783230000003000300000011000000200000000000000000000000000000000000"
                           "0000000000001960dba9778edd010000000000000000")
-            << false;
+            << false << false;
+        QTest::newRow("with the modification time")
+            << QByteArray("000005000500000011000000200000001960dba9778edd01") << false << true;
         QTest::newRow("rewritten by the server since")
-            << QByteArray("000005000500000011000000200000001960dba9778edd01") << true;
+            << QByteArray("000005000500000011000000200000001960dba9778edd01") << true << false;
     }
 
     void shareAttributeGoesBackToTheByte() {
         QFETCH(QByteArray, before);
         QFETCH(bool, rewrittenByServer);
+        QFETCH(bool, withModificationTime);
         const QString movie = copyMovie(m_journals.filePath("share.mov"));
         const auto remove = qScopeGuard([&movie] { QFile::remove(movie); });
         const QByteArray blob = QByteArray::fromHex(before);
@@ -207,10 +212,15 @@ private slots:
         const timespec modified = statOf(movie).st_mtim;
         JournalFile journal = freshJournal();
 
-        const auto failure = changeCreationDate(journal, movie, written, "batch-1");
+        const DateFailures failures = changeDates(
+            journal, movie,
+            {written, withModificationTime ? std::optional(elsewhen) : std::nullopt}, "batch-1");
 
-        QVERIFY2(!failure, qPrintable(failure.value_or(files::FileError{}).description));
+        QVERIFY2(!failures.creationDate && !failures.modificationTime,
+                 qPrintable(failures.creationDate.value_or(files::FileError{}).description));
         QCOMPARE(createdOf(movie), written);
+        QCOMPARE(statOf(movie).st_mtim.tv_sec,
+                 withModificationTime ? elsewhen.seconds : modified.tv_sec);
         const auto changed = files::decodeDosAttributes(shareAttributeOf(movie));
         QVERIFY(changed);
         QCOMPARE(changed->withCreateTime(0), files::decodeDosAttributes(blob)->withCreateTime(0));
