@@ -76,6 +76,12 @@ struct FileRecord {
     QDateTime created;
     bool isCreatedSame = false;
     bool canChangeCreationDate = false;
+    // Whether the creation date is the one SMB clients see, kept by the Samba server that shares
+    // the file's disk (which cannot keep one itself) in the file's user.DOSATTRIB; it is read and
+    // changed there like any other.
+    bool createdOverShare = false;
+    // What a user is told beside such a date.
+    static constexpr QLatin1String overShareNote{"as shown over the network share"};
     // The creation date exactly as the host answered it (possibly empty); absent only in a map
     // that never had it.
     std::optional<QString> createdStr;
@@ -134,13 +140,6 @@ struct FileRecord {
     bool canChangeModificationTime = false;
     std::optional<bool> canSetModificationTime = std::nullopt;
     std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
-
-    // Whether the creation date is the one SMB clients see, kept by the Samba server that shares
-    // the file's disk (which cannot keep one itself) in the file's user.DOSATTRIB; it is read and
-    // changed there like any other.
-    bool createdOverShare = false;
-    // What a user is told beside such a date.
-    static constexpr QLatin1String overShareNote{"as shown over the network share"};
 
     // The date text a change sends: the recording's local date and time immediately followed by its
     // offset (nothing when absent). Empty without a recording date.
