@@ -7,11 +7,17 @@
 #include "platform/files/regular_file.h"
 #include "platform/files/share_creation_date.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using dalvane::files::CreationDatePlace;
 using dalvane::files::CreationDateSupport;
@@ -134,6 +140,37 @@ private slots:
         QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         QCOMPARE(after.st_size, before.st_size);
+    }
+
+    // A disk mounted read-only is said so before anything is written, and the write is refused
+    // with the blob left as it was.
+    void readOnlyMountIsSaid() {
+        if (::geteuid() != 0) {
+            QSKIP("A read-only bind mount needs root.");
+        }
+        const QString path = newFile();
+        QVERIFY(setShareAttribute(path, QByteArray::fromHex(sambaVersion5)));
+        const QString mountPoint = m_dir.filePath("read-only");
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (QProcess::execute("mount", {"--bind", m_dir.filePath("."), mountPoint}) != 0) {
+            QSKIP("mount --bind is not allowed here.");
+        }
+        const auto unmount =
+            qScopeGuard([&mountPoint] { QProcess::execute("umount", {mountPoint}); });
+        QCOMPARE(QProcess::execute("mount", {"-o", "remount,bind,ro", mountPoint}), 0);
+        const QString readOnly = mountPoint + "/" + QFileInfo(path).fileName();
+
+        const CreationDateSupport support = files::creationDateSupport(opened(readOnly));
+
+        QVERIFY(!support.supported);
+        QCOMPARE(support.reason, "The disk that holds this file is mounted read-only, so the "
+                                 "creation date the network share shows cannot be changed.");
+        QCOMPARE(support.place, CreationDatePlace::ShareAttribute);
+        const std::optional<files::FileError> refused =
+            files::writeCreationDate(readOnly, QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+        QVERIFY(refused);
+        QCOMPARE(refused->code, EROFS);
+        QCOMPARE(shareAttributeOf(path), QByteArray::fromHex(sambaVersion5));
     }
 
     // An undo's bytes go back as they were; bytes Dalvane cannot decode are never written.
