@@ -296,7 +296,8 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                --fallback also "evidence" (each date found: "source", "text", "moment") and
                "conflict"; with --mtime also "modifiedStr", "isModifiedSame",
                "canChangeModificationTime", "canSetModificationTime" and
-               "cannotSetModificationTimeReason"
+               "cannotSetModificationTimeReason"; "createdOverShare": true for a creation date
+               as shown over the network share (one a Samba server keeps for SMB clients)
   --dry-run    fix: show what would change and change nothing
   --list       undo: one line per batch: id, when it began, files changed, whether undone, and
                how far a batch shifted its movies' times ("shifted by +01:00:00")

@@ -83,6 +83,10 @@ public:
                 modifiedColumn,
                 orDash(displayText(row.record.modifiedStr.value_or(QString()), maxMessageLength)));
         }
+        // After the file, so that the columns still line up.
+        if (row.record.createdOverShare) {
+            fields << QStringLiteral("(created %1)").arg(core::FileRecord::overShareNote);
+        }
         if (!row.failure.isEmpty()) {
             fields << displayText(row.failure, maxMessageLength);
         }
@@ -161,6 +165,9 @@ public:
         JsonLine line;
         line.add(QLatin1String("path"), row.path);
         line.add(FileRecord::createdStrKey, row.record.createdStr);
+        if (row.record.createdOverShare) {
+            line.add(FileRecord::createdOverShareKey, std::optional(true));
+        }
         line.add(FileRecord::recordingDateStrKey, row.record.recordingDateStr);
         line.add(FileRecord::timezoneKey, row.record.timezone);
         line.add(FileRecord::recordingSourceKey, row.record.recordingSource);

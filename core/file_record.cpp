@@ -133,6 +133,9 @@ QVariantMap FileRecord::toVariantMap() const {
     if (createdStr) {
         map.insert(createdStrKey, *createdStr);
     }
+    if (createdOverShare) {
+        map.insert(createdOverShareKey, true);
+    }
     if (recordingDateStr) {
         map.insert(recordingDateStrKey, *recordingDateStr);
     }

@@ -25,6 +25,8 @@ struct FileRecord {
     static constexpr QLatin1String isCreatedSameKey{"isCreatedSame"};
     static constexpr QLatin1String canChangeCreationDateKey{"canChangeCreationDate"};
     static constexpr QLatin1String createdStrKey{"createdStr"};
+    // Only for a creation date that is the one SMB clients see.
+    static constexpr QLatin1String createdOverShareKey{"createdOverShare"};
     static constexpr QLatin1String recordingDateStrKey{"recordingDateStr"};
     static constexpr QLatin1String timezoneKey{"timezone"};
     static constexpr QLatin1String canStoreCreationDateKey{"canStoreCreationDate"};
@@ -74,6 +76,12 @@ struct FileRecord {
     QDateTime created;
     bool isCreatedSame = false;
     bool canChangeCreationDate = false;
+    // Whether the creation date is the one SMB clients see, kept by the Samba server that shares
+    // the file's disk (which cannot keep one itself) in the file's user.DOSATTRIB; it is read and
+    // changed there like any other.
+    bool createdOverShare = false;
+    // What a user is told beside such a date.
+    static constexpr QLatin1String overShareNote{"as shown over the network share"};
     // The creation date exactly as the host answered it (possibly empty); absent only in a map
     // that never had it.
     std::optional<QString> createdStr;

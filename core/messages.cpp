@@ -25,6 +25,7 @@ struct Keys {
     // Of a movie's reply.
     QString metadata{QStringLiteral("metadata")};
     QString creationDateFs{QStringLiteral("creationDateFs")};
+    QString creationDateOverShare{QStringLiteral("creationDateOverShare")};
     QString movieHeaderCreationDate{QStringLiteral("movieHeaderCreationDate")};
     QString limits{QStringLiteral("limits")};
     QString canStoreCreationDate{QStringLiteral("canStoreCreationDate")};
@@ -219,6 +220,9 @@ engine::Value MovieReply::toValue() const {
         entries.push_back(entry.toValue());
     }
     engine::ValueMap reply{{k.metadata, std::move(entries)}, {k.creationDateFs, creationDateFs}};
+    if (creationDateOverShare) {
+        reply.emplace_back(k.creationDateOverShare, true);
+    }
     if (movieHeaderCreationDate) {
         reply.emplace_back(k.movieHeaderCreationDate, *movieHeaderCreationDate);
     }
@@ -287,6 +291,7 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
     reply.creationDateFs =
         requiredText(value, k.creationDateFs, QStringLiteral("The creation date is not a text: "))
             .value_or(QString());
+    reply.creationDateOverShare = flagIfFlag(value, k.creationDateOverShare).value_or(false);
     reply.movieHeaderCreationDate =
         requiredText(value, k.movieHeaderCreationDate,
                      QStringLiteral("The movie header's date is not a text: "));

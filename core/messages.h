@@ -71,6 +71,9 @@ struct MovieReply {
     std::optional<QString> modificationTimeFailure = std::nullopt;
     // Only when the read asked for it; in the order found.
     QList<EvidenceEntry> evidence = {};
+    // Whether the creation date is the one SMB clients see, which the Samba server that shares the
+    // file's disk keeps in the file's user.DOSATTRIB; sent only when it is.
+    bool creationDateOverShare = false;
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,

@@ -197,6 +197,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
 
     FileRecord record;
     record.createdStr = reply.creationDateFs;
+    record.createdOverShare = reply.creationDateOverShare;
     record.created =
         reply.creationDateFs.isEmpty() ? QDateTime() : parsedOrThrow(reply.creationDateFs);
     record.canStoreCreationDate = reply.canStoreCreationDate;

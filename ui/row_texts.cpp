@@ -105,6 +105,9 @@ bool isNotAMovie(const FileRecord& record) {
 } // namespace
 
 QString created(const FileRecord& record) {
+    if (record.createdOverShare && record.createdStr && !record.createdStr->isEmpty()) {
+        return QStringLiteral("%1 (%2)").arg(*record.createdStr, FileRecord::overShareNote);
+    }
     return record.createdStr.value_or(QStringLiteral("N/A"));
 }
 

@@ -9,7 +9,8 @@
 // The screen's own words for a movie's record, as a row of the file list shows them.
 namespace dalvane::ui::row_texts {
 
-// The creation date as the host answered it; "N/A" when the record has none.
+// The creation date as the host answered it, saying so when it is the one SMB clients see; "N/A"
+// when the record has none.
 QString created(const core::FileRecord& record);
 // The recording's date and time followed by its offset, before any shift the plan makes; "No
 // metadata" without a recording date.

@@ -16,8 +16,9 @@ namespace dalvane::ui {
 //   fileName             the text after the last "/" of the path; the whole path without one
 //   folder               the path before its last "/"; "/" for a movie at the root, empty without
 //                        a "/"
-//   createdText          the creation date as the host answered it (possibly empty); "N/A" when
-//                        the record has none
+//   createdText          the creation date as the host answered it (possibly empty), followed by
+//                        "(as shown over the network share)" when it is the one SMB clients
+//                        see; "N/A" when the record has none
 //   recordingText        the recording's date and time immediately followed by its offset;
 //                        "No metadata" without a recording date
 //   changeable           whether the movie is marked to be changed by the next batch (its creation

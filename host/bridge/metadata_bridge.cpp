@@ -16,6 +16,7 @@
 #include "platform/files/modification_time.h"
 #include "platform/files/page_cache.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/share_creation_date.h"
 #include "platform/media/movie_metadata_reader.h"
 #include "platform/media/sidecar_dates.h"
 
@@ -91,6 +92,7 @@ void addEvidence(core::MovieReply& reply, const media::MovieMetadata& movie,
 // Whether the file's volume can store a creation date, found without writing.
 void addSupport(core::MovieReply& reply, const files::CreationDateSupport& support) {
     reply.canStoreCreationDate = support.supported;
+    reply.creationDateOverShare = support.place == files::CreationDatePlace::ShareAttribute;
     if (!support.supported) {
         reply.cannotStoreReason = support.reason;
     }
@@ -253,10 +255,15 @@ void MetadataBridge::getMovAllMetadata(const core::ReadRequest& request,
                                        OrderedAnswers::Place place,
                                        std::optional<ChangedFile> changed) {
     // The read after a change: the file was just written through this descriptor, its date read
-    // back, and its volume took the date.
+    // back, and its volume (or the share's attribute) took the date.
     if (changed && changed->path == request.filePath) {
-        m_answers.answer(place, success(readOpened(changed->file, request, changed->creationDateFs,
-                                                   {true, {}})));
+        const files::CreationDateSupport took{true,
+                                              {},
+                                              files::readShareCreationTime(changed->file)
+                                                  ? files::CreationDatePlace::ShareAttribute
+                                                  : files::CreationDatePlace::FileSystem};
+        m_answers.answer(
+            place, success(readOpened(changed->file, request, changed->creationDateFs, took)));
         return;
     }
     auto opened = files::RegularFile::open(request.filePath);

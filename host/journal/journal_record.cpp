@@ -35,6 +35,8 @@ const QString setsCreationDateKey = QStringLiteral("creationDate");
 const QString modifiedAfterKey = QStringLiteral("modifiedAfter");
 const QString modifiedReadBackKey = QStringLiteral("modifiedReadBack");
 const QString modifiedFailureKey = QStringLiteral("modifiedFailure");
+// Written only for a file with a share's attribute, in base64.
+const QString shareAttributeKey = QStringLiteral("shareAttribute");
 
 QJsonValue timeValue(const std::optional<time::CreationTime>& time) {
     return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
@@ -92,6 +94,17 @@ public:
         const QJsonValue value = m_object.value(key);
         m_ok = m_ok && (value.isUndefined() || value.isBool());
         return value.toBool(absent);
+    }
+
+    // Nothing when the key is not there; present, it must be bytes in base64.
+    std::optional<QByteArray> optionalBytes(const QString& key) {
+        if (!m_object.contains(key)) {
+            return std::nullopt;
+        }
+        const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(
+            text(key).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        m_ok = m_ok && bytes.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+        return bytes.decoded;
     }
 
     // Nothing when the key is not there; present, it must be a time.
@@ -159,6 +172,10 @@ QByteArray toLine(const Record& record) {
         if (!intent->volume.isEmpty()) {
             object.insert(volumeKey, intent->volume);
         }
+        if (intent->shareAttribute) {
+            object.insert(shareAttributeKey,
+                          QString::fromLatin1(intent->shareAttribute->toBase64()));
+        }
     } else if (const auto* note = std::get_if<BatchNote>(&record)) {
         object = {{kindKey, batchKind},
                   {batchKey, note->batchId},
@@ -212,6 +229,7 @@ std::optional<Record> fromLine(const QByteArray& line) {
             intent.after = fields.time(afterKey);
         }
         intent.modifiedAfter = fields.optionalTime(modifiedAfterKey);
+        intent.shareAttribute = fields.optionalBytes(shareAttributeKey);
         if (fields.ok() && !intent.id.isEmpty() && !intent.batchId.isEmpty()) {
             return intent;
         }

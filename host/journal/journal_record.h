@@ -38,6 +38,10 @@ struct Intent {
     // The modification time to be written, for a change that writes it; the time it had is the
     // one in `file`, to the nanosecond.
     std::optional<time::CreationTime> modifiedAfter = std::nullopt;
+    // For a file whose creation date is the one SMB clients see: its user.DOSATTRIB as it was, to
+    // the byte, which an undo puts back. Nothing for every other file, and in lines from before it
+    // was kept.
+    std::optional<QByteArray> shareAttribute = std::nullopt;
 };
 
 // Written after the write and its read-back. An undo that finds a file already back journals an

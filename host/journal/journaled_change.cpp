@@ -1,5 +1,6 @@
 #include "host/journal/journaled_change.h"
 
+#include "host/journal/share_attribute_undo.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/modification_time.h"
 #include "platform/files/volume_name.h"
@@ -33,18 +34,18 @@ std::optional<files::FileError> writeWithOutcome(const files::RegularFile& file,
     return failure;
 }
 
+} // namespace
+
 files::FileError journalFailure(const QString& failure) {
     return {EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
                                 "written, so nothing was changed: %1")
                      .arg(failure)};
 }
 
-} // namespace
-
 Intent newIntent(const files::RegularFile& file, const QString& path,
                  const std::optional<time::CreationTime>& before, const time::CreationTime& after,
                  const ChangeOf& of) {
-    return Intent{newRecordId(),
+    Intent intent{newRecordId(),
                   of.batchId,
                   of.undoOf,
                   of.undoes,
@@ -54,6 +55,8 @@ Intent newIntent(const files::RegularFile& file, const QString& path,
                   files::volumeName(file),
                   before,
                   after};
+    intent.shareAttribute = journaledShareAttribute(file);
+    return intent;
 }
 
 std::optional<files::FileError>

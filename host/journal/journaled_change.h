@@ -18,7 +18,11 @@ struct ChangeOf {
     QString undoes;
 };
 
-// The intent of a change of the open `file`, with a new id, stamped now.
+// Why a change was not made when its journal could not be written, in a user's words.
+files::FileError journalFailure(const QString& failure);
+
+// The intent of a change of the open `file`, with a new id, stamped now: with the file's share
+// attribute, to the byte, where its creation date is kept there.
 Intent newIntent(const files::RegularFile& file, const QString& path,
                  const std::optional<time::CreationTime>& before, const time::CreationTime& after,
                  const ChangeOf& of);

@@ -2,6 +2,7 @@
 
 #include "host/journal/batch_history.h"
 #include "host/journal/journaled_change.h"
+#include "host/journal/share_attribute_undo.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/modification_time.h"
 #include "platform/files/regular_file.h"
@@ -157,6 +158,13 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
                                "a creation date cannot be removed (NTFS always keeps one); it "
                                "keeps %1.")
                     .arg(dateText(*current))};
+    }
+    // A share's attribute goes back to the byte, while it is still what the change wrote.
+    if (!creationBack) {
+        if (std::optional<UndoneFile> undone =
+                undoShareAttributeChange(journal, intent, file, modifiedBack, of)) {
+            return *undone;
+        }
     }
     const DateFailures failures =
         changeDates(journal, file, intent.path,

@@ -2,6 +2,7 @@
 
 #include "platform/files/file_errors.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/share_creation_date.h"
 
 #include <variant>
 
@@ -35,6 +36,9 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
 }
 
 std::optional<QDateTime> readCreationDate(const RegularFile& file) {
+    if (const std::optional<CreationTime> shown = readShareCreationTime(file)) {
+        return shown->toDateTime();
+    }
     if (const std::optional<CreationTime>& birthTime = file.birthTimeAtOpen()) {
         return birthTime->toDateTime();
     }

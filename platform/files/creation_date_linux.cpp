@@ -3,6 +3,7 @@
 #include "platform/files/file_system_name.h"
 #include "platform/files/per_mount_cache.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/share_creation_date.h"
 #include "platform/time/file_time.h"
 
 #include <cerrno>
@@ -79,8 +80,12 @@ Target creationTimeAttribute(const RegularFile& file) {
 
 // To the tick: statx's birth time, else ntfs-3g's attribute (ntfs-3g does not pass the birth time
 // through FUSE). Asked anew, never the birth time the open saw; a file system that reported none
-// as the file was opened reports none later either, and is not asked for it again.
+// as the file was opened reports none later either, and is not asked for it again. On a file
+// system that cannot keep a creation date, the one a Samba server shows for the file comes first.
 std::optional<CreationTime> readCreationTime(const RegularFile& file) {
+    if (std::optional<CreationTime> shown = readShareCreationTime(file)) {
+        return shown;
+    }
     if (file.birthTimeAtOpen()) {
         struct statx info {};
         if (statx(file.descriptor(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BTIME,
@@ -102,6 +107,9 @@ std::optional<CreationTime> readCreationTime(const RegularFile& file) {
 // unknown names as plain attributes, reports success too.
 std::optional<FileError> writeCreationTime(const RegularFile& file,
                                            const CreationTime& creationTime) {
+    if (const std::optional<ShareAttribute> attribute = readShareAttribute(file)) {
+        return writeShareCreationTime(file, *attribute, creationTime);
+    }
     const std::optional<quint64> ticks = time::fileTimeFromCreationTime(creationTime);
     if (!ticks) {
         return unrepresentableDateFailure();

@@ -5,6 +5,7 @@
 #include "platform/files/native_path.h"
 #include "platform/files/per_mount_cache.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/share_creation_date.h"
 
 #include <cerrno>
 #include <functional>
@@ -145,7 +146,10 @@ CreationDateSupport creationDateSupport(const QString& path) {
     });
 }
 
-CreationDateSupport creationDateSupport(const RegularFile& file) {
+namespace {
+
+// What the file's own file system can store.
+CreationDateSupport onDiskSupport(const RegularFile& file) {
     const std::optional<quint64> mountId = file.mountId();
     if (mountId) {
         if (std::optional<QString> reason = typeRefusals().find(*mountId)) {
@@ -168,6 +172,13 @@ CreationDateSupport creationDateSupport(const RegularFile& file) {
         typeRefusals().remember(*mountId, support.reason);
     }
     return support;
+}
+
+} // namespace
+
+CreationDateSupport creationDateSupport(const RegularFile& file) {
+    CreationDateSupport onDisk = onDiskSupport(file);
+    return onDisk.supported ? onDisk : shareCreationDateSupport(file, std::move(onDisk));
 }
 
 } // namespace dalvane::files

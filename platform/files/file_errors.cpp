@@ -35,6 +35,10 @@ FileError notRegularFileFailure() {
     return {EINVAL, QStringLiteral("Not a regular file")};
 }
 
+FileError unknownShareAttributeFailure() {
+    return {EINVAL, QStringLiteral("The share's attribute is not in a form Dalvane knows.")};
+}
+
 FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found) {
     const bool sameFile = expected.device == found.device && expected.inode == found.inode;
     return {ESTALE,

@@ -12,6 +12,8 @@ FileError noDateFileTimeFailure();
 FileError notKeptFailure();
 FileError modificationTimeNotKeptFailure();
 FileError notRegularFileFailure();
+// For a file whose user.DOSATTRIB is not in a form Dalvane knows: never written.
+FileError unknownShareAttributeFailure();
 FileError changedSinceReadFailure(const FileIdentity& expected, const FileIdentity& found);
 
 } // namespace dalvane::files

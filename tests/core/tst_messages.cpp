@@ -29,6 +29,8 @@ private slots:
                                "Input/output error"};
         reply.evidence = {{"gpsTime", "240501073010.000"}, {"movieDuration", "12.500"}};
         QCOMPARE(core::MovieReply::fromValue(reply.toValue()), reply);
+        reply.creationDateOverShare = true;
+        QCOMPARE(core::MovieReply::fromValue(reply.toValue()), reply);
         for (const core::ReadRequest& read :
              {core::ReadRequest{"/a.mov"}, core::ReadRequest{"/a.mov", false, true},
               core::ReadRequest{"/a.mov", true, true}}) {

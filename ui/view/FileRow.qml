@@ -189,7 +189,8 @@ Pane {
 
                     Label {
                         objectName: "createdText"
-                        width: Math.min(300, parent.width)
+                        // Wider for a date as shown over the network share, which says so.
+                        width: Math.min(Math.max(300, implicitWidth), parent.width)
                         elide: Text.ElideRight
                         text: "Created: " + row.createdText
                         color: row.subtitleColor

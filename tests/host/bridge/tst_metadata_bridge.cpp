@@ -5,6 +5,7 @@
 #include "engine/failure.h"
 #include "host/bridge/metadata_bridge.h"
 #include "platform/files/creation_date.h"
+#include "platform/files/dos_attributes.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/xattr.h>
 
 using namespace dalvane;
 using dalvane::engine::Value;
@@ -541,6 +543,49 @@ private slots:
         QCOMPARE(*batches[0].find(u"changedCount"), Value(2));
         QCOMPARE(*batches[0].find(u"interruptedCount"), Value(0));
         QCOMPARE(files::readCreationTime(movies[2]), notSent);
+    }
+
+    // On a disk that cannot store a creation date, a movie whose Samba attribute holds one is sent
+    // with that date, said to be the one over the network share, and can store it; the read
+    // through the file held open after a planned change says so too. A movie without the
+    // attribute is sent as always.
+    void shareAttributeDateIsSentAsSuch() {
+        const QString movie = m_stateHome.filePath("share.mov");
+        const QString plain = m_stateHome.filePath("plain.mov");
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), plain));
+        const QByteArray blob =
+            QByteArray::fromHex("000005000500000011000000200000001960dba9778edd01");
+        if (::setxattr(qPrintable(movie), files::dosAttributesName, blob.constData(),
+                       static_cast<size_t>(blob.size()), 0) != 0) {
+            QSKIP("The temporary folder's file system keeps no user.* attributes.");
+        }
+        const auto overShare = [](const Value& reply) {
+            const Value* flag = reply.find(u"creationDateOverShare");
+            return flag != nullptr ? *flag : Value();
+        };
+        QCOMPARE(overShare(read(plain)), Value());
+        const Value before = read(movie);
+        QCOMPARE(*before.find(u"creationDateFs"), Value("2026-12-17T22:40:49Z"));
+        QCOMPARE(overShare(before), Value(true));
+        QCOMPARE(*before.find(u"canStoreCreationDate"), Value(true));
+
+        const QString newDate = QStringLiteral("2024-05-01T09:30:00+09:00");
+        runTask(m_channel->invokeMethod(
+            "planChanges",
+            ValueMap{{"batchId", "share-batch"},
+                     {"changes",
+                      ValueList{ValueMap{{"filePath", movie},
+                                         {"newDate", newDate},
+                                         {"expectedIdentity", *before.find(u"fileIdentity")}}}}}));
+        QCOMPARE(
+            change(movie, newDate, "share-batch"),
+            Value(ValueMap{{"metadata", ValueList{}}, {"creationDateFs", "2024-05-01T00:30:00Z"}}));
+        const Value after = read(movie);
+        QCOMPARE(*after.find(u"creationDateFs"), Value("2024-05-01T00:30:00Z"));
+        QCOMPARE(overShare(after), Value(true));
+        runTask(m_channel->invokeMethod(
+            "finishChanges", ValueMap{{"batchId", "share-batch"}, {"changes", ValueList{}}}));
     }
 
     // A batch of several movies, then undo: every movie has again the very creation date it had,

@@ -7,6 +7,7 @@
 #include "host/journal/journaled_change.h"
 #include "host/journal/undo.h"
 #include "platform/files/creation_date.h"
+#include "platform/files/dos_attributes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
 
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -60,6 +62,19 @@ const Batch* batchNamed(const QList<Batch>& batches, const QString& id) {
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The user.DOSATTRIB a Samba server keeps for a file: set as smbd sets it, and read.
+bool setShareAttribute(const QString& path, const QByteArray& blob) {
+    return ::setxattr(qPrintable(path), files::dosAttributesName, blob.constData(),
+                      static_cast<size_t>(blob.size()), 0) == 0;
+}
+
+QByteArray shareAttributeOf(const QString& path) {
+    QByteArray blob(256, '\0');
+    const ssize_t size =
+        ::getxattr(qPrintable(path), files::dosAttributesName, blob.data(), blob.size());
+    return size < 0 ? QByteArray() : blob.first(size);
 }
 
 Intent someIntent(const QString& batchId) {
@@ -154,6 +169,100 @@ private slots:
         QCOMPARE(report.files[0].result, UndoneFile::Result::Restored);
         QCOMPARE(createdOf(swap.aside()), movieBefore);
         QCOMPARE(createdOf(movie), elsewhen);
+    }
+
+    // On a disk that cannot keep a creation date, the one a Samba server shows is changed in its
+    // user.DOSATTRIB and undone to the byte: the blob journaled is the blob put back, also one
+    // without a create time, which a rewrite in its form could not give back. A blob the server
+    // has rewritten since (the archive bit cleared) keeps what the server wrote; only the date
+    // goes back. The content never changes, nor the modification time unless the change set it
+    // too; then it goes back with the blob.
+    void shareAttributeGoesBackToTheByte_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("rewrittenByServer");
+        QTest::addColumn<bool>("withModificationTime");
+
+        QTest::newRow("version 5")
+            << QByteArray("000005000500000011000000200000001960dba9778edd01") << false << false;
+        QTest::newRow("no create time")
+            << QByteArray("000005000500000001000000200000000000000000000000") << false << false;
+        QTest::newRow("version 3")
+            << QByteArray("30783230000003000300000011000000200000000000000000000000000000000000"
+                          "0000000000001960dba9778edd010000000000000000")
+            << false << false;
+        QTest::newRow("with the modification time")
+            << QByteArray("000005000500000011000000200000001960dba9778edd01") << false << true;
+        QTest::newRow("rewritten by the server since")
+            << QByteArray("000005000500000011000000200000001960dba9778edd01") << true << false;
+    }
+
+    void shareAttributeGoesBackToTheByte() {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, rewrittenByServer);
+        QFETCH(bool, withModificationTime);
+        const QString movie = copyMovie(m_journals.filePath("share.mov"));
+        const auto remove = qScopeGuard([&movie] { QFile::remove(movie); });
+        const QByteArray blob = QByteArray::fromHex(before);
+        if (!setShareAttribute(movie, blob)) {
+            QSKIP("The temporary folder's file system keeps no user.* attributes.");
+        }
+        const std::optional<CreationTime> shownBefore = createdOf(movie);
+        QVERIFY(shownBefore);
+        const QByteArray content = contentsOf(movie);
+        const timespec modified = statOf(movie).st_mtim;
+        JournalFile journal = freshJournal();
+
+        const DateFailures failures = changeDates(
+            journal, movie,
+            {written, withModificationTime ? std::optional(elsewhen) : std::nullopt}, "batch-1");
+
+        QVERIFY2(!failures.creationDate && !failures.modificationTime,
+                 qPrintable(failures.creationDate.value_or(files::FileError{}).description));
+        QCOMPARE(createdOf(movie), written);
+        QCOMPARE(statOf(movie).st_mtim.tv_sec,
+                 withModificationTime ? elsewhen.seconds : modified.tv_sec);
+        const auto changed = files::decodeDosAttributes(shareAttributeOf(movie));
+        QVERIFY(changed);
+        QCOMPARE(changed->withCreateTime(0), files::decodeDosAttributes(blob)->withCreateTime(0));
+        QCOMPARE(batchesIn(journal).at(0).changes.at(0).intent.shareAttribute, blob);
+        QByteArray expected = blob;
+        if (rewrittenByServer) {
+            files::DosAttributes cleared = *changed;
+            cleared.attributes = 0;
+            QVERIFY(setShareAttribute(movie, files::encodeDosAttributes(cleared)));
+            cleared.createTime = files::decodeDosAttributes(blob)->createTime;
+            expected = files::encodeDosAttributes(cleared);
+        }
+
+        const auto outcome = undoBatch(journal, "batch-1", "undo-1");
+
+        const auto& report = std::get<UndoReport>(outcome);
+        QCOMPARE(report.files.size(), 1);
+        QCOMPARE(report.files[0].result, UndoneFile::Result::Restored);
+        QCOMPARE(shareAttributeOf(movie).toHex(), expected.toHex());
+        QCOMPARE(createdOf(movie), shownBefore);
+        QCOMPARE(contentsOf(movie), content);
+        QCOMPARE(statOf(movie).st_mtim.tv_sec, modified.tv_sec);
+        QCOMPARE(statOf(movie).st_mtim.tv_nsec, modified.tv_nsec);
+        QVERIFY(batchNamed(batchesIn(journal), "batch-1")->isUndone());
+    }
+
+    // A blob Dalvane cannot decode is never written: the change fails with the reason and the
+    // blob stays as it was, to the byte.
+    void unknownShareAttributeIsLeftAlone() {
+        const QString movie = copyMovie(m_journals.filePath("unknown.mov"));
+        const auto remove = qScopeGuard([&movie] { QFile::remove(movie); });
+        const QByteArray noNul = QByteArray::fromHex("3078323030");
+        if (!setShareAttribute(movie, noNul)) {
+            QSKIP("The temporary folder's file system keeps no user.* attributes.");
+        }
+        JournalFile journal = freshJournal();
+
+        const auto failure = changeCreationDate(journal, movie, written, "batch-1");
+
+        QVERIFY(failure);
+        QCOMPARE(failure->description, "The share's attribute is not in a form Dalvane knows.");
+        QCOMPARE(shareAttributeOf(movie), noNul);
     }
 
     void linksOnTheJournalsPathAreNotFollowed_data() {
@@ -325,6 +434,16 @@ private slots:
         QCOMPARE(std::get<Intent>(*again).volume, now.volume);
         QCOMPARE(std::get<Intent>(*again).undoes, now.undoes);
         QCOMPARE(std::get<Intent>(*again).file, now.file);
+        QVERIFY(!intent.shareAttribute);
+
+        // A share's attribute, to the byte, NULs and all; bytes that are not base64 spoil the line.
+        now.shareAttribute =
+            QByteArray::fromHex("000005000500000011000000200000001960dba9778edd01");
+        QCOMPARE(std::get<Intent>(*fromLine(toLine(now))).shareAttribute, now.shareAttribute);
+        QByteArray damaged = toLine(now);
+        damaged.replace("AAAFAAUAAAAR", "AAAFAAU*AAAR");
+        QVERIFY(damaged != toLine(now));
+        QVERIFY(!fromLine(damaged));
     }
 
     // A batch that shifted its movies' times keeps its shift in a line of its own before its first

@@ -291,6 +291,8 @@ private slots:
         fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
         FileRecord nothingReadable;
         nothingReadable.createdStr = QString();
+        FileRecord overShare = colonRecord();
+        overShare.createdOverShare = true;
 
         QTest::newRow("offset with colon, from the metadata: no note")
             << "colon.mov" << colonRecord() << "Created: 2024-06-01T00:00:00Z"
@@ -301,6 +303,10 @@ private slots:
         QTest::newRow("several dots in the name")
             << "clip.final.mov" << negativeRecord() << "Created: 2024-06-01T00:00:00Z"
             << "Recording: 2022-07-04T06:15:00-07:00" << true << "";
+        QTest::newRow("as shown over the network share: said so, in full")
+            << "holiday.mov" << overShare
+            << "Created: 2024-06-01T00:00:00Z (as shown over the network share)"
+            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
         QTest::newRow("no created date") << "holiday.mov" << noCreated << "Created: N/A"
                                          << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
         QTest::newRow("no time zone")
@@ -332,6 +338,8 @@ private slots:
         QVERIFY(row != nullptr);
         QCOMPARE(childText(row, "fileNameText"), name);
         QCOMPARE(childText(row, "createdText"), created);
+        QVERIFY(
+            !AppHarness::child(row, QStringLiteral("createdText"))->property("truncated").toBool());
         QCOMPARE(childText(row, "recordingText"), recording);
         QCOMPARE(childShown(row, "recordingSourceText"), !note.isEmpty());
         if (!note.isEmpty()) {

@@ -100,6 +100,11 @@ private slots:
         FileRecord fromGps = changeableRecord();
         fromGps.recordingSource = QStringLiteral("movie header, camera local time, zone from GPS "
                                                  "time");
+        FileRecord overShare = changeableRecord();
+        overShare.createdOverShare = true;
+        FileRecord unknownShareAttribute = unstorable;
+        unknownShareAttribute.cannotStoreReason =
+            QStringLiteral("The share's attribute is not in a form Dalvane knows.");
         FileRecord conflicting = recordWithoutRecordingDate();
         conflicting.conflict = true;
         conflicting.conflictText = QStringLiteral("XMP CreateDate 2024-05-01T07:30:00Z and GPS "
@@ -114,6 +119,15 @@ private slots:
                                       << "2024-05-01T09:30:00+09:00" << false
                                       << int(MovieStatus::CannotStore) << "Cannot change"
                                       << "The disk is mounted read-only." << bothLocal << "";
+        QTest::newRow("as shown over the network share")
+            << overShare << "2024-06-01T00:00:00Z (as shown over the network share)"
+            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal << "";
+        QTest::newRow("a share's attribute Dalvane does not know")
+            << unknownShareAttribute << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
+            << "Cannot change"
+            << "The share's attribute is not in a form Dalvane knows." << bothLocal << "";
         QTest::newRow("changed") << changed << "2024-06-01T00:00:00Z"
                                  << "2024-06-01T09:00:00+09:00" << false
                                  << int(MovieStatus::Changed) << "Changed"
