@@ -322,8 +322,10 @@ Statuses: same, can change, no recording date, cannot store (the movie's disk ca
 creation date: ext4, Btrfs and the like, read-only mounts, NTFS through the kernel's driver; with
 --mtime, and its modification time cannot be set either), unreadable (inspect, with the reason;
 fix reports it on standard error), would change (fix --dry-run), changed, failed, conflict
-(--fallback: dates in the movie disagree). With --mtime the table has a MODIFIED column after
-CREATED.
+(--fallback: dates in the movie disagree). A date decided on an assumption rather than on what the
+movie says (--fallback: a header taken as UTC, a time taken in this computer's zone) adds
+(assumed) to can change, would change and changed, and "assumed": true to --json. With --mtime
+the table has a MODIFIED column after CREATED.
 
 Every creation date replaced is first written to a journal, $XDG_STATE_HOME/dalvane/journal.jsonl
 (~/.local/state/dalvane/journal.jsonl by default). Undo puts a date back only while the file is

@@ -38,6 +38,15 @@ QString statusText(core::MovieStatus status, Command command) {
     return {};
 }
 
+// A change that rests on an assumption (a header taken as UTC, a time taken in this computer's
+// zone) says so beside its status, so that a guess never reads as a certainty.
+QString statusText(const MovieRow& row, Command command) {
+    const bool guess =
+        row.record.recordingAssumed &&
+        (row.status == core::MovieStatus::WouldChange || row.status == core::MovieStatus::Changed);
+    return statusText(row.status, command) + (guess ? QStringLiteral(" (assumed)") : QString());
+}
+
 QString orDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -68,7 +77,7 @@ public:
         // A shifted record's recording text is the moment it gets; the recording read comes first.
         const bool adjusted = row.record.adjustment.has_value();
         QStringList fields{
-            statusText(row.status, m_command),
+            statusText(row, m_command),
             orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
             orDash(displayText(adjusted ? row.record.recordedText : row.record.recordingText(),
                                maxMessageLength)),
@@ -187,6 +196,7 @@ public:
         if (m_withEvidence) {
             line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));
             line.add(FileRecord::conflictKey, row.record.conflict);
+            line.add(FileRecord::assumedKey, row.record.recordingAssumed);
         }
         line.add(FileRecord::unreadableReasonKey, row.record.unreadableReason);
         if (m_shifted) {

@@ -144,6 +144,7 @@ public:
                     core::MovieStatus status) override {
         m_unstorable += status == core::MovieStatus::CannotStore ? 1 : 0;
         m_conflicts += status == core::MovieStatus::Conflict ? 1 : 0;
+        m_assumed += status == core::MovieStatus::WouldChange && record.recordingAssumed ? 1 : 0;
         m_writer.writeRow(MovieRow::of(path, record));
     }
 
@@ -168,6 +169,8 @@ public:
             break;
         }
         m_refused += row.status == core::MovieStatus::Changed ? 0 : 1;
+        m_assumed +=
+            row.status == core::MovieStatus::Changed && outcome.record.recordingAssumed ? 1 : 0;
         ++m_changeCount;
         m_writer.writeRow(row);
     }
@@ -177,6 +180,8 @@ public:
     qsizetype unstorable() const { return m_unstorable; }
     // Movies left as they are because dates in them disagree: the user has to choose.
     qsizetype conflicts() const { return m_conflicts; }
+    // Movies changed (or, in a dry run, that would be) to a date that rests on an assumption.
+    qsizetype assumed() const { return m_assumed; }
     // Movies whose change was tried, whatever it came to.
     qsizetype changeCount() const { return m_changeCount; }
 
@@ -186,6 +191,7 @@ private:
     qsizetype m_refused = 0;
     qsizetype m_unstorable = 0;
     qsizetype m_conflicts = 0;
+    qsizetype m_assumed = 0;
     qsizetype m_changeCount = 0;
 };
 
@@ -336,6 +342,15 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
                                  .arg(batch.planned + rows.unstorable())
                                  .arg(dryRun ? QStringLiteral("cannot be changed")
                                              : QStringLiteral("could not be changed")));
+    }
+    // Counted apart from the changes the movies' own dates confirm: these are worth a look.
+    if (rows.assumed() > 0) {
+        m_console.writeError(
+            QStringLiteral("%1: %2 of the dates %3 rest on an assumption (status \"%4 (assumed)\")")
+                .arg(programName)
+                .arg(rows.assumed())
+                .arg(dryRun ? QStringLiteral("that would be written") : QStringLiteral("written"))
+                .arg(dryRun ? QStringLiteral("would change") : QStringLiteral("changed")));
     }
     // A conflict is a movie whose dates may well be wrong and were left so: a script has to know.
     if (rows.conflicts() > 0) {

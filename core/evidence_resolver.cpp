@@ -382,6 +382,12 @@ std::optional<Fit> fitHeader(const QDateTime& header, const QDateTime& reference
     return best;
 }
 
+// The same decision, marked as resting on an assumption.
+RecordingDate assumed(RecordingDate decision) {
+    decision.assumed = true;
+    return decision;
+}
+
 RecordingDate decided(const QDateTime& instant, std::optional<int> offsetSeconds,
                       const QString& source) {
     const QDateTime utc = instant.toUTC();
@@ -526,9 +532,9 @@ private:
                                     zone->shown.source);
             }
             const int offset = inZone(header, m_localZone).second;
-            return headerAt(offset, offset, fit->atEnd,
-                            QStringLiteral("local time as in the ") + wall->shown.source +
-                                QStringLiteral(", assumed this computer's zone"));
+            return assumed(headerAt(offset, offset, fit->atEnd,
+                                    QStringLiteral("local time as in the ") + wall->shown.source +
+                                        QStringLiteral(", assumed this computer's zone")));
         }
         if (zone != nullptr) {
             // GoPro writes its local time in the header and its offset beside it; Samsung writes
@@ -543,7 +549,8 @@ private:
                             QStringLiteral("UTC, zone from ") + zone->shown.source);
         }
         // Spelled once: the row's note recognises it.
-        return decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource));
+        return assumed(
+            decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource)));
     }
 
     // The header read `headerOffset` ahead of UTC, shown at `shownOffset` (UTC without one), less
@@ -565,8 +572,9 @@ private:
             m_decidedBy = wall;
             const auto [instant, offset] = inZone(wall->time, m_localZone);
             m_offset = offset;
-            return decided(instant, offset,
-                           wall->shown.source + QStringLiteral(", assumed this computer's zone"));
+            return assumed(
+                decided(instant, offset,
+                        wall->shown.source + QStringLiteral(", assumed this computer's zone")));
         }
         if (const Reading* clock = first(Reading::Kind::Instant, true)) {
             m_decidedBy = clock;

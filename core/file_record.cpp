@@ -166,6 +166,9 @@ QVariantMap FileRecord::toVariantMap() const {
     if (recordingSource) {
         map.insert(recordingSourceKey, *recordingSource);
     }
+    if (recordingAssumed) {
+        map.insert(assumedKey, true);
+    }
     if (modifiedStr) {
         map.insert(modifiedStrKey, *modifiedStr);
         map.insert(isModifiedSameKey, isModifiedSame);

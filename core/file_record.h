@@ -46,6 +46,8 @@ struct FileRecord {
     // What the last batch, or the undo of it, did to the movie.
     enum class ChangeResult { None, Changed, Failed, Restored, NotRestored };
     static constexpr QLatin1String recordingSourceKey{"recordingSource"};
+    // Only where the recording date rests on an assumption.
+    static constexpr QLatin1String assumedKey{"assumed"};
     // Only with other dates turned on.
     static constexpr QLatin1String evidenceKey{"evidence"};
     static constexpr QLatin1String conflictKey{"conflict"};
@@ -109,6 +111,9 @@ struct FileRecord {
 
     // metadataSource or how the evidence decided; absent without a recording date.
     std::optional<QString> recordingSource;
+    // Whether the recording date rests on an assumption (see RecordingDate::assumed): a change is
+    // then offered as a guess, apart from one the movie's own dates confirm.
+    bool recordingAssumed = false;
     // With other dates turned on: every date and clue the movie carries, and whether two
     // independent ones disagree (then there is no recording date and `conflictText` says which).
     QList<RecordingEvidence> evidence;

@@ -239,6 +239,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.recordingDateStr = recording->localDateTime;
     record.timezone = recording->zone;
     record.recordingSource = QString(recording->source);
+    record.recordingAssumed = recording->assumed;
     compareWithRecording(record, now);
     co_return record;
 }

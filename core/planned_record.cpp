@@ -45,6 +45,7 @@ FileRecord plannedRecord(const FileRecord& read, const RecordingAdjustment& adju
     planned.timezone = zone;
     if (choosing) {
         planned.recordingSource = adjustment.chosen->source;
+        planned.recordingAssumed = false;
         planned.conflict = false;
         planned.conflictText.clear();
     }

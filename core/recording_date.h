@@ -25,6 +25,9 @@ struct RecordingDate {
     QString zone;
     // FileRecord::metadataSource, or the tier and the sources that decided it.
     QString source;
+    // Whether the decision rests on an assumption rather than on what the movie says: a header
+    // taken as UTC for want of anything to tell, a local time taken in this computer's zone.
+    bool assumed = false;
 };
 
 // The recording date of a movie from the value of its first metadata entry that names the

@@ -233,7 +233,7 @@ QList<Row> jsonRows(const QString& out) {
                                   "unreadableReason"};
     // With other dates turned on, every line carries them too.
     static const QStringList keysWithEvidence = [] {
-        QStringList all = keys + QStringList{"conflict", "evidence"};
+        QStringList all = keys + QStringList{"assumed", "conflict", "evidence"};
         all.sort();
         return all;
     }();
@@ -832,11 +832,13 @@ void TestDalvaneCli::fixTakesTheMovieHeaderOnlyWhenAsked() {
 
     const Run run = runCli({"fix", "--movie-header-fallback", folder});
 
-    QCOMPARE(run.err, QString());
+    // A header taken as UTC for want of anything to tell is a guess, and is written as one.
+    QCOMPARE(run.err, "dalvane-cli: 1 of the dates written rest on an assumption (status "
+                      "\"changed (assumed)\")\n");
     QCOMPARE(run.exitCode, 0);
     const QList<Row> rows = tableRows(run.out);
     QCOMPARE(pathsOf(rows), movies);
-    QCOMPARE(rows[0].status, "changed");
+    QCOMPARE(rows[0].status, "changed (assumed)");
     QCOMPARE(rows[0].recorded, "2023-06-10T08:15:30Z");
     QCOMPARE(rows[0].source, "movie header, assumed UTC");
     QCOMPARE(rows[0].created, "2023-06-10T08:15:30Z");
@@ -1621,12 +1623,16 @@ void TestDalvaneCli::zeroShiftMovesNothing() {
 
     QCOMPARE(zero.exitCode, plain.exitCode);
     QCOMPARE(zeroDryRun.exitCode, dryRun.exitCode);
-    const QList<Row> rows = jsonRows(plain.out);
-    const QList<Row> zeroRows = jsonRows(zero.out);
-    QCOMPARE(zeroRows.size(), rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(zeroRows[i].recorded, rows[i].recorded);
-        QCOMPARE(zeroRows[i].status, rows[i].status);
+    const QStringList lines = plain.out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList zeroLines = zero.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(zeroLines.size(), lines.size());
+    QCOMPARE(lines.size(), 15);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        const QJsonObject zeroLine = QJsonDocument::fromJson(zeroLines[i].toUtf8()).object();
+        for (const char* key : {"path", "recordingDateStr", "timezone", "canChangeCreationDate"}) {
+            QCOMPARE(zeroLine[key], line[key]);
+        }
     }
     QVERIFY(!QFileInfo::exists(journal));
 }

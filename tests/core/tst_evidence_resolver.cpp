@@ -181,6 +181,8 @@ private slots:
         QCOMPARE(decision.recording ? decision.recording->source : QString(), source);
         QCOMPARE(!decision.conflict.isEmpty(), conflict);
         if (decision.recording) {
+            // A decision marked as a guess is exactly one whose source names its assumption.
+            QCOMPARE(decision.recording->assumed, source.contains(u", assumed "));
             // The instant and its text say the same.
             QCOMPARE(decision.recording->instant,
                      QDateTime::fromString(recorded, Qt::ISODate).toUTC());
