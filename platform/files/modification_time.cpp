@@ -14,7 +14,7 @@ namespace dalvane::files {
 // Asked of the file system itself: what a FUSE mount's attribute cache says is what the kernel last
 // sent, not what the daemon kept.
 std::optional<CreationTime> readModificationTime(const RegularFile& file) {
-    const auto now = file.identityNow();
+    const auto now = file.identityNow(RegularFile::Asked::OfTheFileSystem);
     if (const auto* identity = std::get_if<FileIdentity>(&now)) {
         return CreationTime::fromNanoseconds(identity->modifiedNs);
     }

@@ -184,20 +184,23 @@ RegularFile::open(const QString& path, const std::optional<FileIdentity>& expect
     return opened;
 }
 
-std::variant<FileIdentity, FileError> RegularFile::identityNow() const {
+std::variant<FileIdentity, FileError> RegularFile::identityNow(Asked asked) const {
     bool regular = false;
     FileIdentity identity;
     std::optional<CreationTime> birthTime;
     std::optional<quint64> mountId;
-    if (const std::optional<FileError> failure =
-            describe(m_descriptor, regular, identity, birthTime, mountId, true)) {
+    if (const std::optional<FileError> failure = describe(
+            m_descriptor, regular, identity, birthTime, mountId, asked == Asked::OfTheFileSystem)) {
         return *failure;
     }
     return identity;
 }
 
+// What the kernel knows is enough here: every program on this system that writes or touches the
+// file does it through the kernel, which keeps what it knows up to date. Only a write that was
+// accepted and not kept escapes it, and that is what the read-back after a write asks for.
 std::optional<FileError> RegularFile::changedSinceOpened() const {
-    const auto now = identityNow();
+    const auto now = identityNow(Asked::OfTheKernel);
     if (const auto* failure = std::get_if<FileError>(&now)) {
         return *failure;
     }

@@ -34,12 +34,14 @@ public:
     // The birth time the file system reported as the file was opened, where it keeps one: the
     // creation date as read, without asking again. A check after a write asks again.
     const std::optional<CreationTime>& birthTimeAtOpen() const { return m_birthTime; }
-    // The file's identity as the file system has it now, asked of the file system itself rather
-    // than of a cache.
-    std::variant<FileIdentity, FileError> identityNow() const;
+    // Whom a question about the file is put to: the kernel, which may answer from what it keeps
+    // of a FUSE or network file system, or the file system itself, which says what it kept.
+    enum class Asked { OfTheKernel, OfTheFileSystem };
+    // The file's identity now.
+    std::variant<FileIdentity, FileError> identityNow(Asked asked) const;
     // Why the file is no longer as it was opened (another program wrote it, touched it or
-    // truncated it since), asked as identityNow() asks; nothing while it is the same. What a write
-    // checks first, so that only the file that was read and planned is written.
+    // truncated it since); nothing while it is the same. What a write checks first, so that only
+    // the file that was read and planned is written.
     std::optional<FileError> changedSinceOpened() const;
     // The mount that holds the file, by an id the system gives no other mount while it runs
     // (Linux 6.8 and later); nothing where it has no such id.
