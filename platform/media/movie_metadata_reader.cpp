@@ -54,13 +54,10 @@ void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMeta
         } else if (child->type == fourCc("udta")) {
             UserDataParser(source, items, evidence).parse(*child);
         } else if (child->type == fourCc("trak") && evidence != nullptr && !gpsTimeSeen) {
-            gpsTimeSeen = readEvidenceSource(
-                source, Evidence::Kind::GpsTime, *evidence,
-                [&source, &child](std::vector<Evidence>& found) {
-                    if (auto time = readTelemetryGpsTime(source, *child)) {
-                        found.push_back({Evidence::Kind::GpsTime, std::move(*time)});
-                    }
-                });
+            gpsTimeSeen = readEvidenceSource(source, Evidence::Kind::GpsTime, *evidence,
+                                             [&source, &child](std::vector<Evidence>& found) {
+                                                 readTelemetryGpsTime(source, *child, found);
+                                             });
         }
     }
 }

@@ -60,8 +60,9 @@ struct Evidence {
         XmpExifDateTimeOriginal,
         // GoPro's global settings (`udta/GPMF`, TZON): the camera's offset from UTC in minutes.
         GoProTimeZone,
-        // The first GPS time of a GoPro telemetry track: GPSU as written ("yymmddhhmmss.sss"), or
-        // GPS9 as an internet date-time in UTC.
+        // The GPS time of a GoPro telemetry track's first steady fix: GPSU as written
+        // ("yymmddhhmmss.sss"), or GPS9 as an internet date-time in UTC; unread, with why, when
+        // the track carries GPS times but none from a steady fix.
         GpsTime,
         // Sony's NonRealTimeMeta XML: the CreationDate value, with its offset.
         SonyCreationDate,
