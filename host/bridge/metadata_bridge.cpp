@@ -69,6 +69,8 @@ QLatin1String evidenceSource(media::Evidence::Kind kind) {
         return names::gpsTime;
     case media::Evidence::Kind::SonyCreationDate:
         return names::sonyCreationDate;
+    case media::Evidence::Kind::SonyTimeZone:
+        return names::sonyTimeZone;
     case media::Evidence::Kind::XmpPacket:
         return names::xmpPacket;
     case media::Evidence::Kind::TakeoutTakenTime:

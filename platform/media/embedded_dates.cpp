@@ -198,6 +198,34 @@ std::optional<GpsClock> payloadGpsClock(QByteArrayView payload) {
     return GpsClock{*gpsu, gpsuTime(*gpsu), fix.value_or(0) >= twoDimensionalFix};
 }
 
+std::optional<QString> userMediaTimeZone(QByteArrayView mtdt) {
+    // A count, then entries: their size (the ten bytes of these fields included), tag, language,
+    // encoding and value. TimeZone is tag 11, a signed 16-bit count of minutes.
+    constexpr qsizetype entryFieldsSize = 10;
+    constexpr quint32 timeZoneTag = 0x0B;
+    ByteCursor cursor(mtdt);
+    const auto count = cursor.number<quint16>();
+    for (quint16 index = 0; count && index < *count; ++index) {
+        const auto size = cursor.number<quint16>();
+        const auto tag = cursor.number<quint32>();
+        if (!size || *size < entryFieldsSize || !tag || !cursor.skip(4)) {
+            return std::nullopt;
+        }
+        const auto value = cursor.take(*size - entryFieldsSize);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (*tag == timeZoneTag && value->size() == 2) {
+            const int minutes = qFromBigEndian<qint16>(value->data());
+            return QStringLiteral("%1%2:%3")
+                .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> sonyCreationDate(QByteArrayView xml) {
     // A real reader, so that a comment, a text or another attribute (`oldvalue=`) is never taken
     // for the date. It never loads external entities and bounds how far internal ones expand.

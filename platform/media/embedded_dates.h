@@ -48,6 +48,10 @@ struct GpsClock {
 // The GPS clock of a telemetry payload; nothing when it carries no GPS time.
 std::optional<GpsClock> payloadGpsClock(QByteArrayView payload);
 
+// The TimeZone of an `MTDT` box's payload (user media data, as Sony's XAVC movies carry it):
+// the offset from UTC as "+hh:mm", from its minutes.
+std::optional<QString> userMediaTimeZone(QByteArrayView mtdt);
+
 // The value of `<CreationDate value="..."/>` in Sony's NonRealTimeMeta XML.
 std::optional<QString> sonyCreationDate(QByteArrayView xml);
 

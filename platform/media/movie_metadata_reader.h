@@ -66,6 +66,10 @@ struct Evidence {
         GpsTime,
         // Sony's NonRealTimeMeta XML: the CreationDate value, with its offset.
         SonyCreationDate,
+        // Sony's zone tag (TimeZone in the `MTDT` box of the movie's `uuid` box "USMT"): the
+        // camera's offset from UTC as "+hh:mm". It does not say whether the header is UTC or
+        // the camera's local time.
+        SonyTimeZone,
         // Google Takeout's sidecar: photoTakenTime.timestamp, seconds since 1970 in UTC.
         TakeoutTakenTime,
         // An XMP packet, named only when it could not be read.

@@ -22,6 +22,19 @@ const QByteArray packet = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:D
  xmp:CreateDate="2024-05-01T09:30:00+02:00"><photoshop:DateCreated>2024-05-01T09:30:00.5+02:00</photoshop:DateCreated>
  <exif:DateTimeOriginal>2024-05-01T09:30:00</exif:DateTimeOriginal></rdf:Description></rdf:RDF></x:xmpmeta>)";
 
+// The user type of the box of user media data in `moov`.
+const QByteArray userMediaUuid = "USMT" + QByteArray::fromHex("21D24FCEBB88695CFAC9C740");
+
+// An item of an `MTDT` box: its size, tag, language, encoding (0: binary), value.
+QByteArray mtdtItem(quint32 tag, const QByteArray& value) {
+    return be16(quint16(10 + value.size())) + be32(tag) + be16(0x55C4) + be16(0) + value;
+}
+
+// A `uuid` box of user media data whose `MTDT` holds `items`.
+QByteArray userMedia(const QList<QByteArray>& items) {
+    return box("uuid", userMediaUuid + box("MTDT", be16(quint16(items.size())) + concat(items)));
+}
+
 // A GPMF entry: key, type, size of one sample, repeat, the data padded to 32 bits.
 QByteArray klv(QByteArrayView key, char type, quint8 sampleSize, quint16 repeat,
                const QByteArray& data) {
@@ -157,6 +170,18 @@ private slots:
         QTest::newRow("a sample past the end of the file: no GPS time, the rest still read")
             << movie({telemetryTrack(1 << 20, {40, 40}),
                       box("udta", {box("\251day", userDataText(0, "2024"))})})
+            << std::vector<Evidence>{};
+        QTest::newRow("Sony's zone tag beside the header, after another item")
+            << movie({mvhd(600, 600),
+                      userMedia({mtdtItem(0x03, "2024/05/01 09:30:00"), mtdtItem(0x0B, be16(60))})})
+            << std::vector<Evidence>{{Kind::MovieDuration, "1.000"},
+                                     {Kind::SonyTimeZone, "+01:00"}};
+        QTest::newRow("a zone west of UTC")
+            << movie({userMedia({mtdtItem(0x0B, be16(quint16(-330)))})})
+            << std::vector<Evidence>{{Kind::SonyTimeZone, "-05:30"}};
+        QTest::newRow("an item that runs past its box: no zone")
+            << movie({box("uuid", userMediaUuid + box("MTDT", be16(1) + be16(40) + be32(0x0B) +
+                                                                  be32(0) + be16(60)))})
             << std::vector<Evidence>{};
         QTest::newRow("Sony's XML in a top-level meta box")
             << movie({}) +
