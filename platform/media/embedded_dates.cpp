@@ -98,7 +98,6 @@ GpsClock gps9Clock(const Klv& entry) {
     GpsClock clock;
     clock.fixed = qFromBigEndian<quint16>(first + gps9FixAt) >= twoDimensionalFix;
     if (days < 0 || milliseconds < 0 || milliseconds >= millisecondsPerDay) {
-        clock.text = QStringLiteral("day %1, %2 ms").arg(days).arg(milliseconds);
         return clock;
     }
     clock.time =

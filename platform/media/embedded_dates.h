@@ -36,7 +36,8 @@ std::optional<QString> goProTimeZone(QByteArrayView gpmf);
 // The GPS clock of one GPMF telemetry payload (a sample of a `gpmd` track).
 struct GpsClock {
     // As written: GPSU's "yymmddhhmmss.sss" (HERO5 writes it as characters, later cameras as a
-    // date type), or the first GPS9 reading's day and time as "YYYY-MM-DDTHH:MM:SS.sssZ".
+    // date type), or the first GPS9 reading's day and time as "YYYY-MM-DDTHH:MM:SS.sssZ" (empty
+    // when they name no time).
     QString text;
     // The instant it names in UTC; invalid when its fields name none (hour 24, second 60).
     QDateTime time;

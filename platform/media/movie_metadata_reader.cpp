@@ -54,7 +54,8 @@ void readUserMediaZone(BoxSource& source, const Box& box, std::vector<Evidence>&
 // are stepped over by their sizes, unread. The walk only ever descends moov, udta, meta, ilst,
 // item, data, so however deep a hostile file nests its boxes, the depth read is six at most and
 // nothing recurses. With evidence asked for, each track's sample description is looked at too,
-// to find the first sample of a telemetry track (a fixed depth of four more).
+// to find the first payloads of a telemetry track (a fixed depth of four more), and the `MTDT`
+// box of a user media `uuid` box (one more).
 void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMetadata& result,
                std::vector<Evidence>* evidence) {
     BoxChildren children(source, moov);

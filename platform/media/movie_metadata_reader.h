@@ -87,7 +87,8 @@ struct Evidence {
 
 struct ReadOptions {
     // Also read what the other dates need (`Evidence`): the XMP and GoPro boxes, top-level
-    // boxes after `moov`, the first sample of a telemetry track. Costs a read or two per movie.
+    // boxes after `moov`, the user media box in `moov`, the first payloads of a telemetry track.
+    // Costs a read or two per movie, a few more for a GoPro's.
     bool collectEvidence = false;
 };
 

@@ -124,9 +124,9 @@ std::vector<Payload> locatePayloads(BoxSource& source, const Box& stsc,
     std::size_t next = 0;
     for (std::size_t chunk = 0; chunk < offsets.size() && next < sizes.size(); ++chunk) {
         quint32 perChunk = 0;
-        for (const auto& [firstChunk, count] : runs) {
+        for (const auto& [firstChunk, runPerChunk] : runs) {
             if (firstChunk <= chunk + 1) {
-                perChunk = count;
+                perChunk = runPerChunk;
             }
         }
         qint64 at = offsets[chunk];
