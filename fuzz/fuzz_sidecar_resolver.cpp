@@ -39,17 +39,22 @@ bool isFileName(const QString& name) {
            bytes != "..";
 }
 
+// Joined by hand: QDir takes a name that begins with ':' for a resource's path.
+QString pathOf(const QString& name) {
+    return folder().path() + u'/' + name;
+}
+
 void write(const QString& name, const QByteArray& content) {
-    QFile file(folder().filePath(name));
+    QFile file(pathOf(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
         std::abort();
     }
 }
 
 void emptyFolder() {
-    QDir dir(folder().path());
+    const QDir dir(folder().path());
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!dir.remove(name)) {
+        if (!QFile::remove(pathOf(name))) {
             std::abort();
         }
     }
@@ -65,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QList<dalvane::core::EvidenceEntry> evidence;
     const auto readSidecars = [&evidence](const QString& movie) {
-        for (const auto& found : dalvane::media::readSidecarDates(folder().filePath(movie))) {
+        for (const auto& found : dalvane::media::readSidecarDates(pathOf(movie))) {
             evidence << dalvane::host::evidenceEntry(found);
         }
     };
