@@ -71,6 +71,16 @@ struct Reading {
     std::optional<int> offsetSeconds;
     // An independent UTC clock: GPS, a Pixel file name.
     bool clock = false;
+    // For a zone: how the camera that wrote it writes the movie header's time.
+    enum class Header {
+        // In UTC, as Android does (Samsung).
+        Utc,
+        // In its own local time (GoPro).
+        Local,
+        // Either, as far as the file tells (Sony).
+        Unknown,
+    };
+    Header header = Header::Unknown;
 };
 
 // A clue that is shown and decides nothing, until it is read further.
@@ -173,11 +183,13 @@ Reading instantReading(const QString& source, const QString& text, const QDateTi
     return reading;
 }
 
-Reading zoneReading(const QString& source, const QString& text, std::optional<int> offset) {
+Reading zoneReading(const QString& source, const QString& text, std::optional<int> offset,
+                    Reading::Header header) {
     Reading reading = shownOnly(source, text);
     if (offset && std::abs(*offset) <= widestOffset) {
         reading.kind = Reading::Kind::Zone;
         reading.offsetSeconds = offset;
+        reading.header = header;
     }
     return reading;
 }
@@ -260,7 +272,7 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
 // A source of evidence in a user's words.
 QString sourceName(const QString& source) {
     namespace names = protocol::evidence;
-    static const std::array<std::pair<QLatin1String, QLatin1String>, 9> words{{
+    static const std::array<std::pair<QLatin1String, QLatin1String>, 10> words{{
         {names::movieDuration, QLatin1String("movie duration")},
         {names::xmpCreateDate, QLatin1String("XMP CreateDate")},
         {names::xmpDateCreated, QLatin1String("XMP DateCreated")},
@@ -268,6 +280,7 @@ QString sourceName(const QString& source) {
         {names::xmpPacket, QLatin1String("XMP packet")},
         {names::sonyCreationDate, QLatin1String("Sony XML creation date")},
         {names::goProTimeZone, QLatin1String("GoPro time zone")},
+        {names::sonyTimeZone, QLatin1String("Sony time zone")},
         {names::gpsTime, QLatin1String("GPS time")},
         {names::takeoutTakenTime, QLatin1String("Google Takeout photoTakenTime")},
     }};
@@ -302,7 +315,7 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
                                                 Found::InMetadata));
         } else if (entry.identifier == names::samsungUtcOffset) {
             read.readings.push_back(zoneReading(QStringLiteral("Samsung time zone"), *entry.value,
-                                                readOffset(*entry.value)));
+                                                readOffset(*entry.value), Reading::Header::Utc));
         }
     }
     for (const EvidenceEntry& entry : clues.evidence) {
@@ -322,8 +335,12 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
         } else if (entry.source == names::goProTimeZone) {
             bool number = false;
             const int minutes = text.toInt(&number);
+            read.readings.push_back(zoneReading(source, text,
+                                                number ? std::optional(minutes * 60) : std::nullopt,
+                                                Reading::Header::Local));
+        } else if (entry.source == names::sonyTimeZone) {
             read.readings.push_back(
-                zoneReading(source, text, number ? std::optional(minutes * 60) : std::nullopt));
+                zoneReading(source, text, readOffset(text), Reading::Header::Unknown));
         } else if (entry.source == names::gpsTime) {
             const std::optional<QDateTime> gps = gpsTime(text);
             read.readings.push_back(instantReading(source, text, gps.value_or(QDateTime()), now,
@@ -537,16 +554,23 @@ private:
                                         QStringLiteral(", assumed this computer's zone")));
         }
         if (zone != nullptr) {
-            // GoPro writes its local time in the header and its offset beside it; Samsung writes
-            // UTC, as Android does.
             m_decidedBy = zone;
-            if (zone->shown.source.startsWith(u"GoPro")) {
+            switch (zone->header) {
+            case Reading::Header::Local:
                 return headerAt(*zoneOffset, zoneOffset, false,
                                 QStringLiteral("camera local time, zone from ") +
                                     zone->shown.source);
+            case Reading::Header::Utc:
+                return headerAt(0, zoneOffset, false,
+                                QStringLiteral("UTC, zone from ") + zone->shown.source);
+            case Reading::Header::Unknown:
+                break;
             }
-            return headerAt(0, zoneOffset, false,
-                            QStringLiteral("UTC, zone from ") + zone->shown.source);
+            // The zone alone cannot tell UTC from the camera's local time: the header's own
+            // convention, UTC, is assumed, and said to be.
+            return assumed(headerAt(0, zoneOffset, false,
+                                    QStringLiteral("assumed UTC, zone from ") + zone->shown.source +
+                                        QStringLiteral(", which cannot tell UTC from local time")));
         }
         // Spelled once: the row's note recognises it.
         return assumed(

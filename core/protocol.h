@@ -63,6 +63,8 @@ inline constexpr QLatin1String goProTimeZone{"goProTimeZone"};
 // GPSU's "yymmddhhmmss.sss", or an internet date-time in UTC.
 inline constexpr QLatin1String gpsTime{"gpsTime"};
 inline constexpr QLatin1String sonyCreationDate{"sonyCreationDate"};
+// "+hh:mm": the camera's offset, which does not say how its header is written.
+inline constexpr QLatin1String sonyTimeZone{"sonyTimeZone"};
 // Seconds since 1970 in UTC.
 inline constexpr QLatin1String takeoutTakenTime{"takeoutTakenTime"};
 // Only as a source that could not be read.

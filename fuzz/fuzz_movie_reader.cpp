@@ -59,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    // Each piece of evidence is a short text: a date, a zone, a length.
+    // Each piece of evidence is a short text: a date, a zone, a length; a source that says why it
+    // adds none says so in a sentence.
     for (const auto& found : metadata.evidence) {
-        if (found.text.size() > 64) {
+        if (found.text.size() > (found.unread ? 128 : 64)) {
             std::abort();
         }
     }

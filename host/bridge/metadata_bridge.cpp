@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/protocol.h"
 #include "core/recording_date.h"
+#include "host/bridge/evidence_entries.h"
 #include "host/bridge/ordered_answers.h"
 #include "host/journal/batch_history.h"
 #include "host/journal/journaled_change.h"
@@ -53,39 +54,14 @@ core::MovieReply movieReply(const media::MovieMetadata& movie, const QString& cr
     return reply;
 }
 
-QLatin1String evidenceSource(media::Evidence::Kind kind) {
-    namespace names = protocol::evidence;
-    switch (kind) {
-    case media::Evidence::Kind::MovieDuration:
-        return names::movieDuration;
-    case media::Evidence::Kind::XmpCreateDate:
-        return names::xmpCreateDate;
-    case media::Evidence::Kind::XmpPhotoshopDateCreated:
-        return names::xmpDateCreated;
-    case media::Evidence::Kind::XmpExifDateTimeOriginal:
-        return names::xmpDateTimeOriginal;
-    case media::Evidence::Kind::GoProTimeZone:
-        return names::goProTimeZone;
-    case media::Evidence::Kind::GpsTime:
-        return names::gpsTime;
-    case media::Evidence::Kind::SonyCreationDate:
-        return names::sonyCreationDate;
-    case media::Evidence::Kind::XmpPacket:
-        return names::xmpPacket;
-    case media::Evidence::Kind::TakeoutTakenTime:
-        break;
-    }
-    return names::takeoutTakenTime;
-}
-
 // The other dates of the movie, and those of the files beside it.
 void addEvidence(core::MovieReply& reply, const media::MovieMetadata& movie,
                  const QString& filePath) {
     for (const media::Evidence& found : movie.evidence) {
-        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text, found.unread};
+        reply.evidence << evidenceEntry(found);
     }
     for (const media::Evidence& found : media::readSidecarDates(filePath)) {
-        reply.evidence << core::EvidenceEntry{evidenceSource(found.kind), found.text, found.unread};
+        reply.evidence << evidenceEntry(found);
     }
 }
 

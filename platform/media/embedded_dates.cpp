@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <array>
 
 namespace dalvane::media {
@@ -82,20 +83,57 @@ void forEachKlv(QByteArrayView bytes, Visit visit) {
 constexpr qsizetype gps9SampleSize = 32;
 constexpr qsizetype gps9DaysAt = 20;
 constexpr qsizetype gps9MillisecondsAt = 24;
+constexpr qsizetype gps9FixAt = 30;
 constexpr qint64 millisecondsPerDay = qint64{24} * 60 * 60 * 1000;
+// GPSF and GPS9's fix: 0 none, 2 two-dimensional, 3 three-dimensional.
+constexpr quint32 twoDimensionalFix = 2;
+// GPSU: "yymmddhhmmss" and, usually, a fraction.
+constexpr qsizetype gpsuLength = 16;
+constexpr qsizetype gpsuFieldsLength = 12;
 
-std::optional<QString> gps9Time(const Klv& entry) {
-    if (entry.sampleSize != gps9SampleSize || entry.data.size() < gps9SampleSize) {
-        return std::nullopt;
-    }
-    const auto days = qFromBigEndian<qint32>(entry.data.data() + gps9DaysAt);
-    const auto milliseconds = qFromBigEndian<qint32>(entry.data.data() + gps9MillisecondsAt);
+GpsClock gps9Clock(const Klv& entry) {
+    const char* first = entry.data.data();
+    const auto days = qFromBigEndian<qint32>(first + gps9DaysAt);
+    const auto milliseconds = qFromBigEndian<qint32>(first + gps9MillisecondsAt);
+    GpsClock clock;
+    clock.fixed = qFromBigEndian<quint16>(first + gps9FixAt) >= twoDimensionalFix;
     if (days < 0 || milliseconds < 0 || milliseconds >= millisecondsPerDay) {
-        return std::nullopt;
+        return clock;
     }
-    const QDateTime time =
+    clock.time =
         QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).addDays(days).addMSecs(milliseconds);
-    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    clock.text = clock.time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    return clock;
+}
+
+// GPSU's fields as an instant in UTC; invalid unless they name one.
+QDateTime gpsuTime(QStringView text) {
+    const auto field = [text](qsizetype at) {
+        const QStringView digits = text.sliced(at, 2);
+        return digits[0].isDigit() && digits[1].isDigit() ? digits.toInt() : -1;
+    };
+    if (text.size() < gpsuFieldsLength) {
+        return {};
+    }
+    const QDate date(2000 + field(0), field(2), field(4));
+    QTime time(field(6), field(8), field(10));
+    // A fraction of a second, digits after a point; its thousandths count.
+    const QStringView fraction = text.sliced(gpsuFieldsLength);
+    if (!fraction.isEmpty()) {
+        const QStringView digits = fraction.sliced(1);
+        if (fraction[0] != u'.' || digits.isEmpty() ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); })) {
+            return {};
+        }
+        time = time.addMSecs(digits.first(std::min<qsizetype>(digits.size(), 3))
+                                 .toString()
+                                 .leftJustified(3, u'0')
+                                 .toInt());
+    }
+    if (field(0) < 0 || !date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace
@@ -134,17 +172,57 @@ std::optional<QString> goProTimeZone(QByteArrayView gpmf) {
     return zone;
 }
 
-std::optional<QString> firstGpsTime(QByteArrayView sample) {
-    std::optional<QString> time;
-    forEachKlv(sample, [&time](const Klv& entry) {
-        if (entry.key == "GPSU" && entry.type == 'U' && entry.data.size() >= 16) {
-            time = trimmedLatin1(entry.data.first(16));
-        } else if (entry.key == "GPS9" && entry.type == '?') {
-            time = gps9Time(entry);
+std::optional<GpsClock> payloadGpsClock(QByteArrayView payload) {
+    std::optional<QString> gpsu;
+    std::optional<quint32> fix;
+    std::optional<GpsClock> gps9;
+    forEachKlv(payload, [&](const Klv& entry) {
+        if (entry.key == "GPSU" && (entry.type == 'U' || entry.type == 'c') &&
+            entry.data.size() >= gpsuLength && !gpsu) {
+            gpsu = trimmedLatin1(entry.data.first(gpsuLength));
+        } else if (entry.key == "GPSF" && entry.type == 'L' && entry.sampleSize == 4 && !fix) {
+            fix = qFromBigEndian<quint32>(entry.data.data());
+        } else if (entry.key == "GPS9" && entry.type == '?' && entry.sampleSize == gps9SampleSize &&
+                   entry.data.size() >= gps9SampleSize) {
+            gps9 = gps9Clock(entry);
         }
-        return time.has_value();
+        return gps9.has_value() || (gpsu && fix);
     });
-    return time;
+    if (gps9) {
+        return gps9;
+    }
+    if (!gpsu) {
+        return std::nullopt;
+    }
+    return GpsClock{*gpsu, gpsuTime(*gpsu), fix.value_or(0) >= twoDimensionalFix};
+}
+
+std::optional<QString> userMediaTimeZone(QByteArrayView mtdt) {
+    // A count, then entries: their size (the ten bytes of these fields included), tag, language,
+    // encoding and value. TimeZone is tag 11, a signed 16-bit count of minutes.
+    constexpr qsizetype entryFieldsSize = 10;
+    constexpr quint32 timeZoneTag = 0x0B;
+    ByteCursor cursor(mtdt);
+    const auto count = cursor.number<quint16>();
+    for (quint16 index = 0; count && index < *count; ++index) {
+        const auto size = cursor.number<quint16>();
+        const auto tag = cursor.number<quint32>();
+        if (!size || *size < entryFieldsSize || !tag || !cursor.skip(4)) {
+            return std::nullopt;
+        }
+        const auto value = cursor.take(*size - entryFieldsSize);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (*tag == timeZoneTag && value->size() == 2) {
+            const int minutes = qFromBigEndian<qint16>(value->data());
+            return QStringLiteral("%1%2:%3")
+                .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> sonyCreationDate(QByteArrayView xml) {

@@ -3,6 +3,7 @@
 #include "platform/media/movie_metadata_reader.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -32,9 +33,25 @@ void appendXmpEvidence(QByteArrayView packet, std::vector<Evidence>& evidence);
 // GoPro's TZON in GPMF: the camera's offset from UTC in minutes, as decimal text.
 std::optional<QString> goProTimeZone(QByteArrayView gpmf);
 
-// The first GPS time in a GPMF telemetry sample: GPSU's text as written ("yymmddhhmmss.sss"), or
-// GPS9's day and time as "YYYY-MM-DDTHH:MM:SS.sssZ".
-std::optional<QString> firstGpsTime(QByteArrayView sample);
+// The GPS clock of one GPMF telemetry payload (a sample of a `gpmd` track).
+struct GpsClock {
+    // As written: GPSU's "yymmddhhmmss.sss" (HERO5 writes it as characters, later cameras as a
+    // date type), or the first GPS9 reading's day and time as "YYYY-MM-DDTHH:MM:SS.sssZ" (empty
+    // when they name no time).
+    QString text;
+    // The instant it names in UTC; invalid when its fields name none (hour 24, second 60).
+    QDateTime time;
+    // Whether the receiver had a 2D or 3D fix (GPSF, or GPS9's own field): without one the time
+    // is the receiver's free-running clock.
+    bool fixed = false;
+};
+
+// The GPS clock of a telemetry payload; nothing when it carries no GPS time.
+std::optional<GpsClock> payloadGpsClock(QByteArrayView payload);
+
+// The TimeZone of an `MTDT` box's payload (user media data, as Sony's XAVC movies carry it):
+// the offset from UTC as "+hh:mm", from its minutes.
+std::optional<QString> userMediaTimeZone(QByteArrayView mtdt);
 
 // The value of `<CreationDate value="..."/>` in Sony's NonRealTimeMeta XML.
 std::optional<QString> sonyCreationDate(QByteArrayView xml);

@@ -1,5 +1,7 @@
 #include "platform/media/evidence_source.h"
 
+#include <algorithm>
+
 namespace dalvane::media {
 
 namespace {
@@ -31,7 +33,8 @@ bool readEvidenceSource(BoxSource& source, Evidence::Kind kind, std::vector<Evid
         evidence.push_back({kind, unreadReason(scope.fault(), source.limits()), true});
         return false;
     }
-    const bool added = !found.empty();
+    const bool added = std::any_of(found.begin(), found.end(),
+                                   [](const Evidence& entry) { return !entry.unread; });
     evidence.insert(evidence.end(), std::make_move_iterator(found.begin()),
                     std::make_move_iterator(found.end()));
     return added;

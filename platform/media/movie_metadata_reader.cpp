@@ -20,16 +20,42 @@ namespace {
 
 // The user type of the top-level `uuid` box that holds an XMP packet.
 constexpr char xmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+// The user type of the `uuid` box in `moov` that holds user media data (`MTDT`).
+constexpr char userMediaUuid[] = "USMT\x21\xD2\x4F\xCE\xBB\x88\x69\x5C\xFA\xC9\xC7\x40";
 constexpr qint64 uuidSize = 16;
+// An `MTDT` box names a few short items.
+constexpr qint64 userMediaBytesRead = 4096;
 // Version and flags in front of the children of an ISO `meta` box and the text of `xml `.
 constexpr qint64 fullBoxFieldsSize = 4;
+
+// The zone tag in the `MTDT` box of a `uuid` box of user media data.
+void readUserMediaZone(BoxSource& source, const Box& box, std::vector<Evidence>& found) {
+    const auto userType = source.bytes(box.payloadBegin - uuidSize, uuidSize);
+    if (!userType || *userType != QByteArrayView(userMediaUuid, uuidSize)) {
+        return;
+    }
+    BoxChildren children(source, box);
+    while (const auto child = children.next()) {
+        if (child->type != fourCc("MTDT")) {
+            continue;
+        }
+        const auto bytes =
+            source.bytes(child->payloadBegin, std::min(child->payloadSize(), userMediaBytesRead));
+        const auto zone = bytes ? userMediaTimeZone(*bytes) : std::nullopt;
+        if (zone) {
+            found.push_back({Evidence::Kind::SonyTimeZone, *zone});
+        }
+        return;
+    }
+}
 
 // Metadata lives in `moov/meta` (phones) and `moov/udta` (everything else), the header's
 // creation time in `moov/mvhd` (usually the first child); tracks, sample tables and media data
 // are stepped over by their sizes, unread. The walk only ever descends moov, udta, meta, ilst,
 // item, data, so however deep a hostile file nests its boxes, the depth read is six at most and
 // nothing recurses. With evidence asked for, each track's sample description is looked at too,
-// to find the first sample of a telemetry track (a fixed depth of four more).
+// to find the first payloads of a telemetry track (a fixed depth of four more), and the `MTDT`
+// box of a user media `uuid` box (one more).
 void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMetadata& result,
                std::vector<Evidence>* evidence) {
     BoxChildren children(source, moov);
@@ -53,14 +79,16 @@ void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMeta
             MetaBoxParser(source, items).parse(*child);
         } else if (child->type == fourCc("udta")) {
             UserDataParser(source, items, evidence).parse(*child);
+        } else if (child->type == fourCc("uuid") && evidence != nullptr) {
+            readEvidenceSource(source, Evidence::Kind::SonyTimeZone, *evidence,
+                               [&source, &child](std::vector<Evidence>& found) {
+                                   readUserMediaZone(source, *child, found);
+                               });
         } else if (child->type == fourCc("trak") && evidence != nullptr && !gpsTimeSeen) {
-            gpsTimeSeen = readEvidenceSource(
-                source, Evidence::Kind::GpsTime, *evidence,
-                [&source, &child](std::vector<Evidence>& found) {
-                    if (auto time = readTelemetryGpsTime(source, *child)) {
-                        found.push_back({Evidence::Kind::GpsTime, std::move(*time)});
-                    }
-                });
+            gpsTimeSeen = readEvidenceSource(source, Evidence::Kind::GpsTime, *evidence,
+                                             [&source, &child](std::vector<Evidence>& found) {
+                                                 readTelemetryGpsTime(source, *child, found);
+                                             });
         }
     }
 }

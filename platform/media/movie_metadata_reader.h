@@ -60,11 +60,16 @@ struct Evidence {
         XmpExifDateTimeOriginal,
         // GoPro's global settings (`udta/GPMF`, TZON): the camera's offset from UTC in minutes.
         GoProTimeZone,
-        // The first GPS time of a GoPro telemetry track: GPSU as written ("yymmddhhmmss.sss"), or
-        // GPS9 as an internet date-time in UTC.
+        // The GPS time of a GoPro telemetry track's first steady fix: GPSU as written
+        // ("yymmddhhmmss.sss"), or GPS9 as an internet date-time in UTC; unread, with why, when
+        // the track carries GPS times but none from a steady fix.
         GpsTime,
         // Sony's NonRealTimeMeta XML: the CreationDate value, with its offset.
         SonyCreationDate,
+        // Sony's zone tag (TimeZone in the `MTDT` box of the movie's `uuid` box "USMT"): the
+        // camera's offset from UTC as "+hh:mm". It does not say whether the header is UTC or
+        // the camera's local time.
+        SonyTimeZone,
         // Google Takeout's sidecar: photoTakenTime.timestamp, seconds since 1970 in UTC.
         TakeoutTakenTime,
         // An XMP packet, named only when it could not be read.
@@ -82,7 +87,8 @@ struct Evidence {
 
 struct ReadOptions {
     // Also read what the other dates need (`Evidence`): the XMP and GoPro boxes, top-level
-    // boxes after `moov`, the first sample of a telemetry track. Costs a read or two per movie.
+    // boxes after `moov`, the user media box in `moov`, the first payloads of a telemetry track.
+    // Costs a read or two per movie, a few more for a GoPro's.
     bool collectEvidence = false;
 };
 

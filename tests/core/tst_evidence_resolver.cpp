@@ -104,6 +104,17 @@ private slots:
                      {item(names::samsungUtcOffset, "+02:00")})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, UTC, zone from Samsung time zone" << false;
+        QTest::newRow("Sony zone tag alone: the header assumed UTC, and said to be")
+            << clues("2024-05-01T08:30:00Z", {{names::sonyTimeZone, "+01:00"}})
+            << "2024-05-01T09:30:00+01:00"
+            << "movie header, assumed UTC, zone from Sony time zone, which cannot tell UTC from "
+               "local time"
+            << false;
+        QTest::newRow("Sony zone tag with GPS: the header is local time")
+            << clues("2024-05-01T09:30:00Z",
+                     {{names::sonyTimeZone, "+01:00"}, {names::gpsTime, "240501083010.000"}})
+            << "2024-05-01T09:30:00+01:00"
+            << "movie header, camera local time, zone from GPS time" << false;
         QTest::newRow("GPS agrees: UTC")
             << clues("2024-05-01T07:30:00Z", {{names::gpsTime, "240501073010.000"}})
             << "2024-05-01T07:30:00Z"

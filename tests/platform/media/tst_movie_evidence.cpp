@@ -22,6 +22,19 @@ const QByteArray packet = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:D
  xmp:CreateDate="2024-05-01T09:30:00+02:00"><photoshop:DateCreated>2024-05-01T09:30:00.5+02:00</photoshop:DateCreated>
  <exif:DateTimeOriginal>2024-05-01T09:30:00</exif:DateTimeOriginal></rdf:Description></rdf:RDF></x:xmpmeta>)";
 
+// The user type of the box of user media data in `moov`.
+const QByteArray userMediaUuid = "USMT" + QByteArray::fromHex("21D24FCEBB88695CFAC9C740");
+
+// An item of an `MTDT` box: its size, tag, language, encoding (0: binary), value.
+QByteArray mtdtItem(quint32 tag, const QByteArray& value) {
+    return be16(quint16(10 + value.size())) + be32(tag) + be16(0x55C4) + be16(0) + value;
+}
+
+// A `uuid` box of user media data whose `MTDT` holds `items`.
+QByteArray userMedia(const QList<QByteArray>& items) {
+    return box("uuid", userMediaUuid + box("MTDT", be16(quint16(items.size())) + concat(items)));
+}
+
 // A GPMF entry: key, type, size of one sample, repeat, the data padded to 32 bits.
 QByteArray klv(QByteArrayView key, char type, quint8 sampleSize, quint16 repeat,
                const QByteArray& data) {
@@ -39,18 +52,61 @@ QByteArray mvhd(quint32 timeScale, quint32 duration) {
                            QByteArray(80, '\0'));
 }
 
-// A telemetry track whose one sample is `size` bytes at `offset`.
-QByteArray telemetryTrack(quint64 offset, quint32 size, bool wide = false) {
-    const QByteArray offsets = wide ? fullBox("co64", be32(1) + be64(offset))
-                                    : fullBox("stco", be32(1) + be32(quint32(offset)));
+// How a telemetry track's payloads lie in its chunks.
+enum class Chunks { OneEach, AllInOne, OneEachWide };
+
+// A telemetry track whose payloads of `sizes` lie one after another from `offset`, one a second.
+QByteArray telemetryTrack(quint64 offset, const QList<quint32>& sizes,
+                          Chunks chunks = Chunks::OneEach) {
+    QByteArray sizeTable = be32(0) + be32(quint32(sizes.size()));
+    QList<quint64> chunkOffsets;
+    quint64 at = offset;
+    for (const quint32 size : sizes) {
+        sizeTable += be32(size);
+        if (chunks != Chunks::AllInOne || chunkOffsets.isEmpty()) {
+            chunkOffsets << at;
+        }
+        at += size;
+    }
+    QByteArray offsetTable = be32(quint32(chunkOffsets.size()));
+    for (const quint64 chunk : chunkOffsets) {
+        offsetTable += chunks == Chunks::OneEachWide ? be64(chunk) : be32(quint32(chunk));
+    }
+    const quint32 perChunk = chunks == Chunks::AllInOne ? quint32(sizes.size()) : 1;
     return box(
         "trak",
         {box("tkhd", QByteArray(84, '\0')),
          box("mdia",
-             {hdlr("meta"),
+             {fullBox("mdhd", be32(0) + be32(0) + be32(1000) + be32(1001 * quint32(sizes.size())) +
+                                  be32(0)),
+              hdlr("meta"),
               box("minf",
                   {box("stbl", {fullBox("stsd", be32(1) + box("gpmd", QByteArray(8, '\0'))),
-                                fullBox("stsz", be32(0) + be32(1) + be32(size)), offsets})})})});
+                                fullBox("stts", be32(1) + be32(quint32(sizes.size())) + be32(1001)),
+                                fullBox("stsc", be32(1) + be32(1) + be32(perChunk) + be32(1)),
+                                fullBox("stsz", sizeTable),
+                                fullBox(chunks == Chunks::OneEachWide ? "co64" : "stco",
+                                        offsetTable)})})})});
+}
+
+// A GPS stream as HERO5 to HERO10 and the Max write it: fix, UTC time, precision, readings.
+// HERO5 writes GPSU as characters, later cameras as a date type.
+QByteArray gps5Payload(quint32 fix, const QByteArray& time, char timeType = 'U') {
+    return nested("DEVC",
+                  klv("DVNM", 'c', 1, 4, "HERO") +
+                      nested("STRM", klv("ACCL", 's', 6, 2, QByteArray(12, '\0'))) +
+                      nested("STRM", klv("GPSF", 'L', 4, 1, be32(fix)) +
+                                         klv("GPSU", timeType, 16, 1, time) +
+                                         klv("GPSP", 'S', 2, 1, be16(fix != 0 ? 250 : 9999)) +
+                                         klv("GPS5", 'l', 20, 1, QByteArray(20, '\0'))));
+}
+
+// GPS9 as HERO11 and later write it: each reading carries its day, time and fix.
+QByteArray gps9Payload(quint16 fix, qint32 days, qint32 milliseconds) {
+    return nested("STRM", klv("TYPE", 'c', 1, 9, "lllllllSS") +
+                              klv("GPS9", '?', 32, 1,
+                                  QByteArray(20, '\0') + be32(quint32(days)) +
+                                      be32(quint32(milliseconds)) + be16(0) + be16(fix)));
 }
 
 QByteArray videoTrack() {
@@ -62,12 +118,16 @@ QByteArray videoTrack() {
                                         fullBox("stco", be32(1) + be32(0))})})})});
 }
 
-// ftyp, an mdat holding `sample`, then moov with `moovChildren`; the telemetry sample's offset
-// is where the mdat's payload begins.
-QByteArray withSample(const QByteArray& sample,
-                      const std::function<QList<QByteArray>(quint64)>& moov) {
+// ftyp, an mdat holding `payloads` one after another, then moov with `moovChildren`; the first
+// payload's offset is where the mdat's payload begins.
+QByteArray withPayloads(const QList<QByteArray>& payloads,
+                        const std::function<QList<QByteArray>(quint64, QList<quint32>)>& moov) {
     const quint64 offset = quint64(ftyp().size() + 8);
-    return ftyp() + box("mdat", sample) + box("moov", moov(offset));
+    QList<quint32> sizes;
+    for (const QByteArray& payload : payloads) {
+        sizes << quint32(payload.size());
+    }
+    return ftyp() + box("mdat", concat(payloads)) + box("moov", moov(offset, sizes));
 }
 
 MovieMetadata readWithEvidence(const QByteArray& bytes) {
@@ -107,25 +167,21 @@ private slots:
                                                                   klv("TZON", 's', 2, 1,
                                                                       be16(quint16(-300)))))})})
             << std::vector<Evidence>{{Kind::GoProTimeZone, "-300"}};
-        QTest::newRow("GPSU in the first telemetry sample, behind a video track")
-            << withSample(
-                   nested("DEVC", nested("STRM", klv("GPSU", 'U', 16, 1, "240501073010.000"))),
-                   [](quint64 offset) {
-                       return QList<QByteArray>{videoTrack(), telemetryTrack(offset, 40)};
-                   })
-            << std::vector<Evidence>{{Kind::GpsTime, "240501073010.000"}};
-        QTest::newRow("GPS9, through a 64-bit chunk offset")
-            << withSample(nested("STRM", klv("TYPE", 'c', 1, 9, "lllllllSS") +
-                                             klv("GPS9", '?', 32, 1,
-                                                 QByteArray(20, '\0') + be32(8887) +
-                                                     be32(27010000) + QByteArray(4, '\0'))),
-                          [](quint64 offset) {
-                              return QList<QByteArray>{telemetryTrack(offset, 68, true)};
-                          })
-            << std::vector<Evidence>{{Kind::GpsTime, "2024-05-01T07:30:10.000Z"}};
         QTest::newRow("a sample past the end of the file: no GPS time, the rest still read")
-            << movie({telemetryTrack(1 << 20, 40),
+            << movie({telemetryTrack(1 << 20, {40, 40}),
                       box("udta", {box("\251day", userDataText(0, "2024"))})})
+            << std::vector<Evidence>{};
+        QTest::newRow("Sony's zone tag beside the header, after another item")
+            << movie({mvhd(600, 600),
+                      userMedia({mtdtItem(0x03, "2024/05/01 09:30:00"), mtdtItem(0x0B, be16(60))})})
+            << std::vector<Evidence>{{Kind::MovieDuration, "1.000"},
+                                     {Kind::SonyTimeZone, "+01:00"}};
+        QTest::newRow("a zone west of UTC")
+            << movie({userMedia({mtdtItem(0x0B, be16(quint16(-330)))})})
+            << std::vector<Evidence>{{Kind::SonyTimeZone, "-05:30"}};
+        QTest::newRow("an item that runs past its box: no zone")
+            << movie({box("uuid", userMediaUuid + box("MTDT", be16(1) + be16(40) + be32(0x0B) +
+                                                                  be32(0) + be16(60)))})
             << std::vector<Evidence>{};
         QTest::newRow("Sony's XML in a top-level meta box")
             << movie({}) +
@@ -151,6 +207,71 @@ private slots:
         QVERIFY(plain.evidence.empty());
     }
 
+    // The GPS time of a telemetry track: the first payload with a fix whose time the next
+    // payload's confirms, one spacing (1.001 s here) later, give or take half of one.
+    void readsTheGpsTime_data() {
+        QTest::addColumn<QList<QByteArray>>("payloads");
+        QTest::addColumn<int>("chunks");
+        QTest::addColumn<std::vector<Evidence>>("expected");
+        const auto time = [](const QString& text) {
+            return std::vector<Evidence>{{Kind::GpsTime, text}};
+        };
+        const auto unused = [](int payloads) {
+            return std::vector<Evidence>{
+                {Kind::GpsTime,
+                 QStringLiteral(
+                     "not used: no steady GPS fix with a valid time in its first %1 samples")
+                     .arg(payloads),
+                 true}};
+        };
+
+        QTest::newRow("HERO5: GPSU as characters, a 3D fix from the first payload")
+            << QList<QByteArray>{gps5Payload(3, "170412162357.000", 'c'),
+                                 gps5Payload(3, "170412162358.001", 'c')}
+            << int(Chunks::OneEach) << time("170412162357.000");
+        QTest::newRow("Max: the first payload seconds stale, payloads in one chunk")
+            << QList<QByteArray>{gps5Payload(3, "240501073014.000"),
+                                 gps5Payload(3, "240501073016.470"),
+                                 gps5Payload(3, "240501073017.470")}
+            << int(Chunks::AllInOne) << time("240501073016.470");
+        QTest::newRow("a 2D fix found in the second payload, through 64-bit offsets")
+            << QList<QByteArray>{gps5Payload(0, "240501073010.000"),
+                                 gps5Payload(2, "240501073011.000"),
+                                 gps5Payload(2, "240501073012.000")}
+            << int(Chunks::OneEachWide) << time("240501073011.000");
+        QTest::newRow("GPS9: its own fix, day and time")
+            << QList<QByteArray>{gps9Payload(3, 8887, 27010000), gps9Payload(3, 8887, 27011000)}
+            << int(Chunks::OneEach) << time("2024-05-01T07:30:10.000Z");
+        QTest::newRow("no fix: the receiver's own clock is not used")
+            << QList<QByteArray>{gps5Payload(0, "240501073010.000"),
+                                 gps5Payload(0, "240501073011.000")}
+            << int(Chunks::OneEach) << unused(2);
+        QTest::newRow("a fix, but clock fields that name no time")
+            << QList<QByteArray>{gps5Payload(3, "240501256199.000"),
+                                 gps5Payload(3, "240501256200.000"),
+                                 gps5Payload(3, "240501235960.000")}
+            << int(Chunks::OneEach) << unused(3);
+        QTest::newRow("a fix in the last payload only: nothing confirms it")
+            << QList<QByteArray>{gps5Payload(0, "240501073010.000"),
+                                 gps5Payload(3, "240501073011.000")}
+            << int(Chunks::OneEach) << unused(2);
+        QTest::newRow("no GPS stream at all")
+            << QList<QByteArray>{nested("STRM", klv("ACCL", 's', 6, 1, QByteArray(6, '\0'))),
+                                 nested("STRM", klv("ACCL", 's', 6, 1, QByteArray(6, '\0')))}
+            << int(Chunks::OneEach) << std::vector<Evidence>{};
+    }
+
+    void readsTheGpsTime() {
+        QFETCH(QList<QByteArray>, payloads);
+        QFETCH(int, chunks);
+        QFETCH(std::vector<Evidence>, expected);
+        const QByteArray movie = withPayloads(payloads, [chunks](quint64 offset,
+                                                                 const QList<quint32>& sizes) {
+            return QList<QByteArray>{videoTrack(), telemetryTrack(offset, sizes, Chunks(chunks))};
+        });
+        QCOMPARE(readWithEvidence(movie).evidence, expected);
+    }
+
     // A fault in one source of evidence drops that source alone: the metadata, the limits and
     // whether the read stopped early are those of a read without evidence.
     void evidenceNeverTakesFromTheMetadata_data() {
@@ -166,14 +287,14 @@ private slots:
             << movie({box("trak", {box("mdia", {boxWithSize("minf", 3, {})})}), metadata})
             << std::vector<Evidence>{{Kind::GpsTime, malformed, true}};
         QTest::newRow("a telemetry track whose sample table breaks, then a good one")
-            << withSample(
-                   nested("STRM", klv("GPSU", 'U', 16, 1, "240501073010.000")),
-                   [&metadata](quint64 offset) {
+            << withPayloads(
+                   {gps5Payload(3, "240501073010.000"), gps5Payload(3, "240501073011.000")},
+                   [&metadata](quint64 offset, const QList<quint32>& sizes) {
                        return QList<QByteArray>{
                            box("trak",
                                {box("mdia",
                                     {box("minf", {box("stbl", {boxWithSize("stsd", 9, {})})})})}),
-                           telemetryTrack(offset, 40), metadata};
+                           telemetryTrack(offset, sizes), metadata};
                    })
             << std::vector<Evidence>{{Kind::GpsTime, malformed, true},
                                      {Kind::GpsTime, "240501073010.000"}};
