@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Per-movie cost of reading a folder's recording dates: `dalvane-cli inspect --json FOLDER` against
-# one exiftool process over the folder (its batch mode), one mediainfo process over the folder, and
-# bench_floor, the physical reference (open, statx and a few preads per movie). Two folders of
+# Per-movie cost of reading a folder's recording dates: `dalvane-cli inspect --json FOLDER`, and the
+# same with other dates (--fallback), against one exiftool process over the folder (its batch mode),
+# one mediainfo process over the folder, and bench_floor, the physical reference (open, statx and a
+# few preads per movie). Two folders of
 # generated movies: small ones (2 s, moov first) and one-minute ones with moov last. Each command is
 # timed by hyperfine, warm (page cache filled by a warm-up run) and cold (page cache dropped before
 # every run, which needs root; skipped otherwise); the figures are medians. Then the system calls
@@ -244,6 +245,7 @@ for folder in small long; do
                      s, s / n * 1e6, 1 }'
         cli_s=
         for entry in "dalvane-cli inspect --json FOLDER|$runs|$cli inspect --json $work/$folder" \
+            "dalvane-cli inspect --json --fallback FOLDER|$runs|$cli inspect --json --fallback $work/$folder" \
             "exiftool -json -QuickTime:CreationDate|$exif_runs|exiftool -json -QuickTime:CreationDate $work/$folder" \
             "mediainfo --Output=JSON FOLDER|$runs|mediainfo --Output=JSON $work/$folder"; do
             IFS='|' read -r label count_runs command <<<"$entry"
@@ -290,18 +292,20 @@ done
 # System calls per movie: the whole process's, less those of a run over an empty folder (start-up
 # and exit), over the movies.
 if command -v strace >/dev/null; then
-    syscalls() { # folder
-        "$cli" inspect --json "$1" >/dev/null
-        strace -f -c -o "$work/strace.txt" "$cli" inspect --json "$1" >/dev/null
+    syscalls() { # folder [option]
+        "$cli" inspect --json ${2:+"$2"} "$1" >/dev/null
+        strace -f -c -o "$work/strace.txt" "$cli" inspect --json ${2:+"$2"} "$1" >/dev/null
         awk '$NF == "total" { print $4 }' "$work/strace.txt"
     }
     echo
-    base=$(syscalls "$work/empty")
-    for folder in small long; do
-        count=$([ "$folder" = small ] && echo "$small" || echo "$long")
-        calls=$(syscalls "$work/$folder")
-        awk -v f="$folder" -v c="$calls" -v b="$base" -v n="$count" \
-            'BEGIN { printf "system calls per movie (%s, warm): %.1f\n", f, (c - b) / n }'
+    for option in "" --fallback; do
+        base=$(syscalls "$work/empty" "$option")
+        for folder in small long; do
+            count=$([ "$folder" = small ] && echo "$small" || echo "$long")
+            calls=$(syscalls "$work/$folder" "$option")
+            awk -v f="$folder" -v c="$calls" -v b="$base" -v n="$count" -v o="${option:+, $option}" \
+                'BEGIN { printf "system calls per movie (%s, warm%s): %.1f\n", f, o, (c - b) / n }'
+        done
     done
 fi
 
