@@ -203,11 +203,14 @@ check() { # folder count
 check "$work/small" "$small"
 check "$work/long" "$long"
 
-# The median seconds of one command, warm or cold.
+# The median seconds of one command, warm or cold. IGNORE_FAILURE=1 times a command whose exit
+# status says something other than failure: dalvane-cli on an empty folder exits 1 ("No movies
+# found").
 median() { # warm|cold runs command...
     local mode=$1 count=$2
     shift 2
     local setup=(--warmup 1)
+    [ "${IGNORE_FAILURE:-0}" = 1 ] && setup+=(--ignore-failure)
     if [ "$mode" = cold ]; then
         setup=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
     fi
@@ -225,7 +228,7 @@ for mode in warm $([ "$cold" = yes ] && echo cold); do
     for program in "dalvane-cli|$cli inspect --json" "bench_floor|$floor"; do
         IFS='|' read -r label command <<<"$program"
         # shellcheck disable=SC2086
-        startup=$(median "$mode" "$runs" $command "$work/empty")
+        startup=$(IGNORE_FAILURE=1 median "$mode" "$runs" $command "$work/empty")
         awk -v l="$label" -v m="$mode" -v s="$startup" \
             'BEGIN { printf "%s on an empty folder (start-up and exit), %s: %.3f s\n", l, m, s }'
     done

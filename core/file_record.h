@@ -105,19 +105,25 @@ struct FileRecord {
     // record is then that of a movie without metadata.
     std::optional<QString> unreadableReason;
     ChangeResult changeResult = ChangeResult::None;
+    // Why the recording date itself can be no file date, whatever the disk: no file system keeps
+    // one before 1601, and none more than a day ahead is ever set. Judged with the recording date
+    // (compareWithRecording), kept apart from the disk's answers, so that a date moved by a plan is
+    // judged anew without touching them.
+    enum class DateRefusal { None, BeforeFileTimes, InTheFuture };
+    DateRefusal dateRefusal = DateRefusal::None;
     // Why the change failed or its undo did not put the date back, in a user's words, for
     // ChangeResult::Failed and ChangeResult::NotRestored.
     QString changeFailure;
 
     // metadataSource or how the evidence decided; absent without a recording date.
     std::optional<QString> recordingSource;
-    // Whether the recording date rests on an assumption (see RecordingDate::assumed): a change is
-    // then offered as a guess, apart from one the movie's own dates confirm.
-    bool recordingAssumed = false;
     // With other dates turned on: every date and clue the movie carries, and whether two
     // independent ones disagree (then there is no recording date and `conflictText` says which).
     QList<RecordingEvidence> evidence;
     bool conflict = false;
+    // Whether the recording date rests on an assumption (see RecordingDate::assumed): a change is
+    // then offered as a guess, apart from one the movie's own dates confirm.
+    bool recordingAssumed = false;
     QString conflictText;
 
     // The camera that recorded the movie as its metadata names it, make and model
@@ -146,13 +152,6 @@ struct FileRecord {
     bool canChangeModificationTime = false;
     std::optional<bool> canSetModificationTime = std::nullopt;
     std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
-
-    // Why the recording date itself can be no file date, whatever the disk: no file system keeps
-    // one before 1601, and none more than a day ahead is ever set. Judged with the recording date
-    // (compareWithRecording), kept apart from the disk's answers, so that a date moved by a plan is
-    // judged anew without touching them.
-    enum class DateRefusal { None, BeforeFileTimes, InTheFuture };
-    DateRefusal dateRefusal = DateRefusal::None;
 
     // What a change can do with each date, and why not: the disk's answer where it refuses, else
     // the recording date's refusal; absent when the host did not say and nothing refuses it (which

@@ -103,7 +103,7 @@ std::optional<FileError> describe(int descriptor, bool& regular, FileIdentity& i
 // Written through one buffer: every read's answer carries an identity.
 QString FileIdentity::toText() const {
     // Four numbers of at most 20 characters each (a sign included), and a colon after each.
-    std::array<char, 4 * 21> text{};
+    std::array<char, std::size_t{4} * 21> text{};
     char* end = text.data();
     char* const last = text.data() + text.size();
     // Each number leaves room for its colon: a number that did not fit would write nothing more.
