@@ -10,4 +10,13 @@ ServiceError::ServiceError(QString message, QString reason)
 DateFormatError::DateFormatError(const QString& text)
     : Failure(QStringLiteral("FormatException: Invalid date format: ") + text) {}
 
+QString asSentence(const QString& reason) {
+    const QString sentence = reason.trimmed();
+    if (sentence.isEmpty() || sentence.endsWith(u'.') || sentence.endsWith(u'!') ||
+        sentence.endsWith(u'?')) {
+        return sentence;
+    }
+    return sentence + u'.';
+}
+
 } // namespace dalvane::core

@@ -17,6 +17,10 @@ private:
     QString m_reason;
 };
 
+// A reason as a sentence of its own, ending with its full stop: the system's words for an error
+// ("Read-only file system") have none, and a reason is often followed by another.
+QString asSentence(const QString& reason);
+
 // A text that should hold a date and time but does not.
 class DateFormatError : public engine::Failure {
 public:
