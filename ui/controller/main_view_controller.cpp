@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/metadata_service.h"
 #include "core/planned_record.h"
+#include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
@@ -37,8 +38,24 @@ QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
 }
 
+// The dates a batch puts back or an undo put back, counted: "2 creation dates", "1 modification
+// time", "the creation dates and modification times of 2 movies".
+QString datesCounted(qsizetype count, const core::BatchSummary& batch) {
+    if (batch.setsCreationDate && batch.setsModificationTime) {
+        return count == 1 ? QStringLiteral("the creation date and modification time of 1 movie")
+                          : QStringLiteral("the creation dates and modification times of %1 movies")
+                                .arg(count);
+    }
+    if (batch.setsModificationTime) {
+        return count == 1 ? QStringLiteral("1 modification time")
+                          : QStringLiteral("%1 modification times").arg(count);
+    }
+    return count == 1 ? QStringLiteral("1 creation date")
+                      : QStringLiteral("%1 creation dates").arg(count);
+}
+
 // One line for a whole undo: how many dates are back and, for the others, the file and why.
-QString undoSummary(const core::UndoReport& report) {
+QString undoSummary(const core::UndoReport& report, const core::BatchSummary& batch) {
     int restored = 0;
     QStringList notRestored;
     for (const core::UndoneFile& file : report.files) {
@@ -52,13 +69,31 @@ QString undoSummary(const core::UndoReport& report) {
     // A movie found with its old date already is neither.
     const qsizetype total = restored + notRestored.size();
     if (notRestored.isEmpty()) {
-        return restored == 1 ? QStringLiteral("Put back 1 creation date.")
-                             : QStringLiteral("Put back %1 creation dates.").arg(restored);
+        return QStringLiteral("Put back %1.").arg(datesCounted(restored, batch));
     }
-    return QStringLiteral("Put back %1 of %2 creation dates. Not put back: %3")
-        .arg(restored)
-        .arg(total)
-        .arg(notRestored.join(QStringLiteral("; ")));
+    return QStringLiteral("Put back %1 of %2. Not put back: %3")
+        .arg(QString::number(restored), datesCounted(total, batch),
+             notRestored.join(QStringLiteral("; ")));
+}
+
+// One notification for all the movies of a batch that could not be changed: the reason when they
+// share it, the movie too when it is the only one; each row keeps its own reason.
+QString failureSummary(const QList<std::pair<QString, QString>>& failures, int planned) {
+    const QString& reason = failures.first().second;
+    const bool oneReason = std::ranges::all_of(
+        failures, [&reason](const auto& failure) { return failure.second == reason; });
+    if (failures.size() == 1) {
+        const QString& path = failures.first().first;
+        return QStringLiteral("%1 could not be changed: %2")
+            .arg(path.mid(path.lastIndexOf(u'/') + 1), core::asSentence(reason));
+    }
+    return oneReason ? QStringLiteral("%1 of %2 movies could not be changed: %3")
+                           .arg(failures.size())
+                           .arg(planned)
+                           .arg(core::asSentence(reason))
+                     : QStringLiteral("%1 of %2 movies could not be changed; each movie says why.")
+                           .arg(failures.size())
+                           .arg(planned);
 }
 
 } // namespace
@@ -72,6 +107,9 @@ MainViewController::MainViewController(QObject* parent)
     m_targets.modificationTime = settings().value(modificationTimeSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
+    connect(this, &MainViewController::filesChanged, this, &MainViewController::datesChanged);
+    connect(this, &MainViewController::modificationTimeChanged, this,
+            &MainViewController::datesChanged);
     new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
     // Once the event loop runs, when the host answers the channel: the last batch of an earlier
     // run can still be undone from here.
@@ -101,6 +139,38 @@ int MainViewController::canChangeCreationDateCount() const {
         count += m_files->valueAt(row).canChangeAnyDate() ? 1 : 0;
     }
     return count;
+}
+
+core::DateTargets MainViewController::datesToChange() const {
+    core::DateTargets dates{false, false};
+    for (int row = 0; row < m_files->count(); ++row) {
+        const core::FileRecord record = m_files->valueAt(row);
+        dates.creationDate = dates.creationDate || record.canChangeCreationDate;
+        dates.modificationTime = dates.modificationTime || record.canChangeModificationTime;
+    }
+    // Nothing to change yet: what the switch asks for.
+    if (!dates.creationDate && !dates.modificationTime) {
+        return m_targets;
+    }
+    return dates;
+}
+
+QString MainViewController::datesTitle() const {
+    const core::DateTargets dates = datesToChange();
+    if (dates.creationDate && dates.modificationTime) {
+        return QStringLiteral("Creation Date and Modification Time");
+    }
+    return dates.modificationTime ? QStringLiteral("Modification Time")
+                                  : QStringLiteral("Creation Date");
+}
+
+QString MainViewController::datesText() const {
+    const core::DateTargets dates = datesToChange();
+    if (dates.creationDate && dates.modificationTime) {
+        return QStringLiteral("creation dates and modification times");
+    }
+    return dates.modificationTime ? QStringLiteral("modification times")
+                                  : QStringLiteral("creation dates");
 }
 
 void MainViewController::setMovieHeaderFallback(bool on) {
@@ -135,8 +205,9 @@ void MainViewController::readAllAgain() {
 
 QCoro::Task<> MainViewController::selectFiles() {
     open_file_dialog::OpenFilesRequest request;
-    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}},
-                      {QStringLiteral("Movies"), MovieFiles::extensions()}};
+    // Every movie type Dalvane reads first: the dialog starts on it unless the user chose another.
+    request.groups = {{QStringLiteral("Movies"), MovieFiles::extensions()},
+                      {QStringLiteral("MOV"), {QStringLiteral("mov")}}};
     request.allowMultiple = true;
     request.allowFolders = false;
     auto dialog = open_file_dialog::OpenFileDialog::openFiles(request);
@@ -246,9 +317,8 @@ public:
             return;
         }
         m_changed += outcome.failure == core::ChangeOutcome::Failure::None ? 1 : 0;
-        if (outcome.failure == core::ChangeOutcome::Failure::Error) {
-            notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
-                                                .arg(outcome.path, outcome.failureText));
+        if (outcome.failure != core::ChangeOutcome::Failure::None) {
+            m_failures.append({outcome.path, outcome.record.changeFailure});
         }
         // A change that set nothing keeps the row's record; one that set a date shows the movie
         // as read again, which says which date now holds.
@@ -260,6 +330,8 @@ public:
     }
 
     int changedCount() const { return m_changed; }
+    // Each movie that could not be changed, with why in a user's words.
+    const QList<std::pair<QString, QString>>& failures() const { return m_failures; }
 
 private:
     // The movie as read, for the plan to see again: as read again after the change, or, where
@@ -279,6 +351,7 @@ private:
 
     QPointer<MainViewController> m_controller;
     int m_changed = 0;
+    QList<std::pair<QString, QString>> m_failures;
 };
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
@@ -299,12 +372,15 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         rows);
     const core::BatchResult batch = co_await changing;
     if (batch.planned == 0) {
-        notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
+        notify(QStringLiteral("Change ") + datesTitle(), QStringLiteral("No files to change."));
         co_return;
     }
     // Gone with its window: nobody is left to tell.
     if (self.isNull()) {
         co_return;
+    }
+    if (!rows.failures().isEmpty()) {
+        notify(QStringLiteral("Error"), failureSummary(rows.failures(), batch.planned));
     }
     const bool stopped = std::exchange(m_stopRequested, false);
     setBatchProgress(0, 0);
@@ -318,7 +394,7 @@ void MainViewController::stopBatch() {
     m_stopRequested = busy();
 }
 
-// A failure keeps the record as it is now, still changeable, and says why.
+// A failure keeps the record as it is now and says why.
 void MainViewController::storeFailure(const QString& path, const QString& reason) {
     if (!m_files->contains(path)) {
         return;
@@ -344,6 +420,20 @@ QCoro::Task<> MainViewController::undoLastBatch() {
     setLastBatchId(QString());
     const QPointer<MainViewController> self(this);
     core::UndoReport report;
+    // Which dates the batch set, for the summary; as this window sets them while it is unknown.
+    core::BatchSummary batch;
+    batch.setsModificationTime = m_targets.modificationTime;
+    try {
+        auto listing = m_metadataService.listBatches();
+        const core::BatchList list = co_await listing;
+        for (const core::BatchSummary& listed : list.batches) {
+            if (listed.id == batchId) {
+                batch = listed;
+            }
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
+    }
     try {
         auto undo = m_metadataService.undoBatch(batchId);
         report = co_await undo;
@@ -376,7 +466,7 @@ QCoro::Task<> MainViewController::undoLastBatch() {
             qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
         }
     }
-    notify(QStringLiteral("Undo"), undoSummary(report));
+    notify(QStringLiteral("Undo"), undoSummary(report, batch));
 }
 
 QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
@@ -411,8 +501,15 @@ void MainViewController::setLastBatchId(const QString& batchId) {
 
 void MainViewController::storeRead(const QString& path, const core::FileRecord& read) {
     m_read.insert(path, read);
-    m_files->store(path, core::plannedRecord(read, m_adjustments.of(path, read),
-                                             QDateTime::currentDateTimeUtc()));
+    core::FileRecord shown =
+        core::plannedRecord(read, m_adjustments.of(path, read), QDateTime::currentDateTimeUtc());
+    // The same change would fail the same way: a movie whose change failed is neither counted nor
+    // sent again until it is read again.
+    if (read.changeResult == core::FileRecord::ChangeResult::Failed) {
+        shown.canChangeCreationDate = false;
+        shown.canChangeModificationTime = false;
+    }
+    m_files->store(path, shown);
 }
 
 core::FileRecord MainViewController::readRecordOf(const QString& path) const {

@@ -43,6 +43,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
     Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
     Q_PROPERTY(bool canChangeCreationDate READ canChangeCreationDate NOTIFY filesChanged)
+    Q_PROPERTY(QString datesTitle READ datesTitle NOTIFY datesChanged)
+    Q_PROPERTY(QString datesText READ datesText NOTIFY datesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY batchChanged)
     Q_PROPERTY(int batchDone READ batchDone NOTIFY batchChanged)
     Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
@@ -68,6 +70,13 @@ public:
     SelectedFiles* files() const { return m_files; }
     int canChangeCreationDateCount() const;
     bool canChangeCreationDate() const { return canChangeCreationDateCount() > 0; }
+    // What the next batch changes, for the counter and the button: "Creation Date",
+    // "Modification Time" or "Creation Date and Modification Time"; with nothing to change, what
+    // the modification-time switch asks for.
+    QString datesTitle() const;
+    // The same in a sentence's words, plural: "creation dates", "modification times" or "creation
+    // dates and modification times".
+    QString datesText() const;
     // While a batch runs: how many of its movies are done, out of how many.
     bool busy() const { return m_batchTotal > 0; }
     int batchDone() const { return m_batchDone; }
@@ -147,6 +156,8 @@ signals:
     void batchChanged();
     void movieHeaderFallbackChanged();
     void modificationTimeChanged();
+    // What the next batch changes may say otherwise: the rows or the switch changed.
+    void datesChanged();
     void lastBatchIdChanged();
     void adjustmentsChanged();
     // A batch that changed or tried to change movies is over: `changed` of its `planned` movies
@@ -173,6 +184,9 @@ private:
     // A movie came or went: the choices made for the selection as it was are forgotten.
     void selectionChanged();
     QCoro::Task<> offerUndoOfJournaledBatch();
+    // Which dates the changeable movies get: those whose row can change decide; with none, the
+    // switch.
+    core::DateTargets datesToChange() const;
 
     const int m_maxFiles = 10;
     SelectedFiles* m_files;

@@ -40,25 +40,24 @@ Pane {
                                              || (status === MovieStatus.Conflict
                                                  && candidates.length > 0)
 
-    readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
-    readonly property color subtitleColor: changeable ? Material.secondaryTextColor
-                                                      : Material.hintTextColor
-    // Dark enough to read at 4.5:1 or better on the grey of a row that cannot change, where the
-    // result of a batch is shown.
+    // A row left alone is told by its background and its status, never by fainter text: every
+    // colour here reads at 4.5:1 or better on both backgrounds (see Theme).
+    readonly property color titleColor: Theme.text
+    readonly property color subtitleColor: Theme.secondaryText
     readonly property color statusColor: {
         switch (status) {
         case MovieStatus.WouldChange:
         case MovieStatus.Changed:
         case MovieStatus.Restored:
-            return Material.color(Material.Green, Material.Shade900);
+            return Theme.success;
         case MovieStatus.Failed:
         case MovieStatus.NotRestored:
-            return Material.color(Material.Red, Material.Shade900);
+            return Theme.failure;
         case MovieStatus.CannotStore:
         case MovieStatus.Conflict:
-            return Material.color(Material.Brown, Material.Shade700);
+            return Theme.warning;
         }
-        return Material.color(Material.Grey, Material.Shade800);
+        return Theme.secondaryText;
     }
     readonly property string statusIcon: {
         switch (status) {
@@ -94,7 +93,7 @@ Pane {
     leftPadding: 12
     rightPadding: 4
     Material.elevation: 2
-    Material.background: changeable ? "#FFFFFF" : "#E0E0E0"
+    Material.background: changeable ? Theme.row : Theme.rowLeftAlone
 
     // The row whose button has the keyboard is seen as a whole.
     FocusFrame {
@@ -113,14 +112,13 @@ Pane {
             objectName: "rowContent"
             Layout.fillWidth: true
             spacing: 12
-            opacity: row.changeable ? 1 : 0.5
 
             MaterialIcon {
                 objectName: "movieIcon"
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 4
                 name: "movie"
-                color: Material.color(Material.Blue)
+                color: Theme.accent
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -160,14 +158,14 @@ Pane {
                         visible: row.changeable
                         name: "check_circle"
                         size: 16
-                        color: Material.color(Material.Green)
+                        color: Theme.success
                     }
                     Label {
                         objectName: "canChangeText"
                         visible: row.changeable
                         text: "Can Change"
                         font.bold: true
-                        color: Material.color(Material.Green)
+                        color: Theme.success
                     }
                     Item {
                         Layout.fillWidth: true
@@ -242,7 +240,7 @@ Pane {
                 Accessible.description: row.statusText
                 contentItem: MaterialIcon {
                     name: "delete"
-                    color: Material.color(Material.Red)
+                    color: Theme.failure
                 }
                 onClicked: row.removeRequested(row.path)
                 Keys.onReturnPressed: clicked()

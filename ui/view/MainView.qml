@@ -68,7 +68,7 @@ Item {
 
             objectName: "selectButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "Select MOV Files"
+            text: "Select Movies"
             font.capitalization: Font.MixedCase
             highlighted: true
             focusPolicy: Qt.StrongFocus
@@ -100,6 +100,7 @@ Item {
             Layout.fillWidth: true
             selectedCount: view.controller.files.count
             changeableCount: view.controller.canChangeCreationDateCount
+            datesTitle: view.controller.datesTitle
         }
         ListView {
             id: fileList
@@ -229,7 +230,7 @@ Item {
                 text: view.controller.busy
                       ? "Changing " + (view.controller.batchDone + 1) + " of "
                         + view.controller.batchTotal + "…"
-                      : "Change Creation Date"
+                      : "Change " + view.controller.datesTitle
                 font.capitalization: Font.MixedCase
                 highlighted: true
                 enabled: view.controller.canChangeCreationDate && !view.controller.busy

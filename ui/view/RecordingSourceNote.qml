@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Dalvane
 
 // Under a row's dates: where a recording date that did not come from the movie's metadata was
 // found and how far to trust it, or which dates disagree; and, on demand, every date the movie
@@ -25,7 +26,7 @@ ColumnLayout {
             text: sourceNote.note
             wrapMode: Text.Wrap
             font.italic: true
-            color: Material.hintTextColor
+            color: Theme.secondaryText
         }
         Button {
             id: evidenceButton
@@ -48,6 +49,6 @@ ColumnLayout {
         text: sourceNote.evidence
         wrapMode: Text.Wrap
         font.pixelSize: 12
-        color: Material.hintTextColor
+        color: Theme.secondaryText
     }
 }
