@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -30,6 +31,10 @@ Q_LOGGING_CATEGORY(lcSelection, "dalvane.selection", QtInfoMsg)
 void notify(const QString& title, const QString& message) {
     state::TransientNotifications::instance().show(title, message);
 }
+
+// How often, and how far apart, the journal is asked for the last batch at start-up.
+constexpr int journalAttempts = 20;
+constexpr int journalRetryMs = 250;
 
 const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
 const QString modificationTimeSetting = QStringLiteral("changes/modificationTime");
@@ -111,10 +116,9 @@ MainViewController::MainViewController(QObject* parent)
     connect(this, &MainViewController::modificationTimeChanged, this,
             &MainViewController::datesChanged);
     new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
-    // Once the event loop runs, when the host answers the channel: the last batch of an earlier
-    // run can still be undone from here.
+    // Once the event loop runs: the last batch of an earlier run can still be undone from here.
     QMetaObject::invokeMethod(
-        this, [this] { offerUndoOfJournaledBatch(); }, Qt::QueuedConnection);
+        this, [this] { offerUndoOfJournaledBatch(journalAttempts); }, Qt::QueuedConnection);
 }
 
 MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEngine* jsEngine) {
@@ -469,7 +473,7 @@ QCoro::Task<> MainViewController::undoLastBatch() {
     notify(QStringLiteral("Undo"), undoSummary(report, batch));
 }
 
-QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
+QCoro::Task<> MainViewController::offerUndoOfJournaledBatch(int attemptsLeft) {
     const QPointer<MainViewController> self(this);
     try {
         auto listing = m_metadataService.listBatches();
@@ -489,6 +493,13 @@ QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
         }
     } catch (const std::exception& error) {
         qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
+        // The window's screen is made before the host installs its handler of the channel: the
+        // first calls may find none. Asked again a moment later, the host answers.
+        if (self && attemptsLeft > 1) {
+            QTimer::singleShot(journalRetryMs, this, [this, attemptsLeft] {
+                offerUndoOfJournaledBatch(attemptsLeft - 1);
+            });
+        }
     }
 }
 

@@ -183,7 +183,8 @@ private:
     void replan();
     // A movie came or went: the choices made for the selection as it was are forgotten.
     void selectionChanged();
-    QCoro::Task<> offerUndoOfJournaledBatch();
+    // Asks the journal for its last batch, again a moment later while the host does not answer.
+    QCoro::Task<> offerUndoOfJournaledBatch(int attemptsLeft);
     // Which dates the changeable movies get: those whose row can change decide; with none, the
     // switch.
     core::DateTargets datesToChange() const;

@@ -544,6 +544,35 @@ private slots:
         QCOMPARE(m_controller->lastBatchId(), QString());
     }
 
+    // The window's screen is made before the host installs its handler: the journal is asked again
+    // until the host answers, and the last batch of the earlier run is then offered.
+    void undoOfAnEarlierRunWaitsForTheHost() {
+        m_controller->setModificationTime(true);
+        const QString movie = m_movies.filePath("earlier-run-mtime.mov");
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+        select({movie});
+        runTask(m_controller->changeFileCreationDate());
+        const QString batchId = m_controller->lastBatchId();
+        QVERIFY(!batchId.isEmpty());
+        m_controller->setModificationTime(false);
+        int unanswered = 0;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler([this, &unanswered](const engine::MethodCall& call,
+                                                      const engine::MethodResult& result) {
+                if (call.method == u"listBatches" && unanswered < 3) {
+                    ++unanswered;
+                    result.notImplemented();
+                    return;
+                }
+                m_bridge->handleMethodCall(call, result);
+            });
+
+        m_controller = std::make_unique<ui::MainViewController>(nullptr);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->lastBatchId(), batchId, 5000);
+        QCOMPARE(unanswered, 3);
+    }
+
     // The switch reads the listed movies again at once, a movie removed meanwhile stays removed,
     // and the next controller (the next run) starts with the switch as it was left.
     void movieHeaderSwitchRereadsTheRowsAndIsRemembered() {
