@@ -34,7 +34,9 @@ Pane {
                                          ? fileName + " in " + folder : fileName
     // Whether the row's button has the keyboard, and shows it.
     readonly property bool buttonHasFocus: deleteButton.activeFocus || chooser.activeFocus
+                                           || sourceNote.evidenceButton.activeFocus
     readonly property bool buttonShowsFocus: deleteButton.visualFocus || chooser.visualFocus
+                                             || sourceNote.evidenceButton.visualFocus
     // Dates that disagree, or several dates: the user may take one.
     readonly property bool offersCandidates: candidates.length > 1
                                              || (status === MovieStatus.Conflict
@@ -78,8 +80,11 @@ Pane {
     }
 
     signal removeRequested(string path)
-    // Tab or the down arrow (forward), Backtab or the up arrow, on the row's button.
+    // Tab past the row's last button (forward), or Backtab before its first.
     signal leaveRequested(bool forward)
+    // The down arrow (forward) or the up arrow on one of the row's buttons: to the next row's, or
+    // the one before; never out of the list.
+    signal stepRequested(bool forward)
 
     function focusRemoveButton(reason) {
         deleteButton.forceActiveFocus(reason);
@@ -210,9 +215,20 @@ Pane {
                     color: row.subtitleColor
                 }
                 RecordingSourceNote {
+                    id: sourceNote
+
                     Layout.fillWidth: true
                     note: row.recordingSourceNote
                     evidence: row.evidenceText
+                    onLeaveRequested: forward => {
+                        if (forward)
+                            row.leaveRequested(true);
+                        else if (row.offersCandidates)
+                            chooser.forceActiveFocus(Qt.BacktabFocusReason);
+                        else
+                            deleteButton.forceActiveFocus(Qt.BacktabFocusReason);
+                    }
+                    onStepRequested: forward => row.stepRequested(forward)
                 }
                 CandidateChooser {
                     id: chooser
@@ -222,10 +238,15 @@ Pane {
                     candidates: row.candidates
                     chosenCandidate: row.chosenCandidate
                     spokenName: row.spokenName
-                    Keys.onTabPressed: row.leaveRequested(true)
-                    Keys.onDownPressed: row.leaveRequested(true)
+                    Keys.onTabPressed: {
+                        if (sourceNote.evidenceButton.visible)
+                            sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
+                        else
+                            row.leaveRequested(true);
+                    }
+                    Keys.onDownPressed: row.stepRequested(true)
                     Keys.onBacktabPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
-                    Keys.onUpPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onUpPressed: row.stepRequested(false)
                 }
             }
             ToolButton {
@@ -246,16 +267,19 @@ Pane {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onDeletePressed: clicked()
-                // On to the row's date chooser where it has one, then to the next row.
+                // On to the row's date chooser and its dates found where it has them, in the order
+                // they are read, then to the next row.
                 Keys.onTabPressed: {
                     if (row.offersCandidates)
                         chooser.forceActiveFocus(Qt.TabFocusReason);
+                    else if (sourceNote.evidenceButton.visible)
+                        sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
                     else
                         row.leaveRequested(true);
                 }
-                Keys.onDownPressed: row.leaveRequested(true)
+                Keys.onDownPressed: row.stepRequested(true)
                 Keys.onBacktabPressed: row.leaveRequested(false)
-                Keys.onUpPressed: row.leaveRequested(false)
+                Keys.onUpPressed: row.stepRequested(false)
 
                 FocusFrame {
                     anchors.fill: parent

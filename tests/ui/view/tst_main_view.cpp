@@ -919,6 +919,52 @@ private slots:
         }
     }
 
+    // In a row, Tab goes on to its dates found; the arrows go from row to row and never out of the
+    // list; after a change made from the keyboard, the keyboard is on Undo, beside the button.
+    void keyboardReachesDatesFoundAndStaysAfterAChange() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        // Turned on first: the switch reads every row again.
+        m_app->controller()->setModificationTime(true);
+        FileRecord decided = colonRecord();
+        decided.recordingSource = QStringLiteral("movie header, UTC, confirmed by GPS time");
+        decided.evidence = {{QStringLiteral("GPS time"), QStringLiteral("240501003010.000"),
+                             QDateTime(QDate(2024, 5, 1), QTime(0, 30, 10), Qt::UTC)}};
+        decided.canChangeCreationDate = false;
+        decided.isCreatedSame = true;
+        m_app->store(injectedPath(QStringLiteral("gopro.mp4")), decided);
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        const QString movie = local.filePath(QStringLiteral("keyboard.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
+        m_app->pick({movie});
+        QTRY_VERIFY(m_app->showsRows(2));
+        QTRY_VERIFY(m_app->item(QStringLiteral("changeButton"))->isEnabled());
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("selectButton"))->forceActiveFocus(Qt::TabFocusReason);
+        const auto focusedName = [this] {
+            const QQuickItem* focused = m_app->view().activeFocusItem();
+            return focused == nullptr ? QString() : focused->objectName();
+        };
+
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("deleteButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("evidenceButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("deleteButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("deleteButton"));
+        QCOMPARE(m_app->row(1)->property("buttonHasFocus").toBool(), true);
+        while (focusedName() != u"changeButton") {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        }
+        QTest::keyClick(&m_app->view(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+
+        QTRY_COMPARE(focusedName(), QStringLiteral("undoButton"));
+        m_app->controller()->setModificationTime(false);
+    }
+
     void everyButtonIsReachableWithTabAndNamed() {
         // A pick the user cancelled leaves the focus where a pick does.
         m_app->pick({});
