@@ -12,6 +12,7 @@
 #include "state/transient_notifications.h"
 #include "ui/controller/movie_files.h"
 #include "ui/controller/open_requests.h"
+#include "ui/controller/time_zones.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace dalvane::ui {
@@ -79,6 +81,29 @@ QString undoSummary(const core::UndoReport& report, const core::BatchSummary& ba
     return QStringLiteral("Put back %1 of %2. Not put back: %3")
         .arg(QString::number(restored), datesCounted(total, batch),
              notRestored.join(QStringLiteral("; ")));
+}
+
+// "UTC+09:00", "UTC−05:30", "UTC".
+QString zoneText(int seconds) {
+    if (seconds == 0) {
+        return QStringLiteral("UTC");
+    }
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// What a shift does, before it is applied.
+QString shiftSentence(const core::ClockShift& shift) {
+    if (shift.seconds == 0) {
+        return QStringLiteral("Shift: none; the recording dates stay as they are.");
+    }
+    // The spoken form without its sign: "later" or "earlier" says which way.
+    return QStringLiteral("Shift: %1 (%2 %3).")
+        .arg(shift.text(), shift.spokenText().mid(2),
+             shift.seconds > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
 }
 
 // One notification for all the movies of a batch that could not be changed: the reason when they
@@ -569,7 +594,8 @@ void MainViewController::setShiftBetweenZones(int cameraOffsetMinutes, int trueO
     replan();
 }
 
-QString MainViewController::anchorOn(const QString& path, const QString& trueTime) {
+std::variant<core::ClockShift, QString>
+MainViewController::anchorShift(const QString& path, const QString& trueTime) const {
     const std::optional<core::AnchorTime> anchor = core::AnchorTime::fromText(trueTime.trimmed());
     if (!anchor) {
         return QStringLiteral("Give the time as YYYY-MM-DDTHH:MM:SS, such as "
@@ -585,9 +611,66 @@ QString MainViewController::anchorOn(const QString& path, const QString& trueTim
     }
     const QDateTime truly =
         anchor->moment(core::zoneOffsetSeconds(recorded.timezone.value_or(QString())).value_or(0));
-    m_adjustments.setShift(core::ClockShift::between(recorded.recordingDate, truly), read.camera);
+    return core::ClockShift::between(recorded.recordingDate, truly);
+}
+
+QString MainViewController::anchorOn(const QString& path, const QString& trueTime) {
+    const std::variant<core::ClockShift, QString> shift = anchorShift(path, trueTime);
+    if (const auto* problem = std::get_if<QString>(&shift)) {
+        return *problem;
+    }
+    m_adjustments.setShift(std::get<core::ClockShift>(shift), readRecordOf(path).camera);
     replan();
     return {};
+}
+
+QDateTime MainViewController::zoneMoment() const {
+    for (int row = 0; row < m_files->count(); ++row) {
+        if (const QDateTime recorded = readRecordOf(m_files->keyAt(row)).recordingDate;
+            recorded.isValid()) {
+            return recorded;
+        }
+    }
+    return QDateTime::currentDateTimeUtc();
+}
+
+QStringList MainViewController::zoneNames() const {
+    return TimeZones(zoneMoment()).labels();
+}
+
+int MainViewController::systemZoneIndex() const {
+    return TimeZones(zoneMoment()).systemIndex();
+}
+
+void MainViewController::setShiftBetweenZoneNames(int cameraIndex, int trueIndex) {
+    const TimeZones zones(zoneMoment());
+    setShiftBetweenZones(zones.offsetMinutes(cameraIndex), zones.offsetMinutes(trueIndex));
+}
+
+QString MainViewController::shiftPreview(bool later, int hours, int minutes, int seconds) const {
+    const qint64 length = qint64{hours} * 3600 + qint64{minutes} * 60 + seconds;
+    return shiftSentence(core::ClockShift{later ? length : -length});
+}
+
+QString MainViewController::zoneShiftPreview(int cameraIndex, int trueIndex) const {
+    const TimeZones zones(zoneMoment());
+    return shiftSentence(core::ClockShift::betweenZones(zones.offsetMinutes(cameraIndex) * 60,
+                                                        zones.offsetMinutes(trueIndex) * 60));
+}
+
+QString MainViewController::anchorShiftPreview(const QString& path, const QString& trueTime) const {
+    const std::variant<core::ClockShift, QString> shift = anchorShift(path, trueTime);
+    if (const auto* problem = std::get_if<QString>(&shift)) {
+        return *problem;
+    }
+    return shiftSentence(std::get<core::ClockShift>(shift));
+}
+
+QString MainViewController::recordedZone(const QString& path) const {
+    const core::FileRecord shown = m_files->value(path);
+    const QString recorded = shown.adjustment ? shown.recordedText : shown.recordingText();
+    const std::optional<int> offset = core::zoneOffsetSeconds(QStringView(recorded).mid(19));
+    return offset ? zoneText(*offset) : QString();
 }
 
 QString MainViewController::anchorScopeText(const QString& path) const {

@@ -965,6 +965,52 @@ private slots:
         m_app->controller()->setModificationTime(false);
     }
 
+    // At the smallest size the dialog stays inside the window and scrolls, with a scroll bar; the
+    // zone pickers list places and start on this computer's zone, and the dialog says what Apply
+    // would do before it is pressed.
+    void adjustTimesFitsTheSmallestWindow() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->view().resize(480, 400);
+        storeChangeableAndPlain();
+        QTRY_VERIFY(m_app->showsRows(2));
+        QQuickItem* adjust = m_app->item(QStringLiteral("adjustTimesButton"));
+        QTRY_VERIFY(adjust->mapToScene(QPointF(0, adjust->height())).y() <= 400);
+        QObject* dialog =
+            m_app->view().rootObject()->findChild<QObject*>(QStringLiteral("adjustTimesDialog"));
+        QVERIFY(dialog != nullptr);
+        m_app->click(m_app->item(QStringLiteral("adjustTimesButton")));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto* content = dialog->property("contentItem").value<QQuickItem*>();
+        auto* footer = dialog->property("footer").value<QQuickItem*>();
+        const auto inDialog = [content, footer](const char* name) {
+            QQuickItem* found = AppHarness::child(content, QString::fromLatin1(name));
+            return found != nullptr ? found : AppHarness::child(footer, QString::fromLatin1(name));
+        };
+        auto* popupItem = content->parentItem();
+        const QRectF shown =
+            popupItem->mapRectToScene(QRectF(0, 0, popupItem->width(), popupItem->height()));
+        QVERIFY2(QRectF(0, 0, 480, 400).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(shown.x())
+                                                                        .arg(shown.y())
+                                                                        .arg(shown.width())
+                                                                        .arg(shown.height())));
+        QTRY_VERIFY(inDialog("adjustScrollBar")->isVisible());
+        QCOMPARE(text(inDialog("shiftPreviewText")),
+                 QStringLiteral("Shift: none; the recording dates stay as they are."));
+        QQuickItem* cameraZone = inDialog("cameraZoneBox");
+        QCOMPARE(cameraZone->property("currentText").toString(),
+                 QStringLiteral("Asia/Tokyo (UTC+09:00)"));
+
+        inDialog("zoneChoice")->setProperty("checked", true);
+        cameraZone->setProperty("editText", QStringLiteral("berlin"));
+        QMetaObject::invokeMethod(cameraZone, "accepted");
+
+        QTRY_COMPARE(cameraZone->property("currentText").toString(),
+                     QStringLiteral("Europe/Berlin (UTC+02:00)"));
+        QCOMPARE(text(inDialog("shiftPreviewText")),
+                 QStringLiteral("Shift: +07:00:00 (7 h later)."));
+    }
+
     void everyButtonIsReachableWithTabAndNamed() {
         // A pick the user cancelled leaves the focus where a pick does.
         m_app->pick({});
