@@ -28,24 +28,16 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    // As wide as its widest choice, so that each shows its whole date and source, within the
-    // window.
-    FontMetrics {
-        id: itemMetrics
-
-        font: candidateMenu.font
-    }
     Menu {
         id: candidateMenu
 
-        readonly property real widest: Math.max(...chooser.candidates.map(
-                                                    text => Math.max(...text.split("\n").map(
-                                                                         line => itemMetrics.advanceWidth(line)))), 0)
+        // As wide as its widest choice, so that each shows its whole date and source, within
+        // the window.
+        property real widest: 0
 
         objectName: "candidateMenu"
         y: chooser.height
-        // The item's paddings, its check mark and the room Material keeps for a submenu's arrow.
-        width: Math.min(Math.max(200, widest + 120), (chooser.Window.width || 480) - 24)
+        width: Math.min(Math.max(200, widest), (chooser.Window.width || 480) - 24)
 
         Instantiator {
             model: chooser.candidates
@@ -60,7 +52,11 @@ Button {
                 Accessible.name: text
                 onTriggered: MainViewController.chooseCandidate(chooser.path, index)
             }
-            onObjectAdded: (index, object) => candidateMenu.insertItem(index, object as MenuItem)
+            onObjectAdded: (index, object) => {
+                const item = object as MenuItem;
+                candidateMenu.insertItem(index, item);
+                candidateMenu.widest = Math.max(candidateMenu.widest, item.implicitWidth);
+            }
             onObjectRemoved: (index, object) => candidateMenu.removeItem(object as MenuItem)
         }
         MenuItem {

@@ -79,6 +79,7 @@ Item {
             text: "Select Movies"
             font.capitalization: Font.MixedCase
             highlighted: true
+            Material.accent: Theme.button
             focusPolicy: Qt.StrongFocus
             activeFocusOnTab: true
             Accessible.name: text
@@ -250,6 +251,7 @@ Item {
                       : "Change " + view.controller.datesTitle
                 font.capitalization: Font.MixedCase
                 highlighted: true
+                Material.accent: Theme.button
                 enabled: view.controller.canChangeCreationDate && !view.controller.busy
                 focusPolicy: Qt.StrongFocus
                 activeFocusOnTab: true

@@ -19,9 +19,10 @@ QtObject {
     readonly property color success: dark ? "#81C784" : "#1B5E20"
     readonly property color failure: dark ? "#EF9A9A" : "#C62828"
     readonly property color warning: dark ? "#FFCC80" : "#8A4B08"
-    // Also the buttons' and switches' colour: white text on it reads at 5.7:1 (light), black at
-    // 12:1 (dark).
+    // Also the switches' and the text buttons' colour.
     readonly property color accent: dark ? "#90CAF9" : "#1565C0"
+    // A highlighted button's own colour in both themes: the style writes white on it (5.7:1).
+    readonly property color button: "#1565C0"
     // The keyboard's mark: 3:1 or better beside everything it frames.
     readonly property color focus: dark ? "#FFB74D" : "#E65100"
 }
