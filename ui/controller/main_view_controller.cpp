@@ -516,15 +516,17 @@ QCoro::Task<> MainViewController::offerUndoOfJournaledBatch(int attemptsLeft) {
             }
             break;
         }
-    } catch (const std::exception& error) {
+    } catch (const core::ServiceError& error) {
         qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
         // The window's screen is made before the host installs its handler of the channel: the
         // first calls may find none. Asked again a moment later, the host answers.
-        if (self && attemptsLeft > 1) {
+        if (self && error.cause() == core::ServiceError::Cause::NoHandler && attemptsLeft > 1) {
             QTimer::singleShot(journalRetryMs, this, [this, attemptsLeft] {
                 offerUndoOfJournaledBatch(attemptsLeft - 1);
             });
         }
+    } catch (const std::exception& error) {
+        qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
     }
 }
 

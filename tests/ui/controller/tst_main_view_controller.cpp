@@ -81,6 +81,9 @@ private slots:
         state::ServiceContainer::instance().put(std::make_unique<core::MetadataService>());
         m_dialog = ScriptedFileDialog::install();
         m_controller = std::make_unique<ui::MainViewController>(nullptr);
+        // The controller's first question, for a batch of an earlier run, is answered before a
+        // test puts a host of its own in the bridge's place.
+        settle();
         m_notices.clear();
         m_noticeConnection = connect(&state::TransientNotifications::instance(),
                                      &state::TransientNotifications::requested, this,
