@@ -1,8 +1,11 @@
 #include "cli/command_line.h"
 
+#include "core/batch.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -179,10 +182,14 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     if (options.command == Command::Undo) {
         options.list = parser.isSet(QStringLiteral("list"));
         if (positional.size() > 1 || (options.list && !positional.isEmpty())) {
-            return UsageError{QStringLiteral("undo takes one batch id, or --list alone")};
+            return UsageError{QStringLiteral("undo takes one batch id or path, or --list alone")};
         }
-        // A batch id that is not valid UTF-8 stays one that names no batch, never the newest.
-        options.batchId = positional.value(0);
+        // A batch id that is not valid UTF-8 stays one that names no batch, never the newest. What
+        // exists on disk, or cannot be a batch id, is a movie or folder.
+        const QString named = positional.value(0);
+        const bool isPath = !named.isEmpty() && !notUtf8.contains(named) &&
+                            (QFileInfo::exists(named) || !core::isBatchId(named));
+        (isPath ? options.undoPath : options.batchId) = named;
         return options;
     }
     // A name that decodes like one that is not valid UTF-8 is taken for it: never read as
@@ -241,9 +248,11 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]... PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]... PATH...\n"
-        "       dalvane-cli undo [--list | BATCH_ID]\n"
+        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]...\n"
+        "                           [--shift OFFSET | --anchor FILE=TIME] PATH...\n"
+        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]...\n"
+        "                       [--shift OFFSET | --anchor FILE=TIME] PATH...\n"
+        "       dalvane-cli undo [--list | BATCH_ID | PATH]\n"
         "       dalvane-cli --help | --version\n");
 }
 
@@ -262,8 +271,10 @@ modification time.
                creation date)
   fix          sets the creation date of every movie that can change to its recording date,
                one movie after another, and shows each movie as read again afterwards
-  undo         puts back the creation dates that the last fix (or the window's last change)
-               replaced; with BATCH_ID that batch's, with --list the batches one per line
+  undo         puts back the dates that the last fix (or the window's last change) replaced,
+               and says first which batch that is; with BATCH_ID that batch's; with PATH, a movie
+               or folder, the newest batch that changed that movie or a movie in that folder;
+               with --list the batches one per line
 
 PATH is a movie, or a folder that is searched with its subfolders for files ending in .mov, .mp4,
 .m4v or .3gp in any letter case (hidden files and folders are passed over). Symbolic links found
@@ -272,7 +283,8 @@ a folder is passed over. A movie or folder named directly is always read, throug
 file whose name is not valid UTF-8 is reported, not read.
 
 The recording date is the one the movie's metadata names with its zone (source "metadata"). Most
-Android phones, GoPro, DJI and Sony cameras write none; they leave other dates instead.
+Android phones, GoPro, DJI and Sony cameras write none; they leave other dates instead, and inspect
+says how many movies carry such dates.
 
   --fallback, --movie-header-fallback
                when the metadata names no recording date with its zone, decide one from the other
@@ -282,7 +294,8 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                (without any, assumed UTC); else a local-time file name alone, in this computer's
                zone. The source column says which. Placeholder times (before 1990, or more than a
                day ahead) are passed over; dates that disagree by more than two minutes are a
-               "conflict", which fix never changes
+               "conflict", which fix never changes. On a terminal the SOURCE column then comes
+               after FILE
   --mtime      set the modification time to the recording date too, wherever the file can be
                changed (a disk mounted read-write, a file of your own), also on disks that cannot
                store a creation date (ext4, Btrfs, XFS, tmpfs): what file managers sort by.
@@ -299,8 +312,9 @@ Android phones, GoPro, DJI and Sony cameras write none; they leave other dates i
                "cannotSetModificationTimeReason"; "createdOverShare": true for a creation date
                as shown over the network share (one a Samba server keeps for SMB clients)
   --dry-run    fix: show what would change and change nothing
-  --list       undo: one line per batch: id, when it began, files changed, whether undone, and
-               how far a batch shifted its movies' times ("shifted by +01:00:00")
+  --list       undo: one line per batch (under a header on a terminal): id, when it began in this
+               computer's time, files changed, whether undone and how far a batch shifted its
+               movies' times ("shifted by +01:00:00"), and the folders of its movies
   --ext EXT    search folders for files ending in .EXT instead (repeat it, or list: mp4,m4v)
   --shift=OFFSET
                the camera's clock was off: every movie's recording date is moved by OFFSET

@@ -14,8 +14,8 @@ namespace dalvane::cli {
 
 enum class Command { Inspect, Fix, Undo };
 
-// What the user asked for, checked: a command, at least one path (undo: at most one batch id) and
-// only the options that command takes.
+// What the user asked for, checked: a command, at least one path (undo: at most one batch id or
+// path) and only the options that command takes.
 struct Options {
     Command command = Command::Inspect;
     QStringList paths;
@@ -37,8 +37,12 @@ struct Options {
     std::optional<core::AnchorTime> anchorTime;
     // undo: list the batches instead of undoing one.
     bool list = false;
-    // undo: the batch named; empty for the newest one not yet undone.
+    // undo: the batch named; empty for the newest one not yet undone, or the newest that changed
+    // `undoPath`.
     QString batchId;
+    // undo: a movie or folder that exists, named instead of a batch id: the batch to undo is the
+    // newest that changed it (or, for a folder, a movie inside it).
+    QString undoPath;
 };
 
 struct HelpRequest {};

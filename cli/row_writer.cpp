@@ -53,11 +53,13 @@ QString orDash(const QString& text) {
 
 class TableWriter : public RowWriter {
 public:
-    TableWriter(Console& console, Command command, bool modificationTime, bool shifted)
+    TableWriter(Console& console, Command command, bool modificationTime, bool shifted,
+                bool sourceLast)
         : m_console(console)
         , m_command(command)
         , m_modificationTime(modificationTime)
-        , m_shifted(shifted) {
+        , m_shifted(shifted)
+        , m_sourceLast(sourceLast && console.outputIsTerminal()) {
         if (m_console.outputIsTerminal()) {
             QStringList header{QStringLiteral("STATUS"), QStringLiteral("CREATED"),
                                QStringLiteral("RECORDED"), QStringLiteral("SOURCE"),
@@ -68,7 +70,7 @@ public:
             if (m_modificationTime) {
                 header.insert(modifiedColumn, QStringLiteral("MODIFIED"));
             }
-            m_console.writeResult(aligned(header));
+            m_console.writeResult(aligned(sourceMoved(header)));
         }
     }
 
@@ -99,7 +101,8 @@ public:
         if (!row.failure.isEmpty()) {
             fields << displayText(row.failure, maxMessageLength);
         }
-        m_console.writeResult(m_console.outputIsTerminal() ? aligned(fields) : fields.join(u'\t'));
+        m_console.writeResult(m_console.outputIsTerminal() ? aligned(sourceMoved(fields))
+                                                           : fields.join(u'\t'));
     }
 
 private:
@@ -107,11 +110,23 @@ private:
     // shift gives follows the recording date it moves, and is as wide.
     static constexpr qsizetype modifiedColumn = 2;
     static constexpr qsizetype shiftedColumn = 3;
+    // Without the modification time and the shift.
+    static constexpr qsizetype sourceColumn = 3;
+
+    // The source after the file when it goes last; the fields as they are otherwise.
+    QStringList sourceMoved(QStringList fields) const {
+        if (m_sourceLast) {
+            const qsizetype source =
+                sourceColumn + (m_modificationTime ? 1 : 0) + (m_shifted ? 1 : 0);
+            fields.insert(source + 1, fields.takeAt(source));
+        }
+        return fields;
+    }
 
     // Every column but the file has a width known in advance (a creation date is always
     // YYYY-MM-DDTHH:MM:SSZ, a recording date at most six characters of offset longer, a source
-    // "metadata" or "movie header"), so rows can be printed as each movie is done and still line
-    // up. The file comes last because it varies.
+    // without other dates "metadata"), so rows can be printed as each movie is done and still line
+    // up. The file comes last because it varies, or just before a source that varies too.
     QString aligned(const QStringList& fields) const {
         static constexpr int widths[] = {17, 20, 25, 12};
         static constexpr int withModified[] = {17, 20, 20, 25, 12};
@@ -123,6 +138,9 @@ private:
                 m_shifted ? std::span<const int>(withBoth) : std::span<const int>(withModified);
         } else if (m_shifted) {
             columns = std::span<const int>(withShifted);
+        }
+        if (m_sourceLast) {
+            columns = columns.first(columns.size() - 1);
         }
         QString line;
         for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -139,6 +157,7 @@ private:
     const Command m_command;
     const bool m_modificationTime;
     const bool m_shifted;
+    const bool m_sourceLast;
 };
 
 // [{"moment":…,"source":…,"text":…},…], each object as the line writes its own.
@@ -231,8 +250,8 @@ MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
 }
 
 std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command,
-                                            bool modificationTime, bool shifted) {
-    return std::make_unique<TableWriter>(console, command, modificationTime, shifted);
+                                            bool modificationTime, bool shifted, bool sourceLast) {
+    return std::make_unique<TableWriter>(console, command, modificationTime, shifted, sourceLast);
 }
 
 std::unique_ptr<RowWriter> RowWriter::jsonLines(Console& console, bool withEvidence, bool shifted) {

@@ -34,9 +34,12 @@ public:
     // Aligned columns under a header on a terminal, tab-separated fields otherwise. A movie that
     // would change "can change" when inspected and "would change" in a dry run of a fix. With the
     // modification time as a target, it has a column of its own after the creation date; with a
-    // shift, the recording date as read is followed by the moment the shift gives.
+    // shift, the recording date as read is followed by the moment the shift gives. With other
+    // dates turned on, a source is a phrase ("movie header, UTC, zone from GPS time"): on a
+    // terminal it then comes after the file, so that it cannot push the file out of its column.
     static std::unique_ptr<RowWriter> table(Console& console, Command command,
-                                            bool modificationTime = false, bool shifted = false);
+                                            bool modificationTime = false, bool shifted = false,
+                                            bool sourceLast = false);
     // One JSON object per line with the path and the record's keys as the application names them;
     // the modification time's keys only for a record read with it; with `withEvidence` (other
     // dates turned on), also "evidence" and "conflict"; with a shift, also "recordedStr" and

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/interruption.h"
+#include "cli/journal_batches.h"
 #include "cli/row_writer.h"
 #include "core/change_batch.h"
 #include "core/date_time.h"
@@ -17,7 +18,9 @@
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -67,7 +70,7 @@ public:
     QCoro::Task<bool> takeShift(Options options);
     QCoro::Task<> inspect(QStringList movies, bool json);
     QCoro::Task<> fix(QStringList movies, bool dryRun);
-    QCoro::Task<> undo(QString batchId);
+    QCoro::Task<> undo(QString batchId, QString path);
     QCoro::Task<> listBatches();
 
     void reportFailure(const QString& path, const QString& reason) {
@@ -114,6 +117,7 @@ private:
     QCoro::Task<std::optional<core::FileRecord>> finishRead(PendingRead pending,
                                                             Unreadable unreadable);
     void reportWarnings(const QStringList& warnings);
+    void writeBatchLines(const QList<QStringList>& lines);
 
     Console& m_console;
     // Made before the engine and gone after it: the engine's platform thread calls it until the
@@ -286,18 +290,34 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const bool shifted = m_shift.has_value();
     const std::unique_ptr<RowWriter> writer =
         json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback, shifted)
-             : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime, shifted);
+             : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime, shifted,
+                                m_recordingDateOptions.movieHeaderFallback);
     // Each movie has its row, one that could not be read too, with the reason.
     const qsizetype total = movies.size();
-    auto reading =
-        readInOrder(std::move(movies), Unreadable::HandedOn,
-                    [this, &writer](const QString& path, const core::FileRecord& record) {
-                        writer->writeRow(MovieRow::of(path, planned(record)));
-                    });
+    qsizetype withOtherDates = 0;
+    auto reading = readInOrder(
+        std::move(movies), Unreadable::HandedOn,
+        [this, &writer, &withOtherDates](const QString& path, const core::FileRecord& record) {
+            withOtherDates +=
+                !record.recordingDate.isValid() && (record.suggestedRecordingDate.isValid() ||
+                                                    !record.unzonedRecordingStr.isEmpty())
+                    ? 1
+                    : 0;
+            writer->writeRow(MovieRow::of(path, planned(record)));
+        });
     const qsizetype taken = co_await reading;
     m_console.clearProgress();
     if (interruptionRequested()) {
         reportStop(taken, total);
+    } else if (withOtherDates > 0) {
+        // Most phones and cameras write no recording date with its zone; what they write instead is
+        // read only when asked.
+        m_console.writeError(QStringLiteral("%1: %2 of %3 movies name no recording date with its "
+                                            "zone but carry other dates: --fallback decides from "
+                                            "those")
+                                 .arg(programName)
+                                 .arg(withOtherDates)
+                                 .arg(taken));
     }
 }
 
@@ -318,7 +338,8 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
         co_return;
     }
     const std::unique_ptr<RowWriter> writer =
-        RowWriter::table(m_console, Command::Fix, m_targets.modificationTime, m_shift.has_value());
+        RowWriter::table(m_console, Command::Fix, m_targets.modificationTime, m_shift.has_value(),
+                         m_recordingDateOptions.movieHeaderFallback);
     FixRows rows(*this, *writer);
     auto changing = core::changeBatch(
         m_service, std::move(records),
@@ -380,6 +401,7 @@ QCoro::Task<> Runner::listBatches() {
         auto listing = m_service.listBatches();
         const core::BatchList list = co_await listing;
         reportWarnings(list.warnings);
+        QList<QStringList> lines;
         for (const core::BatchSummary& batch : list.batches) {
             QString state = batch.undone ? QStringLiteral("undone") : QString();
             if (!batch.undone && batch.undoneCount > 0) {
@@ -402,19 +424,50 @@ QCoro::Task<> Runner::listBatches() {
                              .arg(state.isEmpty() ? QString() : QStringLiteral(", "),
                                   batch.shift->text());
             }
-            m_console.writeResult(
-                QStringLiteral("%1\t%2\t%3 of %4 changed\t%5")
-                    .arg(displayText(batch.id), core::formatInternetDateTime(batch.startedAt))
-                    .arg(batch.changedCount)
-                    .arg(batch.fileCount)
-                    .arg(state)
-                    .trimmed());
+            QStringList folders = foldersOf(batch);
+            for (QString& folder : folders) {
+                folder = displayText(folder);
+            }
+            lines << QStringList{
+                displayText(batch.id), localTimeText(batch.startedAt),
+                QStringLiteral("%1 of %2 changed").arg(batch.changedCount).arg(batch.fileCount),
+                state.isEmpty() ? QStringLiteral("-") : state,
+                folders.isEmpty() ? QStringLiteral("-") : folders.join(QStringLiteral(", "))};
         }
+        writeBatchLines(lines);
         co_return;
     } catch (const core::ServiceError& error) {
         failure = error.message();
     }
     reportError(failure);
+}
+
+// Under a header and aligned to the widest entry on a terminal; separated by tabs otherwise.
+void Runner::writeBatchLines(const QList<QStringList>& lines) {
+    if (!m_console.outputIsTerminal()) {
+        for (const QStringList& line : lines) {
+            m_console.writeResult(line.join(u'\t'));
+        }
+        return;
+    }
+    const QList<QStringList> all =
+        QList<QStringList>{{QStringLiteral("BATCH"), QStringLiteral("BEGUN"),
+                            QStringLiteral("CHANGED"), QStringLiteral("STATE"),
+                            QStringLiteral("FOLDERS")}} +
+        lines;
+    QList<qsizetype> widths(all.first().size(), 0);
+    for (const QStringList& line : all) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            widths[i] = std::max(widths[i], line.at(i).size());
+        }
+    }
+    for (const QStringList& line : all) {
+        QString text;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            text += i + 1 < line.size() ? line.at(i).leftJustified(widths[i] + 2) : line.at(i);
+        }
+        m_console.writeResult(text);
+    }
 }
 
 QCoro::Task<bool> Runner::takeShift(Options options) {
@@ -444,10 +497,37 @@ QCoro::Task<bool> Runner::takeShift(Options options) {
     co_return false;
 }
 
-// One line per file: what was done with it and, when it was left alone, why.
-QCoro::Task<> Runner::undo(QString batchId) {
+// One line per file: what was done with it and, when it was left alone, why. Without a batch id the
+// batch taken is said first, so that nobody undoes another folder's batch unawares.
+QCoro::Task<> Runner::undo(QString batchId, QString path) {
     QString failure;
     try {
+        auto listing = m_service.listBatches();
+        const core::BatchList list = co_await listing;
+        std::optional<core::BatchSummary> chosen;
+        if (batchId.isEmpty()) {
+            if (const core::BatchSummary* newest = batchToUndo(list.batches, path)) {
+                chosen = *newest;
+            } else if (!path.isEmpty()) {
+                reportError(QStringLiteral("The journal holds no batch to undo that changed %1")
+                                .arg(displayText(path)));
+                co_return;
+            }
+            if (chosen) {
+                const QStringList folders = foldersOf(*chosen);
+                m_console.writeError(QStringLiteral("%1: undoing batch %2, begun %3, in %4")
+                                         .arg(programName, displayText(chosen->id),
+                                              localTimeText(chosen->startedAt),
+                                              displayText(folders.join(QStringLiteral(", ")))));
+                batchId = chosen->id;
+            }
+        } else {
+            for (const core::BatchSummary& batch : list.batches) {
+                if (batch.id == batchId) {
+                    chosen = batch;
+                }
+            }
+        }
         auto undoing = m_service.undoBatch(batchId);
         const core::UndoReport report = co_await undoing;
         reportWarnings(report.warnings);
@@ -462,13 +542,13 @@ QCoro::Task<> Runner::undo(QString batchId) {
                 reportFailure(file.path, file.reason);
             }
         }
-        m_console.writeError(
-            QStringLiteral("%1: %2 of %3 creation dates of batch %4 put back (as "
-                           "batch %5)")
-                .arg(programName)
-                .arg(restored)
-                .arg(report.files.size())
-                .arg(displayText(report.batchId), displayText(report.undoBatchId)));
+        m_console.writeError(QStringLiteral("%1: %2 of %3 %4 of batch %5 put back (as batch %6)")
+                                 .arg(programName)
+                                 .arg(restored)
+                                 .arg(report.files.size())
+                                 .arg(chosen ? datesOf(*chosen) : QStringLiteral("creation dates"),
+                                      displayText(report.batchId),
+                                      displayText(report.undoBatchId)));
         co_return;
     } catch (const core::ServiceError& error) {
         failure = error.message();
@@ -510,7 +590,7 @@ QCoro::Task<> runToEnd(Runner& runner, const Options& options, QStringList movie
             auto listing = runner.listBatches();
             co_await listing;
         } else if (options.command == Command::Undo) {
-            auto undoing = runner.undo(options.batchId);
+            auto undoing = runner.undo(options.batchId, options.undoPath);
             co_await undoing;
         } else {
             auto fixing = runner.fix(std::move(movies), options.dryRun);

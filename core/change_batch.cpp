@@ -31,11 +31,11 @@ QString unsetText(const UnsetDates& unset) {
     if (unset.creationDate) {
         return QStringLiteral("The creation date could not be changed: %1 The modification time "
                               "was changed.")
-            .arg(*unset.creationDate);
+            .arg(asSentence(*unset.creationDate));
     }
     return QStringLiteral("The modification time could not be changed: %1 The creation date was "
                           "changed.")
-        .arg(unset.modificationTime.value_or(QString()));
+        .arg(asSentence(unset.modificationTime.value_or(QString())));
 }
 
 // Why a date the host set does not hold when the movie is read again; empty when every date does.

@@ -58,6 +58,7 @@ struct Keys {
     QString undoneCount{QStringLiteral("undoneCount")};
     QString undoOf{QStringLiteral("undoOf")};
     QString undoBatchId{QStringLiteral("undoBatchId")};
+    QString paths{QStringLiteral("paths")};
     QString files{QStringLiteral("files")};
     QString result{QStringLiteral("result")};
     QString reason{QStringLiteral("reason")};
@@ -466,6 +467,13 @@ engine::Value BatchList::toValue() const {
         if (batch.shift) {
             entry.emplace_back(k.shift, batch.shift->text());
         }
+        entry.emplace_back(k.paths, valueList(batch.paths));
+        if (!batch.setsCreationDate) {
+            entry.emplace_back(k.setCreationDate, false);
+        }
+        if (batch.setsModificationTime) {
+            entry.emplace_back(k.setModificationTime, true);
+        }
         list.emplace_back(std::move(entry));
     }
     return engine::ValueMap{{k.batches, std::move(list)}, {k.warnings, valueList(warnings)}};
@@ -486,7 +494,10 @@ BatchList BatchList::fromValue(const engine::Value& value) {
             countOf(batch, k.interruptedCount),
             undone != nullptr && undone->isBool() && undone->toBool(),
             textIfText(batch, k.undoOf).value_or(QString()), countOf(batch, k.undoneCount),
-            ClockShift::fromText(textIfText(batch, k.shift).value_or(QString()))});
+            ClockShift::fromText(textIfText(batch, k.shift).value_or(QString())),
+            textList(batch.find(k.paths)),
+            optionalFlag(batch, k.setCreationDate, true).value_or(true),
+            optionalFlag(batch, k.setModificationTime, false).value_or(false)});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;

@@ -168,6 +168,12 @@ struct BatchSummary {
     int undoneCount = 0;
     // How far the batch moved its movies' recording moments; nothing when it moved none.
     std::optional<ClockShift> shift = std::nullopt;
+    // The files it changed or began to change, each once, as they were named then: a user finds
+    // a batch by its folders, and `dalvane-cli undo PATH` by a movie or folder.
+    QStringList paths{};
+    // Which dates it set: undo's summary says which it puts back.
+    bool setsCreationDate = true;
+    bool setsModificationTime = false;
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

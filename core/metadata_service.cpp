@@ -294,10 +294,15 @@ QCoro::Task<Reply> MetadataService::ask(QLatin1String method, engine::Value argu
                                         Reply (*read)(const engine::Value&)) const {
     QString failure;
     QString reason;
+    ServiceError::Cause cause = ServiceError::Cause::Failed;
     try {
         auto call = m_channel.invokeMethod(method, arguments);
         const engine::Value reply = co_await call;
         co_return read(reply);
+    } catch (const engine::MissingImplementationError& error) {
+        failure = QString::fromUtf8(error.what());
+        reason = failure;
+        cause = ServiceError::Cause::NoHandler;
     } catch (const engine::ChannelError& error) {
         reason = reasonOf(error);
         // The host's reason alone, when it is written for the user, or the channel's whole text.
@@ -308,7 +313,7 @@ QCoro::Task<Reply> MetadataService::ask(QLatin1String method, engine::Value argu
         failure = QString::fromUtf8(error.what());
         reason = failure;
     }
-    throw ServiceError(failed + QStringLiteral(": ") + failure, reason);
+    throw ServiceError(failed + QStringLiteral(": ") + failure, reason, cause);
 }
 
 } // namespace dalvane::core

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import Dalvane
 
-// The application root: its title, one light Material look whatever the system's appearance, US
+// The application root: its title, a light or dark Material look as the system has it, US
 // English, the main screen, where movies can be dropped, and the notifications drawn over it.
 // Closed while a batch runs, it asks first, and closes only once the movie being changed is done
 // and it has said what was changed.
@@ -37,11 +37,17 @@ Page {
     padding: 0
     // Qt 6.4's lint knows no type for a locale, though Controls read this one.
     locale: Qt.locale("en_US") // qmllint disable type
-    // There is no separate dark look: a dark system gets the same light theme.
-    Material.theme: Material.Light
-    Material.primary: Material.Blue
-    Material.accent: Material.Blue
+    // Light or dark as the system is (the theme is the style's default, which start-up sets to
+    // follow the system); the accent dark enough (light) or light enough (dark) for the text on a
+    // highlighted button.
+    Material.primary: Theme.accent
+    Material.accent: Theme.accent
 
+    Binding {
+        target: Theme
+        property: "dark"
+        value: app.Material.theme === Material.Dark
+    }
     Binding {
         target: app.Window.window
         when: app.Window.window !== null
@@ -79,7 +85,8 @@ Page {
                 objectName: "stopDialogText"
                 width: stopDialog.availableWidth
                 wrapMode: Text.Wrap
-                text: "Dalvane is changing creation dates (" + (MainViewController.batchDone + 1)
+                text: "Dalvane is changing " + MainViewController.datesText + " ("
+                      + (MainViewController.batchDone + 1)
                       + " of " + MainViewController.batchTotal + "). It can stop once this movie "
                       + "is done and then close; the movies changed so far keep their new dates, "
                       + "and Undo Last Change puts them back."
@@ -123,7 +130,8 @@ Page {
         function onBatchEnded(changed: int, planned: int, stopped: bool) {
             if (!app.closing)
                 return;
-            const summary = "Changed " + changed + " of " + planned + " creation dates"
+            const summary = "Changed " + changed + " of " + planned + " "
+                    + MainViewController.datesText
                     + (changed > 0 ? "; Undo Last Change (Ctrl+Z) puts them back the next time "
                                      + "Dalvane opens." : ".");
             const word = finalWordDialog.createObject(app, {

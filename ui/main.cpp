@@ -38,6 +38,10 @@ void registerPlugins() {
 // that cannot go on (no running engine, no view to show the UI in) throws to the engine, which
 // reports it in place of the UI.
 extern "C" Q_DECL_EXPORT void dalvane_app_main() { // NOLINT(readability-identifier-naming)
+    // Light or dark as the system is, unless the user's environment names a theme of its own.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_CONTROLS_MATERIAL_THEME")) {
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "System");
+    }
     registerPlugins();
     dalvane::state::ServiceContainer::instance().put(
         std::make_unique<dalvane::core::MetadataService>());

@@ -1,7 +1,11 @@
 #include "ui/row_texts.h"
 
+#include "core/date_time.h"
+#include "core/service_errors.h"
+
 #include <QLocale>
 #include <QStringList>
+#include <cstdlib>
 
 namespace dalvane::ui::row_texts {
 
@@ -98,6 +102,18 @@ QString noRecordingDate(const FileRecord& record) {
     return text;
 }
 
+// "UTC+02:00", "UTC−05:30", "UTC".
+QString offsetText(int seconds) {
+    if (seconds == 0) {
+        return QStringLiteral("UTC");
+    }
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 bool isNotAMovie(const FileRecord& record) {
     return record.unreadableReason == QString(FileRecord::notAMovieReason);
 }
@@ -156,10 +172,16 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::Changed:
         return changed(record);
     case MovieStatus::CannotStore:
-        return record.cannotChangeReason();
+        // Read without the modification time as a target: the switch can still set that one.
+        return record.canStoreCreationDate == false && !record.modifiedStr
+                   ? record.cannotChangeReason() +
+                         QStringLiteral(
+                             " Turn on \u201CAlso set the modification time\u201D to try "
+                             "setting its modification time instead.")
+                   : record.cannotChangeReason();
     case MovieStatus::Failed:
     case MovieStatus::NotRestored:
-        return record.changeFailure;
+        return core::asSentence(record.changeFailure);
     case MovieStatus::Conflict:
         return QStringLiteral("Dates in the file disagree; it is left as it is.");
     case MovieStatus::Restored:
@@ -204,6 +226,38 @@ QString localDates(const FileRecord& record) {
         return text;
     }
     return QStringLiteral("In %1: %2").arg(zones.first(), parts.join(QStringLiteral(", ")));
+}
+
+QString datesFound(const FileRecord& record) {
+    QStringList lines;
+    for (const core::RecordingEvidence& found : record.evidence) {
+        if (!found.moment.isValid()) {
+            lines << QStringLiteral("%1: %2").arg(found.source, found.text);
+            continue;
+        }
+        QString line = QStringLiteral("%1: %2 (%3)")
+                           .arg(found.source, localTime(found.moment), zoneName(found.moment));
+        // The same moment in the zone the source itself names, as its camera showed it.
+        const std::optional<core::RecordingStamp> stamp = core::findRecordingStamp(found.text);
+        const std::optional<int> offset =
+            stamp ? core::zoneOffsetSeconds(stamp->zone) : std::nullopt;
+        if (offset && *offset != found.moment.toLocalTime().offsetFromUtc()) {
+            const QDateTime there = found.moment.toOffsetFromUtc(*offset);
+            line += QStringLiteral(", %1 in its own zone (%2)")
+                        .arg(QLocale(QLocale::English, QLocale::UnitedStates)
+                                 .toString(there, QStringLiteral("d MMM yyyy, HH:mm")),
+                             offsetText(*offset));
+        }
+        line += QStringLiteral("; UTC %1")
+                    .arg(found.moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+QString candidate(const core::RecordingEvidence& evidence) {
+    return QStringLiteral("%1:\n%2 (%3)\nas found %4")
+        .arg(evidence.source, localTime(evidence.moment), zoneName(evidence.moment), evidence.text);
 }
 
 QString localTime(const QDateTime& instant) {

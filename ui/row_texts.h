@@ -25,6 +25,13 @@ QString statusDetail(const core::FileRecord& record);
 // The record's dates in this computer's time zone (the modification time too when it was read),
 // each named as it was on that date (summer or winter time); empty when the record has none.
 QString localDates(const core::FileRecord& record);
+// Every date the movie carries, one a line, in words: its source, the time in this computer's zone,
+// the time in the zone the source names where it names one, and the moment in UTC; a clue that
+// names no moment (a zone, a length) as found. Empty without other dates turned on.
+QString datesFound(const core::FileRecord& record);
+// One date the user may take instead, whole, a line each: its source, the time in this computer's
+// zone, and the date as found.
+QString candidate(const core::RecordingEvidence& evidence);
 // "1 May 2024, 09:30" in this computer's time zone.
 QString localTime(const QDateTime& instant);
 

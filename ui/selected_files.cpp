@@ -66,11 +66,11 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
     case RecordingSourceNoteRole:
         return record.recordingSourceNote();
     case EvidenceTextRole:
-        return record.evidenceText();
+        return row_texts::datesFound(record);
     case CandidatesRole: {
         QStringList texts;
         for (const core::RecordingEvidence& candidate : core::candidatesOf(record)) {
-            texts << candidate.source + QStringLiteral(": ") + candidate.text;
+            texts << row_texts::candidate(candidate);
         }
         return texts;
     }

@@ -30,11 +30,13 @@ namespace dalvane::ui {
 //   localDates           both dates in this computer's time zone, for reading; empty with neither
 //   recordingSourceNote  what a user must know about where the recording date came from, or which
 //                        dates disagree; empty when nothing
-//   evidenceText         every date the movie carries, one a line, with other dates turned on;
-//                        empty otherwise
-//   candidates           the dates the user may take as the recording date instead, one text
-//                        each ("XMP CreateDate: 2024-05-01T09:30:00+02:00"): the evidence that
-//                        names an instant; empty without other dates turned on
+//   evidenceText         every date the movie carries, one a line in words, in this computer's
+//                        time, the source's own zone and UTC, with other dates turned on; empty
+//                        otherwise
+//   candidates           the dates the user may take as the recording date instead, one whole
+//                        text each, on three lines ("XMP CreateDate:", "1 May 2024, 09:30
+//                        (your time, CEST)", "as found 2024-05-01T09:30:00+02:00"): the
+//                        evidence that names an instant; empty without other dates turned on
 //   chosenCandidate      the position among them of the one the user took; -1 when none
 struct FileRecordRoles {
     enum Role {

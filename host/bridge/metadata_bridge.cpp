@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/protocol.h"
 #include "core/recording_date.h"
+#include "core/service_errors.h"
 #include "host/bridge/evidence_entries.h"
 #include "host/bridge/ordered_answers.h"
 #include "host/journal/batch_history.h"
@@ -21,6 +22,7 @@
 #include "platform/media/movie_metadata_reader.h"
 #include "platform/media/sidecar_dates.h"
 
+#include <QSet>
 #include <memory>
 #include <variant>
 
@@ -368,8 +370,8 @@ void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDate
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      twoReasons ? QStringLiteral("The creation date could not be changed: %1 The "
                                                  "modification time could not be changed: %2")
-                                      .arg(failures.creationDate->description,
-                                           failures.modificationTime->description)
+                                      .arg(core::asSentence(failures.creationDate->description),
+                                           core::asSentence(failures.modificationTime->description))
                                 : first.description);
         return;
     }
@@ -422,10 +424,28 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) const {
     }
     core::BatchList list;
     for (const journal::Batch& batch : journal::batchesOf(contents.records)) {
-        list.batches.append(
-            core::BatchSummary{batch.id, batch.startedAt, static_cast<int>(batch.changes.size()),
-                               batch.changedCount(), batch.interruptedCount(), batch.isUndone(),
-                               batch.undoOf, batch.undoneCount(), batch.shift});
+        core::BatchSummary summary{batch.id,
+                                   batch.startedAt,
+                                   static_cast<int>(batch.changes.size()),
+                                   batch.changedCount(),
+                                   batch.interruptedCount(),
+                                   batch.isUndone(),
+                                   batch.undoOf,
+                                   batch.undoneCount(),
+                                   batch.shift,
+                                   {},
+                                   false,
+                                   false};
+        QSet<QString> named;
+        for (const journal::JournaledChange& change : batch.changes) {
+            if (!named.contains(change.intent.path)) {
+                named.insert(change.intent.path);
+                summary.paths << change.intent.path;
+            }
+            summary.setsCreationDate |= change.intent.setsCreationDate;
+            summary.setsModificationTime |= change.intent.modifiedAfter.has_value();
+        }
+        list.batches.append(std::move(summary));
     }
     list.warnings = contents.warnings;
     result.success(list.toValue());

@@ -432,7 +432,17 @@ void TestDalvaneCli::inspect() {
 
     const Run run = runCli(arguments + QStringList{dir.path()});
 
-    QCOMPARE(run.err, QString());
+    // Without other dates, the movies that carry some are counted, and the switch named.
+    const auto withOtherDates =
+        2 * std::count_if(std::begin(fixtureMovies), std::end(fixtureMovies),
+                          [](const FixtureMovie& movie) { return movie.fallback != nullptr; });
+    QCOMPARE(run.err, movieHeaderFallback
+                          ? QString()
+                          : QStringLiteral("dalvane-cli: %1 of %2 movies name no recording date "
+                                           "with its zone but carry other dates: --fallback "
+                                           "decides from those\n")
+                                .arg(withOtherDates)
+                                .arg(movies.size()));
     QCOMPARE(run.exitCode, 0);
     const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
     QCOMPARE(pathsOf(rows), movies);
@@ -603,6 +613,10 @@ void TestDalvaneCli::manyMoviesKeepTheirOrder() {
     // cannot change.
     if (command.first() == u"fix") {
         QVERIFY2(!errors.isEmpty() && errors.takeLast().endsWith(" movies cannot be changed"),
+                 qPrintable(run.err));
+    } else {
+        // Inspect ends with the movies that carry other dates, and what would read them.
+        QVERIFY2(!errors.isEmpty() && errors.takeLast().endsWith(": --fallback decides from those"),
                  qPrintable(run.err));
     }
     QCOMPARE(errors, failures);
@@ -1235,8 +1249,10 @@ void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.err, QString());
     const QStringList fields = listed.out.trimmed().split(u'\t');
-    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.size(), 5);
     const QString fixBatch = fields[0];
+    QCOMPARE(fields[3], "-");
+    QCOMPARE(fields[4], m_volume->mountPoint() + "/undo");
     const auto recorded = static_cast<int>(
         std::count_if(std::begin(fixtureMovies), std::end(fixtureMovies),
                       [](const FixtureMovie& movie) { return movie.recorded != nullptr; }));
@@ -1251,9 +1267,11 @@ void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
     const Run undo = runCli({"undo"});
     QCOMPARE(undo.exitCode, 0);
     QCOMPARE(undo.out.count("restored\t"), recorded);
-    QVERIFY2(undo.err.contains(QStringLiteral("%1 of %1 creation dates of batch ").arg(recorded) +
-                               fixBatch + " put back"),
-             qPrintable(undo.err));
+    QVERIFY2(
+        undo.err.startsWith("dalvane-cli: undoing batch " + fixBatch) &&
+            undo.err.contains(QStringLiteral("%1 of %1 creation dates of batch ").arg(recorded) +
+                              fixBatch + " put back"),
+        qPrintable(undo.err));
     for (qsizetype i = 0; i < movies.size(); ++i) {
         QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(movies[i]), createdBefore[i]);
         QCOMPARE(FileSnapshot::of(movies[i]), before[i]);
@@ -1261,10 +1279,10 @@ void TestDalvaneCli::undoPutsBackTheExactDatesAndCanBeUndone() {
 
     const QStringList batches = runCli({"undo", "--list"}).out.trimmed().split(u'\n');
     QCOMPARE(batches.size(), 2);
-    QVERIFY2(batches[0].startsWith(fixBatch) && batches[0].endsWith("\tundone"),
+    QVERIFY2(batches[0].startsWith(fixBatch) && batches[0].section(u'\t', 3, 3) == "undone",
              qPrintable(batches[0]));
     const QString undoBatch = batches[1].section(u'\t', 0, 0);
-    QVERIFY2(batches[1].endsWith("\tundo of " + fixBatch), qPrintable(batches[1]));
+    QCOMPARE(batches[1].section(u'\t', 3, 3), "undo of " + fixBatch);
 
     const Run nothingLeft = runCli({"undo"});
     QCOMPARE(nothingLeft.exitCode, 1);
@@ -1324,8 +1342,7 @@ void TestDalvaneCli::undoLeavesFilesChangedOrReplacedSince() {
     QCOMPARE(dalvane::files::readCreationTime(movies[2]), replacedCreated);
     QCOMPARE(dalvane::files::readCreationTime(movies[3]), editedCreated);
     const Run listed = runCli({"undo", "--list"});
-    QVERIFY2(listed.out.split(u'\n')[0].endsWith("\tpartly undone (1 of 4)"),
-             qPrintable(listed.out));
+    QCOMPARE(listed.out.split(u'\n')[0].section(u'\t', 3), "partly undone (1 of 4)\t" + folder);
 }
 
 // A name or a batch id that holds a terminal's control sequence or a line break reaches undo's rows
@@ -1463,7 +1480,15 @@ void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
              qPrintable(progress));
     QVERIFY2(progress.contains("\rdalvane-cli: reading " + total + " of " + total + "\033[K"),
              qPrintable(progress));
-    QVERIFY2(progress.endsWith("\r\033[K"), qPrintable(progress));
+    // The progress line is wiped before the count of movies that carry other dates.
+    const QString hint =
+        QStringLiteral("dalvane-cli: %1 of %2 movies name no recording date with "
+                       "its zone but carry other dates: --fallback decides from "
+                       "those\n")
+            .arg(std::count_if(std::begin(fixtureMovies), std::end(fixtureMovies),
+                               [](const FixtureMovie& movie) { return movie.fallback != nullptr; }))
+            .arg(total);
+    QVERIFY2(progress.endsWith("\r\033[K" + hint), qPrintable(progress));
     // Rows going to a file do not silence the progress line while standard error is a terminal.
     QProcess toFile;
     toFile.setStandardOutputFile(dir.filePath("rows.tsv"));
@@ -1473,10 +1498,59 @@ void TestDalvaneCli::terminalGetsAlignedColumnsAndProgress() {
     QCOMPARE(toFile.exitCode(), 0);
     const QString progressOnly = err.readAll();
     QVERIFY2(progressOnly.contains("\rdalvane-cli: reading 1 of "), qPrintable(progressOnly));
-    QVERIFY2(progressOnly.endsWith("\r\033[K"), qPrintable(progressOnly));
+    QVERIFY2(progressOnly.endsWith("\r\033[K" + hint), qPrintable(progressOnly));
     QFile rows(dir.filePath("rows.tsv"));
     QVERIFY(rows.open(QIODevice::ReadOnly));
     QCOMPARE(tableRows(QString::fromUtf8(rows.readAll())).size(), movies.size());
+
+    // With other dates a source is a phrase: it comes after the file, which keeps its column.
+    const QString evidence = dir.filePath("evidence");
+    QVERIFY(QDir().mkpath(evidence));
+    for (const char* name : {"evidence_gopro_zone.mp4", "evidence_xmp.mp4", "no_metadata.mov"}) {
+        QVERIFY(QFile::copy(fixture(QLatin1String(name)), evidence + u'/' + QLatin1String(name)));
+    }
+    QProcess withFallback;
+    withFallback.setStandardOutputFile(out.name());
+    withFallback.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"inspect", "--fallback", evidence});
+    QVERIFY(withFallback.waitForFinished(runTimeoutMs));
+    const QStringList sourced = out.readAll().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(sourced.size(), 4);
+    QVERIFY2(sourced[0].contains(QRegularExpression("RECORDED +FILE +SOURCE$")),
+             qPrintable(sourced[0]));
+    const qsizetype sourcedFile = sourced[0].indexOf("FILE");
+    QCOMPARE(sourced[1].indexOf(evidence + "/evidence_gopro_zone.mp4"), sourcedFile);
+    QVERIFY2(sourced[1].contains("/evidence_gopro_zone.mp4  movie header, camera local time, zone "
+                                 "from GoPro time zone"),
+             qPrintable(sourced[1]));
+    QCOMPARE(sourced[2].indexOf(evidence + "/evidence_xmp.mp4"), sourcedFile);
+    QCOMPARE(sourced[3].indexOf(evidence + "/no_metadata.mov"), sourcedFile);
+
+    // The journal's batches under a header, their columns aligned to the widest entry.
+    QFile journal(freshJournal());
+    QVERIFY(QDir().mkpath(QFileInfo(journal).path()));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    for (const char* line :
+         {R"({"record":"intent","id":"1","batch":"b1","at":"2024-05-01T00:30:00.000Z",)"
+          R"("path":"/movies/m.mov","device":"1","inode":"1","size":1,)"
+          R"("modified":"0.000000000","before":null,"after":"0.000000000"})",
+          R"({"record":"intent","id":"2","batch":"a-longer-batch","at":"2024-05-02T00:30:00.000Z",)"
+          R"("path":"/elsewhere/n.mov","device":"1","inode":"2","size":1,)"
+          R"("modified":"0.000000000","before":null,"after":"0.000000000"})"}) {
+        journal.write(QByteArray(line) + '\n');
+    }
+    journal.close();
+    QProcess listing;
+    listing.setStandardOutputFile(out.name());
+    listing.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), {"undo", "--list"});
+    QVERIFY(listing.waitForFinished(runTimeoutMs));
+    const QStringList listed = out.readAll().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(listed.size(), 3);
+    QVERIFY2(listed[0].contains(QRegularExpression("^BATCH +BEGUN +CHANGED +STATE +FOLDERS$")),
+             qPrintable(listed[0]));
+    QVERIFY2(listed[1].contains(QRegularExpression(
+                 "^b1 +2024-05-01 00:30:00 \\+00:00  0 of 1 changed  1 interrupted  /movies$")),
+             qPrintable(listed[1]));
+    QCOMPARE(listed[2].indexOf("/elsewhere"), listed[0].indexOf("FOLDERS"));
 }
 
 void TestDalvaneCli::badUsage_data() {
@@ -1499,7 +1573,7 @@ void TestDalvaneCli::badUsage_data() {
     QTest::newRow("--ext is not for undo")
         << QStringList{"undo", "--ext", "mp4"} << "undo does not take the option '--ext'";
     QTest::newRow("undo with two batches")
-        << QStringList{"undo", "a", "b"} << "undo takes one batch id, or --list alone";
+        << QStringList{"undo", "a", "b"} << "undo takes one batch id or path, or --list alone";
     QTest::newRow("a value for an option that takes none")
         << QStringList{"inspect", "--json=yes", "x.mov"}
         << "inspect does not take the option '--json=yes'";
@@ -1509,7 +1583,7 @@ void TestDalvaneCli::badUsage_data() {
         << QStringList{"fix", "x.mov", "--list", "--json"}
         << "fix does not take the option '--list'";
     QTest::newRow("undo with --list and a batch")
-        << QStringList{"undo", "--list", "a"} << "undo takes one batch id, or --list alone";
+        << QStringList{"undo", "--list", "a"} << "undo takes one batch id or path, or --list alone";
     QTest::newRow("--ext with a path")
         << QStringList{"inspect", "--ext", "a/b", "x.mov"} << "'a/b' is not a file extension";
     QTest::newRow("--shift without a value")
@@ -1534,11 +1608,17 @@ void TestDalvaneCli::badUsage() {
     QCOMPARE(run.out, QString());
     const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), "dalvane-cli: " + problem);
+    // Every option of inspect and fix is named.
     QVERIFY2(lines.value(1).startsWith("Usage: dalvane-cli inspect"), qPrintable(run.err));
-    QVERIFY2(lines.value(2).contains("dalvane-cli fix"), qPrintable(run.err));
-    QVERIFY2(lines.value(3).contains("dalvane-cli undo"), qPrintable(run.err));
-    QVERIFY2(lines.value(4).contains("--version"), qPrintable(run.err));
-    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines.value(2).trimmed() == "[--shift OFFSET | --anchor FILE=TIME] PATH...",
+             qPrintable(run.err));
+    QVERIFY2(lines.value(3).contains("dalvane-cli fix [--dry-run] [--fallback] [--mtime]"),
+             qPrintable(run.err));
+    QVERIFY2(lines.value(4).contains("[--shift OFFSET | --anchor FILE=TIME]"), qPrintable(run.err));
+    QVERIFY2(lines.value(5).contains("dalvane-cli undo [--list | BATCH_ID | PATH]"),
+             qPrintable(run.err));
+    QVERIFY2(lines.value(6).contains("--version"), qPrintable(run.err));
+    QCOMPARE(lines.size(), 7);
 }
 
 // A shift or an anchor that names no moment is refused before anything is read or written, with
@@ -1598,7 +1678,7 @@ void TestDalvaneCli::badShiftsWriteNothing() {
         const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
         QVERIFY2(lines.value(0).startsWith("dalvane-cli: " + problem), qPrintable(run.err));
         QFETCH(bool, usage);
-        QCOMPARE(lines.size(), usage ? 5 : 1);
+        QCOMPARE(lines.size(), usage ? 7 : 1);
     }
     for (qsizetype i = 0; i < movies.size(); ++i) {
         const FileSnapshot after = FileSnapshot::of(movies[i]);
@@ -1716,7 +1796,7 @@ void TestDalvaneCli::shiftedFixLandsExactlyAndUndoesExactly() {
 
     const Run listed = runCli({"undo", "--list"});
     QCOMPARE(listed.exitCode, 0);
-    QVERIFY2(listed.out.trimmed().endsWith("\tshifted by +01:00:17"), qPrintable(listed.out));
+    QCOMPARE(listed.out.trimmed().section(u'\t', 3, 3), "shifted by +01:00:17");
 
     // Read through the anchor's eyes, the batch is now where the anchor says it belongs.
     const QString anchor = folder + "/creationdate_colon.mov";
@@ -1734,7 +1814,7 @@ void TestDalvaneCli::shiftedFixLandsExactlyAndUndoesExactly() {
     }
     const QStringList batches = runCli({"undo", "--list"}).out.trimmed().split(u'\n');
     QCOMPARE(batches.size(), 2);
-    QVERIFY2(batches[0].endsWith("\tundone, shifted by +01:00:17"), qPrintable(batches[0]));
+    QCOMPARE(batches[0].section(u'\t', 3, 3), "undone, shifted by +01:00:17");
 }
 
 // A folder with nothing to work on is said to be one, for each command, and is not taken for

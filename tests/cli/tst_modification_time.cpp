@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -282,10 +283,55 @@ private slots:
         QCOMPARE(dalvane::files::readCreationTime(movie), createdBefore);
         const QStringList batches = runCli({"undo", "--list"}).out.trimmed().split(u'\n');
         QCOMPARE(batches.size(), 2);
-        QVERIFY2(batches[0].endsWith("\tundone"), qPrintable(batches[0]));
+        QCOMPARE(batches[0].section(u'\t', 3, 3), "undone");
 
         QCOMPARE(runCli({"undo", batches[1].section(u'\t', 0, 0)}).exitCode, 0);
         QCOMPARE(text(timesOf(movie).modified), text(timespec{recordedSeconds, 0}));
+    }
+
+    // Two folders fixed one after the other: the list names each batch's folder and when it began
+    // in this computer's time; `undo FOLDER` and `undo MOVIE` take the newest batch that changed
+    // it, not the newest of all, and a plain undo says which batch it takes. Each says which dates
+    // it put back.
+    void undoTakesTheBatchOfTheNamedMovieOrFolder() {
+        const QString first = copyTo(Disk::Tmpfs, QStringLiteral("first"));
+        const QString second = copyTo(Disk::Tmpfs, QStringLiteral("second"));
+        const QString firstFolder = QFileInfo(first).path();
+        const QString secondFolder = QFileInfo(second).path();
+        QCOMPARE(runCli({"fix", "--mtime", firstFolder}).exitCode, 0);
+        QCOMPARE(runCli({"fix", "--mtime", second}).exitCode, 0);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Tokyo");
+        const Run listed = runCli({"undo", "--list"});
+        qputenv("TZ", zone);
+        const QStringList batches = listed.out.trimmed().split(u'\n');
+        QCOMPARE(batches.size(), 2);
+        QVERIFY2(batches[0].section(u'\t', 1, 1).endsWith(" +09:00"), qPrintable(listed.out));
+        QCOMPARE(batches[0].section(u'\t', 2), "1 of 1 changed\t-\t" + firstFolder);
+        QCOMPARE(batches[1].section(u'\t', 4), secondFolder);
+        const QString firstBatch = batches[0].section(u'\t', 0, 0);
+        const QString secondBatch = batches[1].section(u'\t', 0, 0);
+
+        const Run byFolder = runCli({"undo", firstFolder});
+
+        QCOMPARE(byFolder.exitCode, 0);
+        QCOMPARE(byFolder.out, "restored\t" + first + u'\n');
+        QVERIFY2(byFolder.err.startsWith("dalvane-cli: undoing batch " + firstBatch + ", begun ") &&
+                     byFolder.err.contains(", in " + firstFolder + u'\n') &&
+                     byFolder.err.contains("1 of 1 modification times of batch " + firstBatch +
+                                           " put back"),
+                 qPrintable(byFolder.err));
+        QVERIFY(timesOf(second).modified.tv_sec == recordedSeconds);
+        const Run again = runCli({"undo", first});
+        QCOMPARE(again.exitCode, 1);
+        QCOMPARE(again.err,
+                 "dalvane-cli: The journal holds no batch to undo that changed " + first + u'\n');
+
+        const Run plain = runCli({"undo"});
+        QCOMPARE(plain.exitCode, 0);
+        QVERIFY2(plain.err.startsWith("dalvane-cli: undoing batch " + secondBatch + ", begun "),
+                 qPrintable(plain.err));
+        QCOMPARE(plain.out, "restored\t" + second + u'\n');
     }
 
     // A modification time set again since the change is not Dalvane's to take back: undo says why

@@ -6,18 +6,22 @@
 #include "core/messages.h"
 #include "core/metadata_service.h"
 #include "core/planned_record.h"
+#include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
 #include "state/service_container.h"
 #include "state/transient_notifications.h"
 #include "ui/controller/movie_files.h"
 #include "ui/controller/open_requests.h"
+#include "ui/controller/time_zones.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace dalvane::ui {
@@ -30,6 +34,10 @@ void notify(const QString& title, const QString& message) {
     state::TransientNotifications::instance().show(title, message);
 }
 
+// How often, and how far apart, the journal is asked for the last batch at start-up.
+constexpr int journalAttempts = 20;
+constexpr int journalRetryMs = 250;
+
 const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
 const QString modificationTimeSetting = QStringLiteral("changes/modificationTime");
 
@@ -37,8 +45,24 @@ QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
 }
 
+// The dates a batch puts back or an undo put back, counted: "2 creation dates", "1 modification
+// time", "the creation dates and modification times of 2 movies".
+QString datesCounted(qsizetype count, const core::BatchSummary& batch) {
+    if (batch.setsCreationDate && batch.setsModificationTime) {
+        return count == 1 ? QStringLiteral("the creation date and modification time of 1 movie")
+                          : QStringLiteral("the creation dates and modification times of %1 movies")
+                                .arg(count);
+    }
+    if (batch.setsModificationTime) {
+        return count == 1 ? QStringLiteral("1 modification time")
+                          : QStringLiteral("%1 modification times").arg(count);
+    }
+    return count == 1 ? QStringLiteral("1 creation date")
+                      : QStringLiteral("%1 creation dates").arg(count);
+}
+
 // One line for a whole undo: how many dates are back and, for the others, the file and why.
-QString undoSummary(const core::UndoReport& report) {
+QString undoSummary(const core::UndoReport& report, const core::BatchSummary& batch) {
     int restored = 0;
     QStringList notRestored;
     for (const core::UndoneFile& file : report.files) {
@@ -52,13 +76,54 @@ QString undoSummary(const core::UndoReport& report) {
     // A movie found with its old date already is neither.
     const qsizetype total = restored + notRestored.size();
     if (notRestored.isEmpty()) {
-        return restored == 1 ? QStringLiteral("Put back 1 creation date.")
-                             : QStringLiteral("Put back %1 creation dates.").arg(restored);
+        return QStringLiteral("Put back %1.").arg(datesCounted(restored, batch));
     }
-    return QStringLiteral("Put back %1 of %2 creation dates. Not put back: %3")
-        .arg(restored)
-        .arg(total)
-        .arg(notRestored.join(QStringLiteral("; ")));
+    return QStringLiteral("Put back %1 of %2. Not put back: %3")
+        .arg(QString::number(restored), datesCounted(total, batch),
+             notRestored.join(QStringLiteral("; ")));
+}
+
+// "UTC+09:00", "UTC−05:30", "UTC".
+QString zoneText(int seconds) {
+    if (seconds == 0) {
+        return QStringLiteral("UTC");
+    }
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// What a shift does, before it is applied.
+QString shiftSentence(const core::ClockShift& shift) {
+    if (shift.seconds == 0) {
+        return QStringLiteral("Shift: none; the recording dates stay as they are.");
+    }
+    // The spoken form without its sign: "later" or "earlier" says which way.
+    return QStringLiteral("Shift: %1 (%2 %3).")
+        .arg(shift.text(), shift.spokenText().mid(2),
+             shift.seconds > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
+}
+
+// One notification for all the movies of a batch that could not be changed: the reason when they
+// share it, the movie too when it is the only one; each row keeps its own reason.
+QString failureSummary(const QList<std::pair<QString, QString>>& failures, int planned) {
+    const QString& reason = failures.first().second;
+    const bool oneReason = std::ranges::all_of(
+        failures, [&reason](const auto& failure) { return failure.second == reason; });
+    if (failures.size() == 1) {
+        const QString& path = failures.first().first;
+        return QStringLiteral("%1 could not be changed: %2")
+            .arg(path.mid(path.lastIndexOf(u'/') + 1), core::asSentence(reason));
+    }
+    return oneReason ? QStringLiteral("%1 of %2 movies could not be changed: %3")
+                           .arg(failures.size())
+                           .arg(planned)
+                           .arg(core::asSentence(reason))
+                     : QStringLiteral("%1 of %2 movies could not be changed; each movie says why.")
+                           .arg(failures.size())
+                           .arg(planned);
 }
 
 } // namespace
@@ -72,11 +137,13 @@ MainViewController::MainViewController(QObject* parent)
     m_targets.modificationTime = settings().value(modificationTimeSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
+    connect(this, &MainViewController::filesChanged, this, &MainViewController::datesChanged);
+    connect(this, &MainViewController::modificationTimeChanged, this,
+            &MainViewController::datesChanged);
     new OpenRequests([this](const QStringList& paths) { addOpened(paths); }, this);
-    // Once the event loop runs, when the host answers the channel: the last batch of an earlier
-    // run can still be undone from here.
+    // Once the event loop runs: the last batch of an earlier run can still be undone from here.
     QMetaObject::invokeMethod(
-        this, [this] { offerUndoOfJournaledBatch(); }, Qt::QueuedConnection);
+        this, [this] { offerUndoOfJournaledBatch(journalAttempts); }, Qt::QueuedConnection);
 }
 
 MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEngine* jsEngine) {
@@ -101,6 +168,38 @@ int MainViewController::canChangeCreationDateCount() const {
         count += m_files->valueAt(row).canChangeAnyDate() ? 1 : 0;
     }
     return count;
+}
+
+core::DateTargets MainViewController::datesToChange() const {
+    core::DateTargets dates{false, false};
+    for (int row = 0; row < m_files->count(); ++row) {
+        const core::FileRecord record = m_files->valueAt(row);
+        dates.creationDate = dates.creationDate || record.canChangeCreationDate;
+        dates.modificationTime = dates.modificationTime || record.canChangeModificationTime;
+    }
+    // Nothing to change yet: what the switch asks for.
+    if (!dates.creationDate && !dates.modificationTime) {
+        return m_targets;
+    }
+    return dates;
+}
+
+QString MainViewController::datesTitle() const {
+    const core::DateTargets dates = datesToChange();
+    if (dates.creationDate && dates.modificationTime) {
+        return QStringLiteral("Creation Date and Modification Time");
+    }
+    return dates.modificationTime ? QStringLiteral("Modification Time")
+                                  : QStringLiteral("Creation Date");
+}
+
+QString MainViewController::datesText() const {
+    const core::DateTargets dates = datesToChange();
+    if (dates.creationDate && dates.modificationTime) {
+        return QStringLiteral("creation dates and modification times");
+    }
+    return dates.modificationTime ? QStringLiteral("modification times")
+                                  : QStringLiteral("creation dates");
 }
 
 void MainViewController::setMovieHeaderFallback(bool on) {
@@ -135,8 +234,9 @@ void MainViewController::readAllAgain() {
 
 QCoro::Task<> MainViewController::selectFiles() {
     open_file_dialog::OpenFilesRequest request;
-    request.groups = {{QStringLiteral("MOV"), {QStringLiteral("mov")}},
-                      {QStringLiteral("Movies"), MovieFiles::extensions()}};
+    // Every movie type Dalvane reads first: the dialog starts on it unless the user chose another.
+    request.groups = {{QStringLiteral("Movies"), MovieFiles::extensions()},
+                      {QStringLiteral("MOV"), {QStringLiteral("mov")}}};
     request.allowMultiple = true;
     request.allowFolders = false;
     auto dialog = open_file_dialog::OpenFileDialog::openFiles(request);
@@ -246,9 +346,8 @@ public:
             return;
         }
         m_changed += outcome.failure == core::ChangeOutcome::Failure::None ? 1 : 0;
-        if (outcome.failure == core::ChangeOutcome::Failure::Error) {
-            notify(QStringLiteral("Error"), QStringLiteral("Failed to change date for %1: %2")
-                                                .arg(outcome.path, outcome.failureText));
+        if (outcome.failure != core::ChangeOutcome::Failure::None) {
+            m_failures.append({outcome.path, outcome.record.changeFailure});
         }
         // A change that set nothing keeps the row's record; one that set a date shows the movie
         // as read again, which says which date now holds.
@@ -260,6 +359,8 @@ public:
     }
 
     int changedCount() const { return m_changed; }
+    // Each movie that could not be changed, with why in a user's words.
+    const QList<std::pair<QString, QString>>& failures() const { return m_failures; }
 
 private:
     // The movie as read, for the plan to see again: as read again after the change, or, where
@@ -279,6 +380,7 @@ private:
 
     QPointer<MainViewController> m_controller;
     int m_changed = 0;
+    QList<std::pair<QString, QString>> m_failures;
 };
 
 QCoro::Task<> MainViewController::changeFileCreationDate() {
@@ -299,12 +401,15 @@ QCoro::Task<> MainViewController::changeFileCreationDate() {
         rows);
     const core::BatchResult batch = co_await changing;
     if (batch.planned == 0) {
-        notify(QStringLiteral("Change Creation Date"), QStringLiteral("No files to change."));
+        notify(QStringLiteral("Change ") + datesTitle(), QStringLiteral("No files to change."));
         co_return;
     }
     // Gone with its window: nobody is left to tell.
     if (self.isNull()) {
         co_return;
+    }
+    if (!rows.failures().isEmpty()) {
+        notify(QStringLiteral("Error"), failureSummary(rows.failures(), batch.planned));
     }
     const bool stopped = std::exchange(m_stopRequested, false);
     setBatchProgress(0, 0);
@@ -318,7 +423,7 @@ void MainViewController::stopBatch() {
     m_stopRequested = busy();
 }
 
-// A failure keeps the record as it is now, still changeable, and says why.
+// A failure keeps the record as it is now and says why.
 void MainViewController::storeFailure(const QString& path, const QString& reason) {
     if (!m_files->contains(path)) {
         return;
@@ -344,6 +449,20 @@ QCoro::Task<> MainViewController::undoLastBatch() {
     setLastBatchId(QString());
     const QPointer<MainViewController> self(this);
     core::UndoReport report;
+    // Which dates the batch set, for the summary; as this window sets them while it is unknown.
+    core::BatchSummary batch;
+    batch.setsModificationTime = m_targets.modificationTime;
+    try {
+        auto listing = m_metadataService.listBatches();
+        const core::BatchList list = co_await listing;
+        for (const core::BatchSummary& listed : list.batches) {
+            if (listed.id == batchId) {
+                batch = listed;
+            }
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
+    }
     try {
         auto undo = m_metadataService.undoBatch(batchId);
         report = co_await undo;
@@ -376,10 +495,10 @@ QCoro::Task<> MainViewController::undoLastBatch() {
             qCDebug(lcSelection) << "Not read again after undo:" << file.path << error.what();
         }
     }
-    notify(QStringLiteral("Undo"), undoSummary(report));
+    notify(QStringLiteral("Undo"), undoSummary(report, batch));
 }
 
-QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
+QCoro::Task<> MainViewController::offerUndoOfJournaledBatch(int attemptsLeft) {
     const QPointer<MainViewController> self(this);
     try {
         auto listing = m_metadataService.listBatches();
@@ -397,6 +516,15 @@ QCoro::Task<> MainViewController::offerUndoOfJournaledBatch() {
             }
             break;
         }
+    } catch (const core::ServiceError& error) {
+        qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
+        // The window's screen is made before the host installs its handler of the channel: the
+        // first calls may find none. Asked again a moment later, the host answers.
+        if (self && error.cause() == core::ServiceError::Cause::NoHandler && attemptsLeft > 1) {
+            QTimer::singleShot(journalRetryMs, this, [this, attemptsLeft] {
+                offerUndoOfJournaledBatch(attemptsLeft - 1);
+            });
+        }
     } catch (const std::exception& error) {
         qCDebug(lcSelection) << "The journal's batches are not known:" << error.what();
     }
@@ -411,8 +539,15 @@ void MainViewController::setLastBatchId(const QString& batchId) {
 
 void MainViewController::storeRead(const QString& path, const core::FileRecord& read) {
     m_read.insert(path, read);
-    m_files->store(path, core::plannedRecord(read, m_adjustments.of(path, read),
-                                             QDateTime::currentDateTimeUtc()));
+    core::FileRecord shown =
+        core::plannedRecord(read, m_adjustments.of(path, read), QDateTime::currentDateTimeUtc());
+    // The same change would fail the same way: a movie whose change failed is neither counted nor
+    // sent again until it is read again.
+    if (read.changeResult == core::FileRecord::ChangeResult::Failed) {
+        shown.canChangeCreationDate = false;
+        shown.canChangeModificationTime = false;
+    }
+    m_files->store(path, shown);
 }
 
 core::FileRecord MainViewController::readRecordOf(const QString& path) const {
@@ -461,7 +596,8 @@ void MainViewController::setShiftBetweenZones(int cameraOffsetMinutes, int trueO
     replan();
 }
 
-QString MainViewController::anchorOn(const QString& path, const QString& trueTime) {
+std::variant<core::ClockShift, QString>
+MainViewController::anchorShift(const QString& path, const QString& trueTime) const {
     const std::optional<core::AnchorTime> anchor = core::AnchorTime::fromText(trueTime.trimmed());
     if (!anchor) {
         return QStringLiteral("Give the time as YYYY-MM-DDTHH:MM:SS, such as "
@@ -477,9 +613,66 @@ QString MainViewController::anchorOn(const QString& path, const QString& trueTim
     }
     const QDateTime truly =
         anchor->moment(core::zoneOffsetSeconds(recorded.timezone.value_or(QString())).value_or(0));
-    m_adjustments.setShift(core::ClockShift::between(recorded.recordingDate, truly), read.camera);
+    return core::ClockShift::between(recorded.recordingDate, truly);
+}
+
+QString MainViewController::anchorOn(const QString& path, const QString& trueTime) {
+    const std::variant<core::ClockShift, QString> shift = anchorShift(path, trueTime);
+    if (const auto* problem = std::get_if<QString>(&shift)) {
+        return *problem;
+    }
+    m_adjustments.setShift(std::get<core::ClockShift>(shift), readRecordOf(path).camera);
     replan();
     return {};
+}
+
+QDateTime MainViewController::zoneMoment() const {
+    for (int row = 0; row < m_files->count(); ++row) {
+        if (const QDateTime recorded = readRecordOf(m_files->keyAt(row)).recordingDate;
+            recorded.isValid()) {
+            return recorded;
+        }
+    }
+    return QDateTime::currentDateTimeUtc();
+}
+
+QStringList MainViewController::zoneNames() const {
+    return TimeZones(zoneMoment()).labels();
+}
+
+int MainViewController::systemZoneIndex() const {
+    return TimeZones(zoneMoment()).systemIndex();
+}
+
+void MainViewController::setShiftBetweenZoneNames(int cameraIndex, int trueIndex) {
+    const TimeZones zones(zoneMoment());
+    setShiftBetweenZones(zones.offsetMinutes(cameraIndex), zones.offsetMinutes(trueIndex));
+}
+
+QString MainViewController::shiftPreview(bool later, int hours, int minutes, int seconds) const {
+    const qint64 length = qint64{hours} * 3600 + qint64{minutes} * 60 + seconds;
+    return shiftSentence(core::ClockShift{later ? length : -length});
+}
+
+QString MainViewController::zoneShiftPreview(int cameraIndex, int trueIndex) const {
+    const TimeZones zones(zoneMoment());
+    return shiftSentence(core::ClockShift::betweenZones(zones.offsetMinutes(cameraIndex) * 60,
+                                                        zones.offsetMinutes(trueIndex) * 60));
+}
+
+QString MainViewController::anchorShiftPreview(const QString& path, const QString& trueTime) const {
+    const std::variant<core::ClockShift, QString> shift = anchorShift(path, trueTime);
+    if (const auto* problem = std::get_if<QString>(&shift)) {
+        return *problem;
+    }
+    return shiftSentence(std::get<core::ClockShift>(shift));
+}
+
+QString MainViewController::recordedZone(const QString& path) const {
+    const core::FileRecord shown = m_files->value(path);
+    const QString recorded = shown.adjustment ? shown.recordedText : shown.recordingText();
+    const std::optional<int> offset = core::zoneOffsetSeconds(QStringView(recorded).mid(19));
+    return offset ? zoneText(*offset) : QString();
 }
 
 QString MainViewController::anchorScopeText(const QString& path) const {

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+#include <variant>
 
 class QJSEngine;
 class QQmlEngine;
@@ -43,6 +44,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
     Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
     Q_PROPERTY(bool canChangeCreationDate READ canChangeCreationDate NOTIFY filesChanged)
+    Q_PROPERTY(QString datesTitle READ datesTitle NOTIFY datesChanged)
+    Q_PROPERTY(QString datesText READ datesText NOTIFY datesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY batchChanged)
     Q_PROPERTY(int batchDone READ batchDone NOTIFY batchChanged)
     Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
@@ -53,6 +56,8 @@ class MainViewController : public QObject {
     Q_PROPERTY(QString lastBatchId READ lastBatchId NOTIFY lastBatchIdChanged)
     Q_PROPERTY(QString shiftText READ shiftText NOTIFY adjustmentsChanged)
     Q_PROPERTY(QString shiftScopeText READ shiftScopeText NOTIFY adjustmentsChanged)
+    Q_PROPERTY(QStringList zoneNames READ zoneNames NOTIFY datesChanged)
+    Q_PROPERTY(int systemZoneIndex READ systemZoneIndex NOTIFY datesChanged)
 
 public:
     // Finds the MetadataService in the service container; throws ServiceNotFound without one.
@@ -68,6 +73,13 @@ public:
     SelectedFiles* files() const { return m_files; }
     int canChangeCreationDateCount() const;
     bool canChangeCreationDate() const { return canChangeCreationDateCount() > 0; }
+    // What the next batch changes, for the counter and the button: "Creation Date",
+    // "Modification Time" or "Creation Date and Modification Time"; with nothing to change, what
+    // the modification-time switch asks for.
+    QString datesTitle() const;
+    // The same in a sentence's words, plural: "creation dates", "modification times" or "creation
+    // dates and modification times".
+    QString datesText() const;
     // While a batch runs: how many of its movies are done, out of how many.
     bool busy() const { return m_batchTotal > 0; }
     int batchDone() const { return m_batchDone; }
@@ -129,6 +141,21 @@ public:
     // The recording date of the movie at `path` before any shift, "YYYY-MM-DDTHH:MM:SS" in its
     // zone: where the user starts typing its true time. Empty without one.
     Q_INVOKABLE QString recordedLocalTime(const QString& path) const;
+    // The zones of the system's database by place, "Europe/Berlin (UTC+02:00)", with their offsets
+    // at the first selected movie's recording (now without one), and the position of this
+    // computer's zone among them.
+    QStringList zoneNames() const;
+    int systemZoneIndex() const;
+    // As setShiftBetweenZones(), for the zones at these positions of zoneNames, at that moment.
+    Q_INVOKABLE void setShiftBetweenZoneNames(int cameraIndex, int trueIndex);
+    // What a shift would do before it is applied, in a sentence for the dialog: of a shift typed
+    // in, of the zones at these positions, or of an anchor (or why it cannot be one).
+    Q_INVOKABLE QString shiftPreview(bool later, int hours, int minutes, int seconds) const;
+    Q_INVOKABLE QString zoneShiftPreview(int cameraIndex, int trueIndex) const;
+    Q_INVOKABLE QString anchorShiftPreview(const QString& path, const QString& trueTime) const;
+    // The zone a time typed for the movie at `path` is read in: its recording date's ("UTC+09:00");
+    // empty without one.
+    Q_INVOKABLE QString recordedZone(const QString& path) const;
     // Back to the recording dates as the movies have them.
     Q_INVOKABLE void clearShift();
     // Takes the candidate at `index` of the movie's candidates (its "candidates" role) as its
@@ -147,6 +174,8 @@ signals:
     void batchChanged();
     void movieHeaderFallbackChanged();
     void modificationTimeChanged();
+    // What the next batch changes may say otherwise: the rows or the switch changed.
+    void datesChanged();
     void lastBatchIdChanged();
     void adjustmentsChanged();
     // A batch that changed or tried to change movies is over: `changed` of its `planned` movies
@@ -172,7 +201,16 @@ private:
     void replan();
     // A movie came or went: the choices made for the selection as it was are forgotten.
     void selectionChanged();
-    QCoro::Task<> offerUndoOfJournaledBatch();
+    // Asks the journal for its last batch, again a moment later while the host does not answer.
+    QCoro::Task<> offerUndoOfJournaledBatch(int attemptsLeft);
+    // The shift an anchor on `path` at `trueTime` gives, or why there is none, in a user's words.
+    std::variant<core::ClockShift, QString> anchorShift(const QString& path,
+                                                        const QString& trueTime) const;
+    // The moment the zones' offsets are taken at: the first selected recording, else now.
+    QDateTime zoneMoment() const;
+    // Which dates the changeable movies get: those whose row can change decide; with none, the
+    // switch.
+    core::DateTargets datesToChange() const;
 
     const int m_maxFiles = 10;
     SelectedFiles* m_files;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Dalvane
 
 // "Adjust times…": when the camera's clock was wrong, every selected movie's recording date is
@@ -11,31 +12,39 @@ import Dalvane
 Dialog {
     id: dialog
 
-    // Minutes east of UTC of the zones offered, every quarter hour from UTC−12:00 to UTC+14:00,
-    // and their names.
-    readonly property var zoneOffsets: {
-        const offsets = [];
-        for (let minutes = -12 * 60; minutes <= 14 * 60; minutes += 15)
-            offsets.push(minutes);
-        return offsets;
-    }
-    readonly property var zoneNames: zoneOffsets.map(minutes => dialog.zoneText(minutes))
     // Why the last Apply did nothing; empty when it did.
     property string problem: ""
+    // What Apply would do, for the way chosen, before it is pressed.
+    readonly property string preview: shiftChoice.checked
+                                      ? MainViewController.shiftPreview(
+                                            directionBox.currentIndex === 0, hoursBox.value,
+                                            minutesBox.value, secondsBox.value)
+                                      : zoneChoice.checked
+                                        ? MainViewController.zoneShiftPreview(
+                                              cameraZoneBox.currentIndex, trueZoneBox.currentIndex)
+                                        : MainViewController.anchorShiftPreview(
+                                              movieBox.currentValue ?? "", timeField.text)
+    // The zone a time typed for the chosen movie is read in.
+    readonly property string anchorZone: MainViewController.files.count > 0
+                                         ? MainViewController.recordedZone(
+                                               movieBox.currentValue ?? "") : ""
 
-    function zoneText(minutes: int): string {
-        const length = Math.abs(minutes);
-        const hours = Math.floor(length / 60);
-        const rest = length % 60;
-        return "UTC" + (minutes < 0 ? "−" : "+") + (hours < 10 ? "0" : "") + hours + ":"
-                + (rest < 10 ? "0" : "") + rest;
+    // Takes the first zone whose place holds what was typed ("tokyo", "New York").
+    function findZone(box: ComboBox) {
+        const typed = box.editText.trim().toLowerCase();
+        const names = MainViewController.zoneNames;
+        for (let i = 0; i < names.length; ++i) {
+            if (names[i].toLowerCase().includes(typed)) {
+                box.currentIndex = i;
+                break;
+            }
+        }
+        box.editText = box.currentText;
     }
 
     // Scrolls the control that takes the keyboard into view in a window too low for all of it.
     function reveal(control: Item) {
-        const flickable = scroll.contentItem as Flickable;
-        if (flickable === null)
-            return;
+        const flickable = scroll;
         const top = control.mapToItem(flickable.contentItem, 0, 0).y;
         if (top < flickable.contentY)
             flickable.contentY = top;
@@ -49,9 +58,8 @@ Dialog {
             MainViewController.setShift(directionBox.currentIndex === 0, hoursBox.value,
                                         minutesBox.value, secondsBox.value);
         } else if (zoneChoice.checked) {
-            MainViewController.setShiftBetweenZones(
-                        dialog.zoneOffsets[cameraZoneBox.currentIndex],
-                        dialog.zoneOffsets[trueZoneBox.currentIndex]);
+            MainViewController.setShiftBetweenZoneNames(cameraZoneBox.currentIndex,
+                                                        trueZoneBox.currentIndex);
         } else {
             dialog.problem = MainViewController.anchorOn(movieBox.currentValue ?? "", timeField.text);
         }
@@ -60,28 +68,48 @@ Dialog {
     }
 
     objectName: "adjustTimesDialog"
+    // Over the whole window, and never larger: what does not fit scrolls.
+    parent: T.Overlay.overlay
     x: (parent.width - width) / 2
     y: Math.max(0, (parent.height - height) / 2)
-    width: Math.min(parent.width - 32, 520)
+    width: Math.min(parent.width - 16, 560)
     height: Math.min(implicitHeight, parent.height - 16)
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
     modal: true
     focus: true
     title: "Adjust times"
     onAboutToShow: {
         dialog.problem = "";
         timeField.text = MainViewController.recordedLocalTime(movieBox.currentValue ?? "");
+        if (movieBox.currentIndex < 0 && movieBox.count > 0)
+            movieBox.currentIndex = 0;
+        cameraZoneBox.currentIndex = MainViewController.systemZoneIndex;
+        trueZoneBox.currentIndex = MainViewController.systemZoneIndex;
+        scroll.contentY = 0;
         shiftChoice.forceActiveFocus(Qt.TabFocusReason);
     }
 
-    // Scrolls in a window too low for all of it.
-    ScrollView {
+    // Scrolls, with the wheel too, in a window too low for all of it, with a scroll bar then.
+    Flickable {
         id: scroll
 
         anchors.fill: parent
-        contentWidth: availableWidth
+        implicitHeight: content.implicitHeight
+        contentWidth: width
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            objectName: "adjustScrollBar"
+            policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
-            width: scroll.availableWidth
+            id: content
+
+            // Room for the scroll bar at the right.
+            width: scroll.width - 16
             spacing: 4
 
             Label {
@@ -187,8 +215,11 @@ Dialog {
                     objectName: "cameraZoneBox"
                     onActiveFocusChanged: if (activeFocus) dialog.reveal(cameraZoneBox)
                     Layout.fillWidth: true
-                    model: dialog.zoneNames
-                    currentIndex: dialog.zoneOffsets.indexOf(0)
+                    model: MainViewController.zoneNames
+                    currentIndex: MainViewController.systemZoneIndex
+                    // Type a place and press Enter: "tokyo", "New York".
+                    editable: true
+                    onAccepted: dialog.findZone(cameraZoneBox)
                     Accessible.name: "Time zone the camera was set to"
                 }
                 Label {
@@ -200,8 +231,10 @@ Dialog {
                     objectName: "trueZoneBox"
                     onActiveFocusChanged: if (activeFocus) dialog.reveal(trueZoneBox)
                     Layout.fillWidth: true
-                    model: dialog.zoneNames
-                    currentIndex: dialog.zoneOffsets.indexOf(0)
+                    model: MainViewController.zoneNames
+                    currentIndex: MainViewController.systemZoneIndex
+                    editable: true
+                    onAccepted: dialog.findZone(trueZoneBox)
                     Accessible.name: "Time zone the movies were recorded in"
                 }
             }
@@ -247,8 +280,21 @@ Dialog {
                     placeholderText: "YYYY-MM-DDTHH:MM:SS"
                     inputMethodHints: Qt.ImhNoPredictiveText
                     Accessible.name: "True local time of the movie"
+                    Accessible.description: anchorZoneText.text
                     onAccepted: dialog.apply()
                 }
+            }
+            Label {
+                id: anchorZoneText
+
+                objectName: "anchorZoneText"
+                Layout.fillWidth: true
+                Layout.leftMargin: 32
+                visible: anchorChoice.checked && dialog.anchorZone !== ""
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                text: "Type the time in " + dialog.anchorZone + ", the zone of its recording "
+                      + "date, or add another offset, such as +02:00."
             }
             Label {
                 objectName: "anchorScopeText"
@@ -266,7 +312,7 @@ Dialog {
                 visible: text !== ""
                 wrapMode: Text.Wrap
                 text: dialog.problem
-                color: Material.color(Material.Red, Material.Shade900)
+                color: Theme.failure
             }
         }
     }
@@ -276,38 +322,52 @@ Dialog {
     footer: Pane {
         background: null
 
-        RowLayout {
+        ColumnLayout {
+            anchors.left: parent.left
             anchors.right: parent.right
-            spacing: 8
+            spacing: 4
 
-            Button {
-                objectName: "removeShiftButton"
-                text: "Remove shift"
-                flat: true
-                visible: MainViewController.shiftText !== ""
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                onClicked: {
-                    MainViewController.clearShift();
-                    dialog.close();
+            // Always in view: what Apply would do.
+            Label {
+                objectName: "shiftPreviewText"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                font.bold: true
+                text: dialog.preview
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+
+                Button {
+                    objectName: "removeShiftButton"
+                    text: "Remove shift"
+                    flat: true
+                    visible: MainViewController.shiftText !== ""
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: text
+                    onClicked: {
+                        MainViewController.clearShift();
+                        dialog.close();
+                    }
                 }
-            }
-            Button {
-                objectName: "cancelAdjustButton"
-                text: "Cancel"
-                flat: true
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                onClicked: dialog.close()
-            }
-            Button {
-                objectName: "applyShiftButton"
-                text: "Apply"
-                flat: true
-                highlighted: true
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                onClicked: dialog.apply()
+                Button {
+                    objectName: "cancelAdjustButton"
+                    text: "Cancel"
+                    flat: true
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: text
+                    onClicked: dialog.close()
+                }
+                Button {
+                    objectName: "applyShiftButton"
+                    text: "Apply"
+                    flat: true
+                    highlighted: true
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: text
+                    onClicked: dialog.apply()
+                }
             }
         }
     }

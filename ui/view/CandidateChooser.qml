@@ -31,8 +31,13 @@ Button {
     Menu {
         id: candidateMenu
 
+        // As wide as its widest choice, so that each shows its whole date and source, within
+        // the window.
+        property real widest: 0
+
         objectName: "candidateMenu"
         y: chooser.height
+        width: Math.min(Math.max(200, widest), (chooser.Window.width || 480) - 24)
 
         Instantiator {
             model: chooser.candidates
@@ -47,7 +52,11 @@ Button {
                 Accessible.name: text
                 onTriggered: MainViewController.chooseCandidate(chooser.path, index)
             }
-            onObjectAdded: (index, object) => candidateMenu.insertItem(index, object as MenuItem)
+            onObjectAdded: (index, object) => {
+                const item = object as MenuItem;
+                candidateMenu.insertItem(index, item);
+                candidateMenu.widest = Math.max(candidateMenu.widest, item.implicitWidth);
+            }
             onObjectRemoved: (index, object) => candidateMenu.removeItem(object as MenuItem)
         }
         MenuItem {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Dalvane
 
 // What an empty window tells a newcomer: how movies get in, and which disks of this computer can
 // take a creation date at all.
@@ -13,9 +14,9 @@ Label {
 
     objectName: "emptyHint"
     // The dialog picks movies only; folders come in by dropping them here.
-    text: "Pick up to " + maxFiles + " movies with Select MOV Files (Ctrl+O), or drop movies or "
+    text: "Pick up to " + maxFiles + " movies with Select Movies (Ctrl+O), or drop movies or "
           + "folders of movies here.\n" + disks
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.WordWrap
-    color: Material.hintTextColor
+    color: Theme.secondaryText
 }

@@ -34,31 +34,32 @@ Pane {
                                          ? fileName + " in " + folder : fileName
     // Whether the row's button has the keyboard, and shows it.
     readonly property bool buttonHasFocus: deleteButton.activeFocus || chooser.activeFocus
+                                           || sourceNote.evidenceButton.activeFocus
     readonly property bool buttonShowsFocus: deleteButton.visualFocus || chooser.visualFocus
+                                             || sourceNote.evidenceButton.visualFocus
     // Dates that disagree, or several dates: the user may take one.
     readonly property bool offersCandidates: candidates.length > 1
                                              || (status === MovieStatus.Conflict
                                                  && candidates.length > 0)
 
-    readonly property color titleColor: changeable ? Material.foreground : Material.hintTextColor
-    readonly property color subtitleColor: changeable ? Material.secondaryTextColor
-                                                      : Material.hintTextColor
-    // Dark enough to read at 4.5:1 or better on the grey of a row that cannot change, where the
-    // result of a batch is shown.
+    // A row left alone is told by its background and its status, never by fainter text: every
+    // colour here reads at 4.5:1 or better on both backgrounds (see Theme).
+    readonly property color titleColor: Theme.text
+    readonly property color subtitleColor: Theme.secondaryText
     readonly property color statusColor: {
         switch (status) {
         case MovieStatus.WouldChange:
         case MovieStatus.Changed:
         case MovieStatus.Restored:
-            return Material.color(Material.Green, Material.Shade900);
+            return Theme.success;
         case MovieStatus.Failed:
         case MovieStatus.NotRestored:
-            return Material.color(Material.Red, Material.Shade900);
+            return Theme.failure;
         case MovieStatus.CannotStore:
         case MovieStatus.Conflict:
-            return Material.color(Material.Brown, Material.Shade700);
+            return Theme.warning;
         }
-        return Material.color(Material.Grey, Material.Shade800);
+        return Theme.secondaryText;
     }
     readonly property string statusIcon: {
         switch (status) {
@@ -79,8 +80,11 @@ Pane {
     }
 
     signal removeRequested(string path)
-    // Tab or the down arrow (forward), Backtab or the up arrow, on the row's button.
+    // Tab past the row's last button (forward), or Backtab before its first.
     signal leaveRequested(bool forward)
+    // The down arrow (forward) or the up arrow on one of the row's buttons: to the next row's, or
+    // the one before; never out of the list.
+    signal stepRequested(bool forward)
 
     function focusRemoveButton(reason) {
         deleteButton.forceActiveFocus(reason);
@@ -94,7 +98,7 @@ Pane {
     leftPadding: 12
     rightPadding: 4
     Material.elevation: 2
-    Material.background: changeable ? "#FFFFFF" : "#E0E0E0"
+    Material.background: changeable ? Theme.row : Theme.rowLeftAlone
 
     // The row whose button has the keyboard is seen as a whole.
     FocusFrame {
@@ -113,14 +117,13 @@ Pane {
             objectName: "rowContent"
             Layout.fillWidth: true
             spacing: 12
-            opacity: row.changeable ? 1 : 0.5
 
             MaterialIcon {
                 objectName: "movieIcon"
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 4
                 name: "movie"
-                color: Material.color(Material.Blue)
+                color: Theme.accent
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -160,14 +163,14 @@ Pane {
                         visible: row.changeable
                         name: "check_circle"
                         size: 16
-                        color: Material.color(Material.Green)
+                        color: Theme.success
                     }
                     Label {
                         objectName: "canChangeText"
                         visible: row.changeable
                         text: "Can Change"
                         font.bold: true
-                        color: Material.color(Material.Green)
+                        color: Theme.success
                     }
                     Item {
                         Layout.fillWidth: true
@@ -213,9 +216,20 @@ Pane {
                     color: row.subtitleColor
                 }
                 RecordingSourceNote {
+                    id: sourceNote
+
                     Layout.fillWidth: true
                     note: row.recordingSourceNote
                     evidence: row.evidenceText
+                    onLeaveRequested: forward => {
+                        if (forward)
+                            row.leaveRequested(true);
+                        else if (row.offersCandidates)
+                            chooser.forceActiveFocus(Qt.BacktabFocusReason);
+                        else
+                            deleteButton.forceActiveFocus(Qt.BacktabFocusReason);
+                    }
+                    onStepRequested: forward => row.stepRequested(forward)
                 }
                 CandidateChooser {
                     id: chooser
@@ -225,10 +239,15 @@ Pane {
                     candidates: row.candidates
                     chosenCandidate: row.chosenCandidate
                     spokenName: row.spokenName
-                    Keys.onTabPressed: row.leaveRequested(true)
-                    Keys.onDownPressed: row.leaveRequested(true)
+                    Keys.onTabPressed: {
+                        if (sourceNote.evidenceButton.visible)
+                            sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
+                        else
+                            row.leaveRequested(true);
+                    }
+                    Keys.onDownPressed: row.stepRequested(true)
                     Keys.onBacktabPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
-                    Keys.onUpPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onUpPressed: row.stepRequested(false)
                 }
             }
             ToolButton {
@@ -243,22 +262,25 @@ Pane {
                 Accessible.description: row.statusText
                 contentItem: MaterialIcon {
                     name: "delete"
-                    color: Material.color(Material.Red)
+                    color: Theme.failure
                 }
                 onClicked: row.removeRequested(row.path)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onDeletePressed: clicked()
-                // On to the row's date chooser where it has one, then to the next row.
+                // On to the row's date chooser and its dates found where it has them, in the order
+                // they are read, then to the next row.
                 Keys.onTabPressed: {
                     if (row.offersCandidates)
                         chooser.forceActiveFocus(Qt.TabFocusReason);
+                    else if (sourceNote.evidenceButton.visible)
+                        sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
                     else
                         row.leaveRequested(true);
                 }
-                Keys.onDownPressed: row.leaveRequested(true)
+                Keys.onDownPressed: row.stepRequested(true)
                 Keys.onBacktabPressed: row.leaveRequested(false)
-                Keys.onUpPressed: row.leaveRequested(false)
+                Keys.onUpPressed: row.stepRequested(false)
 
                 FocusFrame {
                     anchors.fill: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Dalvane
 
 // A ring around a control that has keyboard focus: the Material style's own mark is a faint
 // ripple, which is almost invisible on the blue buttons.
@@ -11,5 +12,5 @@ Rectangle {
     color: "transparent"
     radius: 6
     border.width: 2
-    border.color: Material.color(Material.Orange, Material.Shade800)
+    border.color: Theme.focus
 }

@@ -10,6 +10,9 @@ Item {
 
     // The one controller the service container holds, so the selection survives a rebuild.
     readonly property MainViewController controller: MainViewController
+    // Whether the change button had the keyboard when it was pressed: it is disabled while the
+    // change runs, and the keyboard goes on from there once the change is done.
+    property bool changeHadFocus: false
 
     objectName: "mainView"
 
@@ -42,12 +45,16 @@ Item {
             selectButton.forceActiveFocus(reason);
     }
 
+    // The application's keys hold wherever the keyboard is: the screen's window sits inside the
+    // host's, and the system may give the keyboard to either (after a click on a switch, say).
     Shortcut {
         sequence: "Ctrl+O"
+        context: Qt.ApplicationShortcut
         onActivated: view.controller.launchSelectFiles()
     }
     Shortcut {
         sequence: "Ctrl+Z"
+        context: Qt.ApplicationShortcut
         enabled: view.controller.lastBatchId !== "" && !view.controller.busy
         onActivated: view.controller.launchUndoLastBatch()
     }
@@ -55,6 +62,7 @@ Item {
     // not every platform theme binds the standard Quit key.
     Shortcut {
         sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }
 
@@ -68,9 +76,10 @@ Item {
 
             objectName: "selectButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "Select MOV Files"
+            text: "Select Movies"
             font.capitalization: Font.MixedCase
             highlighted: true
+            Material.accent: Theme.button
             focusPolicy: Qt.StrongFocus
             activeFocusOnTab: true
             Accessible.name: text
@@ -100,6 +109,7 @@ Item {
             Layout.fillWidth: true
             selectedCount: view.controller.files.count
             changeableCount: view.controller.canChangeCreationDateCount
+            datesTitle: view.controller.datesTitle
         }
         ListView {
             id: fileList
@@ -143,6 +153,11 @@ Item {
                 onHeightChanged: () => {
                     if (fileRow.buttonHasFocus)
                         view.showRow(fileRow.index);
+                }
+                onStepRequested: forward => {
+                    const next = fileRow.index + (forward ? 1 : -1);
+                    if (next >= 0 && next < fileList.count)
+                        view.focusRow(next, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
                 }
                 onLeaveRequested: forward => {
                     const next = fileRow.index + (forward ? 1 : -1);
@@ -210,6 +225,8 @@ Item {
                 text: "Adjust times…"
                 font.capitalization: Font.MixedCase
                 flat: true
+                // A button's colour, not a label's.
+                Material.foreground: Theme.accent
                 enabled: view.controller.files.count > 0 && !view.controller.busy
                 focusPolicy: Qt.StrongFocus
                 activeFocusOnTab: true
@@ -224,19 +241,25 @@ Item {
                 }
             }
             Button {
+                id: changeButton
+
                 objectName: "changeButton"
                 // While a batch runs the button says how far it is and takes no second press.
                 text: view.controller.busy
                       ? "Changing " + (view.controller.batchDone + 1) + " of "
                         + view.controller.batchTotal + "…"
-                      : "Change Creation Date"
+                      : "Change " + view.controller.datesTitle
                 font.capitalization: Font.MixedCase
                 highlighted: true
+                Material.accent: Theme.button
                 enabled: view.controller.canChangeCreationDate && !view.controller.busy
                 focusPolicy: Qt.StrongFocus
                 activeFocusOnTab: true
                 Accessible.name: text
-                onClicked: view.controller.launchChangeFileCreationDate()
+                onClicked: {
+                    view.changeHadFocus = activeFocus;
+                    view.controller.launchChangeFileCreationDate();
+                }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
 
@@ -245,9 +268,26 @@ Item {
                     shown: parent.visualFocus
                 }
             }
+            // Beside the button that made the change, never where the pointer rests on it.
+            UndoLastChangeButton {
+                id: undoButton
+            }
         }
-        UndoLastChangeButton {
-            Layout.alignment: Qt.AlignHCenter
+    }
+    // The keyboard stays on the screen after a change: on Undo, which the change brought, or on
+    // the select button, once the change button is done for.
+    Connections {
+        target: view.controller
+
+        function onBatchEnded() {
+            const focused = view.Window.activeFocusItem;
+            if (view.changeHadFocus || focused === null || !focused.enabled) {
+                view.changeHadFocus = false;
+                if (undoButton.visible)
+                    undoButton.forceActiveFocus(Qt.TabFocusReason);
+                else
+                    selectButton.forceActiveFocus(Qt.TabFocusReason);
+            }
         }
     }
     AdjustTimesDialog {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Dalvane
 
 // The two counts over the file list, in two groups spread evenly across the width, or one under the
 // other, each centred, in a window too narrow for both on one line. Takes no space at all while
@@ -9,6 +10,8 @@ Item {
 
     required property int selectedCount
     required property int changeableCount
+    // What a change sets: "Creation Date", "Modification Time" or both.
+    required property string datesTitle
     readonly property bool oneLine: width >= selectedGroup.width + changeableGroup.width + 24
     // The room left of, between and right of the groups on one line.
     readonly property real gap: (width - selectedGroup.width - changeableGroup.width) / 3
@@ -27,7 +30,7 @@ Item {
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "folder"
-            color: Material.color(Material.Blue)
+            color: Theme.accent
         }
         Label {
             objectName: "selectedFilesText"
@@ -45,14 +48,16 @@ Item {
         spacing: 8
 
         MaterialIcon {
+            objectName: "changeableFilesIcon"
             anchors.verticalCenter: parent.verticalCenter
-            name: "check_circle"
-            color: Material.color(Material.Green)
+            // A check only where there is something to change.
+            name: summary.changeableCount > 0 ? "check_circle" : "info"
+            color: summary.changeableCount > 0 ? Theme.success : Theme.secondaryText
         }
         Label {
             objectName: "changeableFilesText"
             anchors.verticalCenter: parent.verticalCenter
-            text: "Can Change Creation Date: " + summary.changeableCount
+            text: "Can Change " + summary.datesTitle + ": " + summary.changeableCount
             font.pixelSize: 16
         }
     }

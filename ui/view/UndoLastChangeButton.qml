@@ -8,6 +8,7 @@ Button {
     text: "Undo Last Change"
     font.capitalization: Font.MixedCase
     flat: true
+    Material.foreground: Theme.accent
     visible: MainViewController.lastBatchId !== ""
     focusPolicy: Qt.StrongFocus
     activeFocusOnTab: true

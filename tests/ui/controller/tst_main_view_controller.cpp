@@ -81,6 +81,9 @@ private slots:
         state::ServiceContainer::instance().put(std::make_unique<core::MetadataService>());
         m_dialog = ScriptedFileDialog::install();
         m_controller = std::make_unique<ui::MainViewController>(nullptr);
+        // The controller's first question, for a batch of an earlier run, is answered before a
+        // test puts a host of its own in the bridge's place.
+        settle();
         m_notices.clear();
         m_noticeConnection = connect(&state::TransientNotifications::instance(),
                                      &state::TransientNotifications::requested, this,
@@ -113,9 +116,10 @@ private slots:
         QCOMPARE(m_dialog->requests().size(), 1);
         const open_file_dialog::OpenFilesRequest request = m_dialog->requests().first();
         QCOMPARE(request.groups.size(), 2);
-        QCOMPARE(request.groups.first().label, QStringLiteral("MOV"));
-        QCOMPARE(request.groups.first().extensions, QStringList{"mov"});
-        QCOMPARE(request.groups.last().extensions, (QStringList{"mov", "mp4", "m4v", "3gp"}));
+        // It starts on every movie type Dalvane reads.
+        QCOMPARE(request.groups.first().label, QStringLiteral("Movies"));
+        QCOMPARE(request.groups.first().extensions, (QStringList{"mov", "mp4", "m4v", "3gp"}));
+        QCOMPARE(request.groups.last().extensions, QStringList{"mov"});
         QVERIFY(request.allowMultiple);
         QVERIFY(!request.allowFolders);
     }
@@ -316,16 +320,14 @@ private slots:
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, unstorable, vanishing, third}));
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.first().first, QStringLiteral("Error"));
-        QCOMPARE(
-            m_notices.first().second,
-            QStringLiteral("Failed to change date for %1: Exception: Failed to change creation "
-                           "date: No such file or directory")
-                .arg(vanishing));
+        QCOMPARE(m_notices.first().second, QFileInfo(vanishing).fileName() +
+                                               " could not be changed: No such file or directory.");
         QCOMPARE(m_controller->files()->value(unstorable).toVariantMap(), unstorableBefore);
         const QVariantMap failed = m_controller->files()->value(vanishing).toVariantMap();
         QCOMPARE(failed.value("changeResult"), QVariant("failed"));
         QCOMPARE(failed.value("changeFailure"), QVariant("No such file or directory"));
-        QCOMPARE(failed.value("canChangeCreationDate"), QVariant(true));
+        // Not sent again, nor counted, until it is read again.
+        QCOMPARE(failed.value("canChangeCreationDate"), QVariant(false));
         for (const QString& path : {first, third}) {
             const QVariantMap record = m_controller->files()->value(path).toVariantMap();
             QCOMPARE(record.value("isCreatedSame"), QVariant(true));
@@ -336,7 +338,66 @@ private slots:
                  std::optional(QStringLiteral("2024-05-01T00:30:00Z")));
         QCOMPARE(m_controller->files()->value(third).createdStr,
                  std::optional(QStringLiteral("2022-07-04T13:15:00Z")));
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+    }
+
+    // The failures of one batch are told in one notification, with their reason when they share
+    // it; the failed rows are neither counted nor sent again until they are read again.
+    void failuresOfABatchAreSummedUpAndNotSentAgain() {
+        requireVolume();
+        const QString kept = copyToVolume("creationdate_colon.mov", "sum-kept.mov");
+        const QString first = copyToVolume("creationdate_nocolon.mov", "sum-first.mov");
+        const QString second = copyToVolume("creationdate_negative.mov", "sum-second.mov");
+        select({kept, first, second});
+        QVERIFY(QFile::remove(first));
+        QVERIFY(QFile::remove(second));
+        m_notices.clear();
+
+        runTask(m_controller->changeFileCreationDate());
+
+        QCOMPARE(m_notices, (QList<Notice>{{"Error", "2 of 3 movies could not be changed: No such "
+                                                     "file or directory."}}));
+        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        for (const QString& path : {first, second}) {
+            QCOMPARE(m_controller->files()->value(path).changeFailure,
+                     QStringLiteral("No such file or directory"));
+        }
+        int changes = 0;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler([this, &changes](const engine::MethodCall& call,
+                                                   const engine::MethodResult& result) {
+                changes += call.method == u"changeFileCreationDate" ? 1 : 0;
+                m_bridge->handleMethodCall(call, result);
+            });
+        runTask(m_controller->changeFileCreationDate());
+        QCOMPARE(changes, 0);
+        QCOMPARE(m_notices.last(), (Notice{"Change Creation Date", "No files to change."}));
+    }
+
+    // The counter and the button name the dates a change sets, and undo the dates it put back: the
+    // modification time alone for a movie on a disk that cannot store a creation date.
+    void labelsSayWhichDatesChange() {
+        QCOMPARE(m_controller->datesTitle(), QStringLiteral("Creation Date"));
+        const QSignalSpy datesChanged(m_controller.get(), &ui::MainViewController::datesChanged);
+        m_controller->setModificationTime(true);
+        QVERIFY(datesChanged.count() > 0);
+        // Nothing selected yet: what the switch asks for.
+        QCOMPARE(m_controller->datesTitle(), QStringLiteral("Creation Date and Modification Time"));
+        const QString movie = m_movies.filePath("mtime-only.mov");
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+        select({movie});
+        QCOMPARE(m_controller->files()->value(movie).canStoreCreationDate, std::optional(false));
+        QCOMPARE(m_controller->datesTitle(), QStringLiteral("Modification Time"));
+        QCOMPARE(m_controller->datesText(), QStringLiteral("modification times"));
+
+        runTask(m_controller->changeFileCreationDate());
+        m_notices.clear();
+        runTask(m_controller->undoLastBatch());
+        m_controller->setModificationTime(false);
+        settle();
+
+        QCOMPARE(m_notices, (QList<Notice>{{"Undo", "Put back 1 modification time."}}));
+        QCOMPARE(m_controller->datesTitle(), QStringLiteral("Creation Date"));
     }
 
     // One batch at a time: the button's second press while a batch runs sends nothing more.
@@ -385,8 +446,7 @@ private slots:
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.first().second,
-                 QStringLiteral("Failed to change date for /nowhere/x.mov: Exception: Failed to "
-                                "change creation date: Missing arguments"));
+                 QStringLiteral("x.mov could not be changed: Missing arguments."));
         QCOMPARE(m_controller->lastBatchId(), QString());
     }
 
@@ -485,6 +545,35 @@ private slots:
         settle();
         QTest::qWait(50);
         QCOMPARE(m_controller->lastBatchId(), QString());
+    }
+
+    // The window's screen is made before the host installs its handler: the journal is asked again
+    // until the host answers, and the last batch of the earlier run is then offered.
+    void undoOfAnEarlierRunWaitsForTheHost() {
+        m_controller->setModificationTime(true);
+        const QString movie = m_movies.filePath("earlier-run-mtime.mov");
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
+        select({movie});
+        runTask(m_controller->changeFileCreationDate());
+        const QString batchId = m_controller->lastBatchId();
+        QVERIFY(!batchId.isEmpty());
+        m_controller->setModificationTime(false);
+        int unanswered = 0;
+        engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+            .setMethodCallHandler([this, &unanswered](const engine::MethodCall& call,
+                                                      const engine::MethodResult& result) {
+                if (call.method == u"listBatches" && unanswered < 3) {
+                    ++unanswered;
+                    result.notImplemented();
+                    return;
+                }
+                m_bridge->handleMethodCall(call, result);
+            });
+
+        m_controller = std::make_unique<ui::MainViewController>(nullptr);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->lastBatchId(), batchId, 5000);
+        QCOMPARE(unanswered, 3);
     }
 
     // The switch reads the listed movies again at once, a movie removed meanwhile stays removed,

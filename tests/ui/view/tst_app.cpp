@@ -14,6 +14,8 @@
 #include <QQuickItem>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 using dalvane::core::MetadataService;
 using dalvane::state::ServiceContainer;
@@ -68,6 +70,40 @@ int differingPixels(const QImage& a, const QImage& b) {
         }
     }
     return count;
+}
+// The WCAG contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour drawn over an item that stands out most from its background: its text's own colour
+// where the glyphs are solid.
+QColor farthest(const QImage& image, const QQuickItem* item, const QColor& background) {
+    const qreal scale = image.devicePixelRatio();
+    const QRect area =
+        QRectF(item->mapToScene(QPointF(0, 0)) * scale, item->size() * scale).toAlignedRect() &
+        image.rect();
+    QColor found = background;
+    double most = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (const double ratio = contrast(colour, background); ratio > most) {
+                most = ratio;
+                found = colour;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -221,27 +257,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(TransientNotifications::instance().phase(), Phase::Hidden, 3000);
     }
 
-    void lookIsTheSameInDarkAppearance() {
+    // Light or dark as the system is: the cards take the theme's colours, and every text on them
+    // reads at 4.5:1 or better. The light picture is the one the package shows.
+    void lookFollowsTheSystemAppearance() {
         const bool dark = qEnvironmentVariable("QT_QUICK_CONTROLS_MATERIAL_THEME") == u"Dark";
         AppHarness app;
         QVERIFY(app.start());
         DALVANE_REQUIRE_DRAWING(app);
-        if (dark) {
-            // Only meaningful if the toolkit really is dark here: a plain control says so.
-            QQmlComponent plain(app.view().engine());
-            plain.setData("import QtQuick.Controls.Material\nPane {}", QUrl());
-            const std::unique_ptr<QObject> pane(plain.create());
-            QVERIFY2(pane, qPrintable(plain.errorString()));
-            const QColor background =
-                QQmlProperty::read(pane.get(), QStringLiteral("Material.backgroundColor"),
-                                   qmlContext(pane.get()))
-                    .value<QColor>();
-            QVERIFY2(background.lightness() < 128, "the dark appearance did not take effect");
-        }
 
         // The same records in both runs, whatever disk the build is on and whenever the run is:
-        // two movies that can change and one without metadata, in a folder as a user has one
-        // (the picture is the one the package shows).
+        // two movies that can change and one without metadata, in a folder as a user has one.
         auto* controller = app.controller();
         QVERIFY(controller != nullptr);
         const QString folder = QStringLiteral("/home/you/Videos/Summer trip/");
@@ -258,28 +283,28 @@ private slots:
         QTRY_COMPARE(app.item(QStringLiteral("changeableFilesText"))->property("text").toString(),
                      QStringLiteral("Can Change Creation Date: 2"));
         const QImage image = app.grab();
+        const QColor card = dark ? QColor(0x42, 0x42, 0x42) : QColor(0xFF, 0xFF, 0xFF);
+        const QColor leftAlone = dark ? QColor(0x38, 0x38, 0x38) : QColor(0xEE, 0xEE, 0xEE);
         QCOMPARE(AppHarness::pixel(image, app.row(2), QPointF(app.row(2)->width() / 2, 2)),
-                 QColor(0xE0, 0xE0, 0xE0));
-        QCOMPARE(AppHarness::pixel(image, app.row(0), QPointF(app.row(0)->width() / 2, 2)),
-                 QColor(0xFF, 0xFF, 0xFF));
-
-        const QString light = screenshotPath(QStringLiteral("main_view_three_rows.png"));
-        if (!dark) {
-            QVERIFY(QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR)));
-            QVERIFY(image.save(light));
-            return;
+                 leftAlone);
+        QCOMPARE(AppHarness::pixel(image, app.row(0), QPointF(app.row(0)->width() / 2, 2)), card);
+        for (int i = 0; i < 3; ++i) {
+            for (const char* name : {"fileNameText", "createdText", "statusDetailText"}) {
+                const QQuickItem* label = AppHarness::child(app.row(i), QString::fromLatin1(name));
+                if (label == nullptr || !label->isVisible()) {
+                    continue;
+                }
+                const QColor background = i == 2 ? leftAlone : card;
+                const double ratio = contrast(farthest(image, label, background), background);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("row %1, %2: %3:1")
+                                                      .arg(i)
+                                                      .arg(QLatin1String(name))
+                                                      .arg(ratio)));
+            }
         }
-        const QImage reference(light);
-        if (reference.isNull()) {
-            QSKIP("No light screenshot to compare with: run ui_view_app first.");
-        }
-        const QString darkPath = screenshotPath(QStringLiteral("main_view_three_rows_dark.png"));
-        QVERIFY(image.save(darkPath));
-        QCOMPARE(image.size(), reference.size());
-        const int differing = differingPixels(image, reference.convertToFormat(image.format()));
-        QVERIFY2(
-            differing == 0,
-            qPrintable(QStringLiteral("%1 pixels differ; see %2").arg(differing).arg(darkPath)));
+        QVERIFY(QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR)));
+        QVERIFY(image.save(screenshotPath(dark ? QStringLiteral("main_view_three_rows_dark.png")
+                                               : QStringLiteral("main_view_three_rows.png"))));
     }
 };
 

@@ -39,11 +39,11 @@ using dalvane::testing::recordWithoutRecordingDate;
 namespace {
 
 const QColor white(0xFF, 0xFF, 0xFF);
-const QColor grey(0xE0, 0xE0, 0xE0);
-const QColor blue(0x21, 0x96, 0xF3);
+// A row that a change leaves alone.
+const QColor grey(0xEE, 0xEE, 0xEE);
+// The accent: white text on it reads at 5.7:1.
+const QColor blue(0x15, 0x65, 0xC0);
 const QColor black(0, 0, 0);
-// The blue movie icon drawn at half opacity on a grey card.
-const QColor blueOnGreyAtHalf((0x21 + 0xE0) / 2, (0x96 + 0xE0) / 2, (0xF3 + 0xE0) / 2);
 
 QString screenshotPath(const QString& name) {
     QDir().mkpath(QStringLiteral(DALVANE_SCREENSHOT_DIR));
@@ -187,7 +187,7 @@ private slots:
 
         QVERIFY(select->isVisible());
         QVERIFY(select->isEnabled());
-        QCOMPARE(text(select), QStringLiteral("Select MOV Files"));
+        QCOMPARE(text(select), QStringLiteral("Select Movies"));
         // Material upper-cases button labels unless told not to.
         QCOMPARE(select->property("font").value<QFont>().capitalization(), QFont::MixedCase);
         QCOMPARE(change->property("font").value<QFont>().capitalization(), QFont::MixedCase);
@@ -196,7 +196,7 @@ private slots:
         // Under the button, a hint for newcomers: how movies get in and which disks take a date.
         QQuickItem* hint = m_app->item(QStringLiteral("emptyHint"));
         QVERIFY(hint != nullptr && hint->isVisible());
-        QVERIFY2(text(hint).startsWith(u"Pick up to 10 movies with Select MOV Files") &&
+        QVERIFY2(text(hint).startsWith(u"Pick up to 10 movies with Select Movies") &&
                      text(hint).contains(u"drop movies or folders") &&
                      text(hint).contains(u"NTFS") && text(hint).contains(u"SMB"),
                  qPrintable(text(hint)));
@@ -346,8 +346,6 @@ private slots:
             QCOMPARE(childText(row, "recordingSourceText"), note);
         }
         QCOMPARE(childShown(row, "canChangeText"), changeable);
-        QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
-                 changeable ? 1.0 : 0.5);
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                  QStringLiteral("Can Change Creation Date: %1").arg(changeable ? 1 : 0));
         QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
@@ -355,17 +353,17 @@ private slots:
         DALVANE_REQUIRE_DRAWING(*m_app);
         const QImage image = m_app->grab();
         QCOMPARE(cardColour(image, row), changeable ? white : grey);
-        // The icon keeps its blue; on a grey row it is drawn at half opacity, and the name in
-        // the toolkit's disabled text colour, far lighter than the normal near-black.
+        // A grey row is told by its background, never by fainter text: the icon keeps its blue
+        // and every text reads at 4.5:1 or better on either card.
         const QQuickItem* icon = AppHarness::child(row, QStringLiteral("movieIcon"));
-        const QQuickItem* title = AppHarness::child(row, QStringLiteral("fileNameText"));
-        if (changeable) {
-            QVERIFY(AppHarness::closestDistance(image, icon, blue) <= 12);
-            QVERIFY(AppHarness::closestDistance(image, title, black) <= 3 * 0x30);
-        } else {
-            QVERIFY(AppHarness::closestDistance(image, icon, blueOnGreyAtHalf) <= 12);
-            QVERIFY(AppHarness::closestDistance(image, icon, blue) > 60);
-            QVERIFY(AppHarness::closestDistance(image, title, black) >= 3 * 0x80);
+        QVERIFY(AppHarness::closestDistance(image, icon, blue) <= 12);
+        for (const char* name :
+             {"fileNameText", "createdText", "recordingText", "localDatesText"}) {
+            const QQuickItem* label = AppHarness::child(row, QString::fromLatin1(name));
+            if (label != nullptr && label->isVisible()) {
+                const double ratio = contrast(darkest(image, label), changeable ? white : grey);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(ratio)));
+            }
         }
     }
 
@@ -390,9 +388,11 @@ private slots:
         m_app->click(AppHarness::child(row, QStringLiteral("evidenceButton")));
 
         QTRY_VERIFY(childShown(row, "evidenceText"));
+        // In words and this computer's time, with UTC beside; a value that names no moment by
+        // itself as found.
         QCOMPARE(childText(row, "evidenceText"),
-                 QStringLiteral("GPS time: 240501003010.000 (2024-05-01T00:30:10Z)\n"
-                                "movie header: 2024-05-01T09:30:00Z"));
+                 QStringLiteral("GPS time: 1 May 2024, 09:30 (your time, JST); UTC 2024-05-01 "
+                                "00:30:10\nmovie header: 2024-05-01T09:30:00Z"));
     }
 
     void movieWhoseDatesAgreeIsGreyAndNotCounted() {
@@ -414,8 +414,6 @@ private slots:
             const bool isAgreeing = childText(row, "fileNameText") == u"agreeing.mov";
             QCOMPARE(childShown(row, "canChangeText"), !isAgreeing);
             QCOMPARE(cardColour(image, row), isAgreeing ? grey : white);
-            QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(),
-                     isAgreeing ? 0.5 : 1.0);
             if (isAgreeing) {
                 QCOMPARE(childText(row, "statusText"), QStringLiteral("Already matches"));
             }
@@ -449,8 +447,8 @@ private slots:
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("unreadable_rows.png"))));
     }
 
-    // A row that cannot change is drawn grey at half strength, as it must be, yet the line that
-    // says what became of it is drawn whole and reads at 4.5:1 or better on the grey.
+    // A row that cannot change is drawn grey, and the line that says what became of it reads at
+    // 4.5:1 or better on the grey.
     void resultLineReadsAtFullStrengthOnGreyRows_data() {
         QTest::addColumn<FileRecord>("record");
         FileRecord changed =
@@ -475,7 +473,6 @@ private slots:
         m_app->store(injectedPath(QStringLiteral("clip.mov")), record);
         QTRY_VERIFY(m_app->showsRows(1));
         QQuickItem* row = m_app->row(0);
-        QCOMPARE(AppHarness::child(row, QStringLiteral("rowContent"))->opacity(), 0.5);
         const QImage image = m_app->grab();
         QCOMPARE(cardColour(image, row), grey);
         for (const char* name : {"statusText", "statusDetailText"}) {
@@ -618,7 +615,9 @@ private slots:
                  std::optional(QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)));
         QCOMPARE(childText(rowOf(vanishing), "statusText"), QStringLiteral("Failed"));
         QCOMPARE(childText(rowOf(vanishing), "statusDetailText"),
-                 QStringLiteral("No such file or directory"));
+                 QStringLiteral("No such file or directory."));
+        // A failed row says so once: not also that it can change.
+        QVERIFY(!childShown(rowOf(vanishing), "canChangeText"));
         QCOMPARE(childText(rowOf(onLocal), "statusText"), QStringLiteral("Cannot change"));
         QCOMPARE(dalvane::files::readCreationDate(onLocal), localBefore);
         QCOMPARE(childText(rowOf(onReadOnly), "statusText"), QStringLiteral("Cannot change"));
@@ -655,8 +654,11 @@ private slots:
         QCOMPARE(childText(m_app->row(0), "statusDetailText"),
                  QStringLiteral("Modification time will become 1 May 2024, 09:30 (your time, "
                                 "JST); this disk cannot store a creation date."));
+        // The counter and the button name the one date that changes here.
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
-                 QStringLiteral("Can Change Creation Date: 1"));
+                 QStringLiteral("Can Change Modification Time: 1"));
+        QCOMPARE(text(m_app->item(QStringLiteral("changeButton"))),
+                 QStringLiteral("Change Modification Time"));
         QVERIFY(m_app->item(QStringLiteral("changeButton"))->isEnabled());
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("modification_time_before.png"))));
 
@@ -925,6 +927,98 @@ private slots:
         }
     }
 
+    // In a row, Tab goes on to its dates found; the arrows go from row to row and never out of the
+    // list; after a change made from the keyboard, the keyboard is on Undo, beside the button.
+    void keyboardReachesDatesFoundAndStaysAfterAChange() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        // Turned on first: the switch reads every row again.
+        m_app->controller()->setModificationTime(true);
+        FileRecord decided = colonRecord();
+        decided.recordingSource = QStringLiteral("movie header, UTC, confirmed by GPS time");
+        decided.evidence = {{QStringLiteral("GPS time"), QStringLiteral("240501003010.000"),
+                             QDateTime(QDate(2024, 5, 1), QTime(0, 30, 10), Qt::UTC)}};
+        decided.canChangeCreationDate = false;
+        decided.isCreatedSame = true;
+        m_app->store(injectedPath(QStringLiteral("gopro.mp4")), decided);
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        const QString movie = local.filePath(QStringLiteral("keyboard.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
+        m_app->pick({movie});
+        QTRY_VERIFY(m_app->showsRows(2));
+        QTRY_VERIFY(m_app->item(QStringLiteral("changeButton"))->isEnabled());
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("selectButton"))->forceActiveFocus(Qt::TabFocusReason);
+        const auto focusedName = [this] {
+            const QQuickItem* focused = m_app->view().activeFocusItem();
+            return focused == nullptr ? QString() : focused->objectName();
+        };
+
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("deleteButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("evidenceButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("deleteButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("deleteButton"));
+        QCOMPARE(m_app->row(1)->property("buttonHasFocus").toBool(), true);
+        while (focusedName() != u"changeButton") {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        }
+        QTest::keyClick(&m_app->view(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+
+        QTRY_COMPARE(focusedName(), QStringLiteral("undoButton"));
+        m_app->controller()->setModificationTime(false);
+    }
+
+    // At the smallest size the dialog stays inside the window and scrolls, with a scroll bar; the
+    // zone pickers list places and start on this computer's zone, and the dialog says what Apply
+    // would do before it is pressed.
+    void adjustTimesFitsTheSmallestWindow() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->view().resize(480, 400);
+        storeChangeableAndPlain();
+        QTRY_VERIFY(m_app->showsRows(2));
+        QQuickItem* adjust = m_app->item(QStringLiteral("adjustTimesButton"));
+        QTRY_VERIFY(adjust->mapToScene(QPointF(0, adjust->height())).y() <= 400);
+        QObject* dialog =
+            m_app->view().rootObject()->findChild<QObject*>(QStringLiteral("adjustTimesDialog"));
+        QVERIFY(dialog != nullptr);
+        m_app->click(m_app->item(QStringLiteral("adjustTimesButton")));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto* content = dialog->property("contentItem").value<QQuickItem*>();
+        auto* footer = dialog->property("footer").value<QQuickItem*>();
+        const auto inDialog = [content, footer](const char* name) {
+            QQuickItem* found = AppHarness::child(content, QString::fromLatin1(name));
+            return found != nullptr ? found : AppHarness::child(footer, QString::fromLatin1(name));
+        };
+        auto* popupItem = content->parentItem();
+        const QRectF shown =
+            popupItem->mapRectToScene(QRectF(0, 0, popupItem->width(), popupItem->height()));
+        QVERIFY2(QRectF(0, 0, 480, 400).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(shown.x())
+                                                                        .arg(shown.y())
+                                                                        .arg(shown.width())
+                                                                        .arg(shown.height())));
+        QTRY_VERIFY(inDialog("adjustScrollBar")->isVisible());
+        QCOMPARE(text(inDialog("shiftPreviewText")),
+                 QStringLiteral("Shift: none; the recording dates stay as they are."));
+        QQuickItem* cameraZone = inDialog("cameraZoneBox");
+        QCOMPARE(cameraZone->property("currentText").toString(),
+                 QStringLiteral("Asia/Tokyo (UTC+09:00)"));
+
+        inDialog("zoneChoice")->setProperty("checked", true);
+        cameraZone->setProperty("editText", QStringLiteral("berlin"));
+        QMetaObject::invokeMethod(cameraZone, "accepted");
+
+        QTRY_COMPARE(cameraZone->property("currentText").toString(),
+                     QStringLiteral("Europe/Berlin (UTC+02:00)"));
+        QCOMPARE(text(inDialog("shiftPreviewText")),
+                 QStringLiteral("Shift: +07:00:00 (7 h later)."));
+    }
+
     void everyButtonIsReachableWithTabAndNamed() {
         // A pick the user cancelled leaves the focus where a pick does.
         m_app->pick({});
@@ -958,12 +1052,12 @@ private slots:
             QStringLiteral("modificationTimeSwitch|Also set the modification time"),
             QStringLiteral("adjustTimesButton|Adjust times…"),
             QStringLiteral("changeButton|Change Creation Date"),
-            QStringLiteral("selectButton|Select MOV Files"),
+            QStringLiteral("selectButton|Select Movies"),
         };
         QCOMPARE(reached, expected);
         QAccessibleInterface* select =
             QAccessible::queryAccessibleInterface(m_app->item(QStringLiteral("selectButton")));
-        QCOMPARE(select->text(QAccessible::Name), QStringLiteral("Select MOV Files"));
+        QCOMPARE(select->text(QAccessible::Name), QStringLiteral("Select Movies"));
 
         // Space presses the focused button: the first row's goes; then Enter presses the next,
         // with a ring around it that can be seen.
@@ -1247,7 +1341,12 @@ private slots:
         QQuickItem* gps = nullptr;
         QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, gps), Q_ARG(int, 1));
         QVERIFY(gps != nullptr);
-        QCOMPARE(text(gps), QStringLiteral("GPS time: 2024-05-01T09:30:00Z"));
+        // The whole date and its source, in this computer's time and as found, never cut.
+        QCOMPARE(text(gps),
+                 QStringLiteral("GPS time:\n1 May 2024, 18:30 (your time, JST)\nas found "
+                                "2024-05-01T09:30:00Z"));
+        QVERIFY2(gps->implicitWidth() <= gps->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(gps->implicitWidth()).arg(gps->width())));
         m_app->click(gps);
 
         QTRY_VERIFY(childShown(m_app->row(0), "canChangeText"));

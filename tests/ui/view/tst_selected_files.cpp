@@ -115,10 +115,14 @@ private slots:
             << changeableRecord() << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
             << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal << "";
-        QTest::newRow("cannot store") << unstorable << "2024-06-01T00:00:00Z"
-                                      << "2024-05-01T09:30:00+09:00" << false
-                                      << int(MovieStatus::CannotStore) << "Cannot change"
-                                      << "The disk is mounted read-only." << bothLocal << "";
+        QTest::newRow("cannot store")
+            << unstorable << "2024-06-01T00:00:00Z"
+            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
+            << "Cannot change"
+            << "The disk is mounted read-only. Turn on \u201CAlso set the "
+               "modification time\u201D to try setting its modification "
+               "time instead."
+            << bothLocal << "";
         QTest::newRow("as shown over the network share")
             << overShare << "2024-06-01T00:00:00Z (as shown over the network share)"
             << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
@@ -138,7 +142,7 @@ private slots:
         QTest::newRow("failed, still changeable")
             << failed << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::Failed) << "Failed"
-            << "No such file or directory" << bothLocal << "";
+            << "No such file or directory." << bothLocal << "";
         QTest::newRow("no recording date")
             << recordWithoutRecordingDate() << "2024-06-01T00:00:00Z"
             << "No metadata" << false << int(MovieStatus::NoRecordingDate) << "No recording date"
