@@ -37,6 +37,7 @@ QHash<int, QByteArray> FileRecordRoles::names() {
         {EvidenceTextRole, QByteArrayLiteral("evidenceText")},
         {CandidatesRole, QByteArrayLiteral("candidates")},
         {ChosenCandidateRole, QByteArrayLiteral("chosenCandidate")},
+        {AssumedRole, QByteArrayLiteral("assumed")},
     };
 }
 
@@ -59,6 +60,8 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
         return static_cast<int>(core::movieStatus(record));
     case StatusTextRole:
         return row_texts::status(record);
+    case AssumedRole:
+        return record.recordingAssumed;
     case StatusDetailRole:
         return row_texts::statusDetail(record);
     case LocalDatesRole:

@@ -38,6 +38,8 @@ namespace dalvane::ui {
 //                        (your time, CEST)", "as found 2024-05-01T09:30:00+02:00"): the
 //                        evidence that names an instant; empty without other dates turned on
 //   chosenCandidate      the position among them of the one the user took; -1 when none
+//   assumed              whether the recording date rests on an assumption (a header taken as UTC,
+//                        a time taken in this computer's zone): a change to it is a guess
 struct FileRecordRoles {
     enum Role {
         PathRole = Qt::UserRole + 1,
@@ -54,6 +56,7 @@ struct FileRecordRoles {
         EvidenceTextRole,
         CandidatesRole,
         ChosenCandidateRole,
+        AssumedRole,
     };
 
     static QHash<int, QByteArray> names();

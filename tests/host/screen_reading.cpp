@@ -7,8 +7,9 @@ namespace dalvane::testing {
 
 namespace {
 
-// Material Blue 500, the primary colour of the application's theme.
-constexpr QRgb primaryBlue = qRgb(0x21, 0x96, 0xF3);
+// Material Blue 800, the colour of the window's raised buttons in both themes (white on it reads
+// at 5.7:1).
+constexpr QRgb buttonBlue = qRgb(0x15, 0x65, 0xC0);
 // Tight enough to tell a white card (#FFFFFF) from the page behind it (#FAFAFA).
 constexpr int colourTolerance = 2;
 // Icons are at most 24 pixels wide; buttons are several times that. A button's label covers up to
@@ -29,7 +30,7 @@ QPair<int, QRect> bluePixels(const QImage& image, const QRect& area, int y) {
     int count = 0;
     QRect span;
     for (int x = area.left(); x <= area.right(); ++x) {
-        if (near(image.pixel(x, y), primaryBlue)) {
+        if (near(image.pixel(x, y), buttonBlue)) {
             ++count;
             span = span.united(QRect(x, y, 1, 1));
         }

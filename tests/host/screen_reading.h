@@ -9,7 +9,7 @@ namespace dalvane::testing {
 
 // What a person sees on the main screen, read from a screenshot of the window's area.
 
-// The enabled raised buttons, top to bottom: regions of the theme's primary blue that hold
+// The enabled raised buttons, top to bottom: regions of the buttons' blue that hold
 // horizontal runs far wider than any icon.
 QList<QRect> raisedButtons(const QImage& screenshot, const QRect& window);
 

@@ -268,7 +268,7 @@ private slots:
         const QRect cards = dalvane::testing::cardEdge(frame);
         const auto rows = [&cards](const QImage& shot) {
             return dalvane::testing::bandsOfColour(shot, cards, qRgb(0xFF, 0xFF, 0xFF)) +
-                   dalvane::testing::bandsOfColour(shot, cards, qRgb(0xE0, 0xE0, 0xE0));
+                   dalvane::testing::bandsOfColour(shot, cards, qRgb(0xEE, 0xEE, 0xEE));
         };
         const QDeadlineTimer deadline(screenMs);
         QImage shot = session.screenshot();

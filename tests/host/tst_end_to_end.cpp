@@ -30,7 +30,7 @@ constexpr int screenMs = 30'000;
 constexpr int exitMs = 20'000;
 constexpr int collectMs = 200;
 constexpr QRgb whiteCard = qRgb(0xFF, 0xFF, 0xFF);
-constexpr QRgb greyCard = qRgb(0xE0, 0xE0, 0xE0);
+constexpr QRgb greyCard = qRgb(0xEE, 0xEE, 0xEE);
 
 struct Movie {
     QString name;

@@ -23,6 +23,7 @@ Pane {
     required property int status
     required property string statusText
     required property string statusDetail
+    required property bool assumed
     required property string localDates
     required property string recordingSourceNote
     required property string evidenceText
@@ -171,6 +172,19 @@ Pane {
                         text: "Can Change"
                         font.bold: true
                         color: Theme.success
+                    }
+                    // A date decided on an assumption is a guess: said beside the status, in
+                    // another colour, whether it will be written or was.
+                    Label {
+                        objectName: "assumedText"
+                        visible: row.assumed && (row.changeable
+                                                 || row.status === MovieStatus.Changed)
+                        text: "Assumed"
+                        font.bold: true
+                        color: Theme.warning
+                        Accessible.name: text
+                        Accessible.description: "The recording date rests on an assumption; "
+                                                + "check it before you change the movie."
                     }
                     Item {
                         Layout.fillWidth: true

@@ -289,6 +289,7 @@ private slots:
         FileRecord fromHeader = colonRecord();
         fromHeader.timezone = QStringLiteral("Z");
         fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
+        fromHeader.recordingAssumed = true;
         FileRecord nothingReadable;
         nothingReadable.createdStr = QString();
         FileRecord overShare = colonRecord();
@@ -346,6 +347,8 @@ private slots:
             QCOMPARE(childText(row, "recordingSourceText"), note);
         }
         QCOMPARE(childShown(row, "canChangeText"), changeable);
+        // A guess is marked as one beside its status.
+        QCOMPARE(childShown(row, "assumedText"), record.recordingAssumed);
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                  QStringLiteral("Can Change Creation Date: %1").arg(changeable ? 1 : 0));
         QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
@@ -358,7 +361,7 @@ private slots:
         const QQuickItem* icon = AppHarness::child(row, QStringLiteral("movieIcon"));
         QVERIFY(AppHarness::closestDistance(image, icon, blue) <= 12);
         for (const char* name :
-             {"fileNameText", "createdText", "recordingText", "localDatesText"}) {
+             {"fileNameText", "createdText", "recordingText", "localDatesText", "assumedText"}) {
             const QQuickItem* label = AppHarness::child(row, QString::fromLatin1(name));
             if (label != nullptr && label->isVisible()) {
                 const double ratio = contrast(darkest(image, label), changeable ? white : grey);

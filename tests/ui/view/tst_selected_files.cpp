@@ -131,7 +131,9 @@ private slots:
             << unknownShareAttribute << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
             << "Cannot change"
-            << "The share's attribute is not in a form Dalvane knows." << bothLocal << "";
+            << "The share's attribute is not in a form Dalvane knows. Turn on \u201CAlso set the "
+               "modification time\u201D to try setting its modification time instead."
+            << bothLocal << "";
         QTest::newRow("changed") << changed << "2024-06-01T00:00:00Z"
                                  << "2024-06-01T09:00:00+09:00" << false
                                  << int(MovieStatus::Changed) << "Changed"
