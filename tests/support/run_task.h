@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QEventLoop>
-#include <qcoro/qcorotask.h>
-
 #include <exception>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <type_traits>
 #include <variant>
 
@@ -18,8 +17,8 @@ using Slot = std::conditional_t<std::is_void_v<T>, std::monostate, std::optional
 // Everything it needs comes in as parameters, which live in the coroutine's frame; a lambda's
 // captures would live in the closure object, which is gone once the coroutine first suspends.
 template <typename T>
-QCoro::Task<> finish(QCoro::Task<T> task, Slot<T>* value, std::exception_ptr* failure,
-                     bool* done, QEventLoop* loop) {
+QCoro::Task<> finish(QCoro::Task<T> task, Slot<T>* value, std::exception_ptr* failure, bool* done,
+                     QEventLoop* loop) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await task;
