@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QTimeZone>
+#include <cstdlib>
 
 namespace dalvane::core {
 
@@ -218,6 +219,17 @@ std::optional<int> zoneOffsetSeconds(QStringView zone) {
     }
     const int length = (hours * 60 + minutes) * 60;
     return match.capturedView(1) == u"-" ? -length : length;
+}
+
+QString utcOffsetText(int seconds) {
+    if (seconds == 0) {
+        return QStringLiteral("UTC");
+    }
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace dalvane::core

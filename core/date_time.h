@@ -49,4 +49,8 @@ std::optional<RecordingStamp> findRecordingStamp(const QString& value);
 // nothing for anything else, an offset beyond 23:59 included.
 std::optional<int> zoneOffsetSeconds(QStringView zone);
 
+// An offset east of UTC as a user reads it: "UTC+09:00", "UTC\u221205:30" (a true minus sign),
+// "UTC".
+QString utcOffsetText(int seconds);
+
 } // namespace dalvane::core

@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <QStringList>
-#include <cstdlib>
 
 namespace dalvane::ui::row_texts {
 
@@ -100,18 +99,6 @@ QString noRecordingDate(const FileRecord& record) {
                          zoneName(record.suggestedRecordingDate), record.suggestedRecordingSource);
     }
     return text;
-}
-
-// "UTC+02:00", "UTC−05:30", "UTC".
-QString offsetText(int seconds) {
-    if (seconds == 0) {
-        return QStringLiteral("UTC");
-    }
-    const int minutes = std::abs(seconds) / 60;
-    return QStringLiteral("UTC%1%2:%3")
-        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool isNotAMovie(const FileRecord& record) {
@@ -246,7 +233,7 @@ QString datesFound(const FileRecord& record) {
             line += QStringLiteral(", %1 in its own zone (%2)")
                         .arg(QLocale(QLocale::English, QLocale::UnitedStates)
                                  .toString(there, QStringLiteral("d MMM yyyy, HH:mm")),
-                             offsetText(*offset));
+                             core::utcOffsetText(*offset));
         }
         line += QStringLiteral("; UTC %1")
                     .arg(found.moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -21,7 +21,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace dalvane::ui {
@@ -81,18 +80,6 @@ QString undoSummary(const core::UndoReport& report, const core::BatchSummary& ba
     return QStringLiteral("Put back %1 of %2. Not put back: %3")
         .arg(QString::number(restored), datesCounted(total, batch),
              notRestored.join(QStringLiteral("; ")));
-}
-
-// "UTC+09:00", "UTC−05:30", "UTC".
-QString zoneText(int seconds) {
-    if (seconds == 0) {
-        return QStringLiteral("UTC");
-    }
-    const int minutes = std::abs(seconds) / 60;
-    return QStringLiteral("UTC%1%2:%3")
-        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 // What a shift does, before it is applied.
@@ -672,7 +659,7 @@ QString MainViewController::recordedZone(const QString& path) const {
     const core::FileRecord shown = m_files->value(path);
     const QString recorded = shown.adjustment ? shown.recordedText : shown.recordingText();
     const std::optional<int> offset = core::zoneOffsetSeconds(QStringView(recorded).mid(19));
-    return offset ? zoneText(*offset) : QString();
+    return offset ? core::utcOffsetText(*offset) : QString();
 }
 
 QString MainViewController::anchorScopeText(const QString& path) const {

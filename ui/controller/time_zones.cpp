@@ -1,24 +1,13 @@
 #include "ui/controller/time_zones.h"
 
+#include "core/date_time.h"
+
 #include <QTimeZone>
 #include <algorithm>
-#include <cstdlib>
 
 namespace dalvane::ui {
 
 namespace {
-
-// "UTC+09:00", "UTC−05:30", "UTC".
-QString offsetText(int seconds) {
-    if (seconds == 0) {
-        return QStringLiteral("UTC");
-    }
-    const int minutes = std::abs(seconds) / 60;
-    return QStringLiteral("UTC%1%2:%3")
-        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 // A place: "Area/City" as the database names it, not an alias such as "EST5EDT" or "Etc/GMT+5"
 // (whose sign is the reverse of what people expect).
@@ -40,8 +29,8 @@ TimeZones::TimeZones(const QDateTime& at)
     for (const QByteArray& id : std::as_const(m_ids)) {
         QString place = QString::fromLatin1(id);
         place.replace(u'_', u' ');
-        m_labels << QStringLiteral("%1 (%2)").arg(place,
-                                                  offsetText(QTimeZone(id).offsetFromUtc(m_at)));
+        m_labels << QStringLiteral("%1 (%2)").arg(
+            place, core::utcOffsetText(QTimeZone(id).offsetFromUtc(m_at)));
     }
 }
 
