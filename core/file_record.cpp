@@ -206,6 +206,9 @@ QVariantMap FileRecord::toVariantMap() const {
         map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
         map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
     }
+    if (noOriginalReason) {
+        map.insert(noOriginalReasonKey, *noOriginalReason);
+    }
     return map;
 }
 

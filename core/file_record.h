@@ -59,6 +59,8 @@ struct FileRecord {
     static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};
     static constexpr QLatin1String suggestedRecordingDateKey{"suggestedRecordingDate"};
     static constexpr QLatin1String suggestedRecordingSourceKey{"suggestedRecordingSource"};
+    // Only with originals to take dates from.
+    static constexpr QLatin1String noOriginalReasonKey{"noOriginalReason"};
 
     // Where a recording date was found, the value of "recordingSource": the metadata, or the
     // tier and sources that decided it from other evidence ("movie header, assumed UTC").
@@ -133,6 +135,9 @@ struct FileRecord {
     // without one), and the date that the dates read so far suggest, with how it was decided
     // (invalid and empty without one). They let a user see what turning other dates on would give.
     QString unzonedRecordingStr{};
+    // With originals to take dates from: why this movie took no date from one, in a user's words
+    // ("2 originals match: DUP.mov, DUP.mp4"); absent when it took one, or without originals.
+    std::optional<QString> noOriginalReason = std::nullopt;
     QDateTime suggestedRecordingDate{};
     QString suggestedRecordingSource{};
 
