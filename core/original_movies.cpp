@@ -119,13 +119,26 @@ OriginalMatch matchOriginal(std::optional<double> movieLength,
 
 OriginalMovies::OriginalMovies(QStringList folders, const QStringList& extensions)
     : m_folders(std::move(folders)) {
+    // The search takes any path that is no folder for a movie: here only folders are meant.
+    QStringList searched;
+    for (const QString& folder : std::as_const(m_folders)) {
+        if (QFileInfo(folder).isDir()) {
+            searched << folder;
+        } else {
+            m_problems << SearchProblem{folder, notAFolderReason()};
+        }
+    }
     const SearchResult found =
-        MovieSearch(extensions, MovieSearch::Depth::Subfolders).find(m_folders);
-    m_problems = found.problems;
+        MovieSearch(extensions, MovieSearch::Depth::Subfolders).find(searched);
+    m_problems << found.problems;
     for (const FoundMovie& movie : found.movies) {
         m_byStem[stemOf(fileNameOf(movie.path))] << movie.path;
     }
     m_count = found.movies.size();
+}
+
+QString OriginalMovies::notAFolderReason() {
+    return QStringLiteral("No folder of original movies there");
 }
 
 QStringList OriginalMovies::namedLike(const QString& moviePath) const {

@@ -62,6 +62,8 @@ public:
     OriginalMovies(QStringList folders, const QStringList& extensions);
 
     const QStringList& folders() const { return m_folders; }
+    // Why a folder named is not searched when it is no folder, or does not exist.
+    static QString notAFolderReason();
     // What the search could not take, folders that do not exist included.
     const QList<SearchProblem>& problems() const { return m_problems; }
     qsizetype count() const { return m_count; }
