@@ -257,10 +257,10 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]...\n"
-        "                           [--dates-from FOLDER]... PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]...\n"
-        "                       [--dates-from FOLDER]... PATH...\n"
+        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]... "
+        "[--dates-from FOLDER]... PATH...\n"
+        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]... "
+        "[--dates-from FOLDER]... PATH...\n"
         "       dalvane-cli undo [--list | BATCH_ID]\n"
         "       dalvane-cli --help | --version\n");
 }
