@@ -183,8 +183,10 @@ struct FileRecord {
 
     // Where a recording date that did not come from the metadata was found, in a sentence (with
     // movieHeaderNote for a header assumed to be UTC, and saying so for a candidate the user
-    // chose), or what disagrees; empty otherwise.
+    // chose), or what disagrees, and why no original gave the date; empty otherwise.
     QString recordingSourceNote() const;
+    // The same without why no original gave the date.
+    QString sourceNote() const;
     // The evidence one line each: source, the text as found and its moment in UTC where it has
     // one.
     QString evidenceText() const;

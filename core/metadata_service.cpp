@@ -354,6 +354,11 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         if (options.movieHeaderFallback) {
             record.evidence = decisionOf(filePath, reply, now).evidence;
         }
+        // The dates found name the original first, as the source does.
+        const RecordingDate& original = *fromOriginal->recording;
+        record.evidence.prepend(RecordingEvidence{
+            original.source.left(original.source.lastIndexOf(QStringLiteral(" ("))),
+            original.localDateTime + original.zone, original.instant});
         const QString conflict =
             recording ? disagreement(*fromOriginal->recording, *recording) : QString();
         record.conflict = !conflict.isEmpty();

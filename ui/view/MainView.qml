@@ -198,10 +198,14 @@ Item {
             text: "Times shifted by " + view.controller.shiftText + ". "
                   + view.controller.shiftScopeText
         }
-        // Side by side, so that the list keeps the height in a low window.
-        RowLayout {
+        // Side by side, so that the list keeps the height in a low window; where the window is
+        // too narrow for all three, the originals go on a line of their own below.
+        GridLayout {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 8
+            columns: adjustButton.implicitWidth + changeButton.implicitWidth
+                     + originalsButton.implicitWidth + 2 * columnSpacing <= view.width - 24 ? 3 : 2
+            columnSpacing: 8
+            rowSpacing: 0
 
             Button {
                 id: adjustButton
@@ -224,6 +228,8 @@ Item {
                 }
             }
             Button {
+                id: changeButton
+
                 objectName: "changeButton"
                 // While a batch runs the button says how far it is and takes no second press.
                 text: view.controller.busy
@@ -244,6 +250,13 @@ Item {
                     anchors.fill: parent
                     shown: parent.visualFocus
                 }
+            }
+            TakeDatesFromOriginalsButton {
+                id: originalsButton
+
+                Layout.alignment: Qt.AlignHCenter
+                Layout.columnSpan: parent.columns === 3 ? 1 : 2
+                controller: view.controller
             }
         }
         UndoLastChangeButton {
