@@ -53,7 +53,7 @@ public:
         : m_console(console)
         , m_bridge(host::journal::JournalFile::atDefaultLocation())
         , m_service(m_engine.messenger())
-        , m_recordingDateOptions(recordingDateOptions)
+        , m_recordingDateOptions(std::move(recordingDateOptions))
         , m_targets(targets) {
         engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
             .setMethodCallHandler([bridge = &m_bridge](const engine::MethodCall& call,

@@ -248,6 +248,8 @@ QCoro::Task<OriginalReading> originalReading(const engine::MethodChannel& channe
 // The original a movie came from and what it decided, or why there is none.
 struct FromOriginal {
     std::optional<RecordingDate> recording;
+    // "original movie IMG_0001.MOV", with a recording.
+    QString original;
     QString noneReason;
 };
 
@@ -260,26 +262,26 @@ QCoro::Task<FromOriginal> dateFromOriginal(const engine::MethodChannel& channel,
         auto reading = originalReading(channel, originals, path);
         OriginalReading original = co_await reading;
         candidates << OriginalCandidate{path, original.length};
-        readings.insert(path, std::move(original));
+        readings.insert(path, original);
     }
     const OriginalMatch match = matchOriginal(movieLength, candidates, originals.folders());
     if (match.outcome != OriginalMatch::Outcome::Found) {
-        co_return FromOriginal{std::nullopt, match.reason};
+        co_return FromOriginal{std::nullopt, {}, match.reason};
     }
     const OriginalReading& original = readings[match.path];
     if (!original.recording) {
-        co_return FromOriginal{std::nullopt, original.problem};
+        co_return FromOriginal{std::nullopt, {}, original.problem};
     }
+    const QString name =
+        QStringLiteral("original movie %1").arg(match.path.mid(match.path.lastIndexOf(u'/') + 1));
     RecordingDate recording = *original.recording;
-    recording.source =
-        QStringLiteral("original movie %1 (%2)")
-            .arg(match.path.mid(match.path.lastIndexOf(u'/') + 1), original.decidedBy);
-    co_return FromOriginal{std::move(recording), {}};
+    recording.source = QStringLiteral("%1 (%2)").arg(name, original.decidedBy);
+    co_return FromOriginal{std::move(recording), name, {}};
 }
 
 // A re-encode whose own metadata names its recording with the zone must agree with its original.
 QString disagreement(const RecordingDate& fromOriginal, const RecordingDate& own) {
-    constexpr qint64 allowedSeconds = 2 * 60;
+    constexpr qint64 allowedSeconds = qint64{2} * 60;
     const qint64 apart = std::abs(fromOriginal.instant.secsTo(own.instant));
     if (apart <= allowedSeconds) {
         return {};
@@ -357,8 +359,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         // The dates found name the original first, as the source does.
         const RecordingDate& original = *fromOriginal->recording;
         record.evidence.prepend(RecordingEvidence{
-            original.source.left(original.source.lastIndexOf(QStringLiteral(" ("))),
-            original.localDateTime + original.zone, original.instant});
+            fromOriginal->original, original.localDateTime + original.zone, original.instant});
         const QString conflict =
             recording ? disagreement(*fromOriginal->recording, *recording) : QString();
         record.conflict = !conflict.isEmpty();

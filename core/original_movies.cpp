@@ -158,8 +158,9 @@ std::optional<QFuture<OriginalReading>> OriginalMovies::reading(const QString& o
     return found == m_readings.constEnd() ? std::nullopt : std::optional(*found);
 }
 
-void OriginalMovies::setReading(const QString& originalPath, QFuture<OriginalReading> reading) {
-    m_readings.insert(originalPath, std::move(reading));
+void OriginalMovies::setReading(const QString& originalPath,
+                                const QFuture<OriginalReading>& reading) {
+    m_readings.insert(originalPath, reading);
 }
 
 } // namespace dalvane::core

@@ -75,7 +75,7 @@ public:
     // The read of an original, once one was asked for; its first reader records it here, and every
     // later one waits for the same.
     std::optional<QFuture<OriginalReading>> reading(const QString& originalPath) const;
-    void setReading(const QString& originalPath, QFuture<OriginalReading> reading);
+    void setReading(const QString& originalPath, const QFuture<OriginalReading>& reading);
 
 private:
     QStringList m_folders;
