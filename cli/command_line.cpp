@@ -34,7 +34,7 @@ bool addExtensions(const QString& value, QStringList& extensions) {
 
 // The options that take a value, given after "=" or as the next argument.
 bool takesValue(const QString& name) {
-    return name == u"ext" || name == u"shift" || name == u"anchor";
+    return name == u"ext" || name == u"shift" || name == u"anchor" || name == u"dates-from";
 }
 
 // "FILE=YYYY-MM-DDTHH:MM:SS[±HH:MM]": the time is the part after the last "=", which no time holds,
@@ -58,6 +58,9 @@ QString missingValue(const QStringList& given) {
     if (last == u"--anchor" || last == u"-anchor") {
         return QStringLiteral("--anchor needs FILE=YYYY-MM-DDTHH:MM:SS");
     }
+    if (last == u"--dates-from" || last == u"-dates-from") {
+        return QStringLiteral("--dates-from needs the folder of the original movies");
+    }
     return QStringLiteral("--ext needs an extension, such as mp4");
 }
 
@@ -75,17 +78,19 @@ QList<QCommandLineOption> optionsOf(Command command) {
     const QCommandLineOption modificationTime(QStringLiteral("mtime"));
     const QCommandLineOption shift(QStringLiteral("shift"), QString(), QStringLiteral("OFFSET"));
     const QCommandLineOption anchor(QStringLiteral("anchor"), QString(), QStringLiteral("ANCHOR"));
+    const QCommandLineOption datesFrom(QStringLiteral("dates-from"), QString(),
+                                       QStringLiteral("FOLDER"));
     switch (command) {
     case Command::Inspect:
         return {help,      QCommandLineOption(QStringLiteral("json")),
                 fallback,  modificationTime,
                 extension, shift,
-                anchor};
+                anchor,    datesFrom};
     case Command::Fix:
         return {help,      QCommandLineOption(QStringLiteral("dry-run")),
                 fallback,  modificationTime,
                 extension, shift,
-                anchor};
+                anchor,    datesFrom};
     case Command::Undo:
         break;
     }
@@ -240,6 +245,17 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
                                          "offset such as +02:00")
                               .arg(parser.value(QStringLiteral("anchor")))};
     }
+    // Like a movie's name, a folder's that is not valid UTF-8 would be read back as another one.
+    for (const QString& folder : parser.values(QStringLiteral("dates-from"))) {
+        if (folder.isEmpty() || notUtf8.contains(folder) ||
+            std::ranges::any_of(notUtf8, [&folder](const QString& argument) {
+                return argument.startsWith(u"--dates-from=") && argument.endsWith(folder);
+            })) {
+            return UsageError{
+                QStringLiteral("--dates-from needs a folder whose name is valid UTF-8")};
+        }
+        options.datesFrom << folder;
+    }
     if (options.paths.isEmpty() && options.namesNotUtf8.isEmpty()) {
         return UsageError{QStringLiteral("%1 needs at least one movie or folder").arg(command)};
     }
@@ -248,9 +264,11 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]...\n"
+        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]... "
+        "[--dates-from FOLDER]...\n"
         "                           [--shift OFFSET | --anchor FILE=TIME] PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]...\n"
+        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]... "
+        "[--dates-from FOLDER]...\n"
         "                       [--shift OFFSET | --anchor FILE=TIME] PATH...\n"
         "       dalvane-cli undo [--list | BATCH_ID | PATH]\n"
         "       dalvane-cli --help | --version\n");
@@ -261,7 +279,7 @@ QString versionText() {
 }
 
 QString helpText() {
-    return usageLine() + QStringLiteral(R"(
+    return usageLine() + QStringLiteral(R"help(
 Shows movies' recording dates next to their files' creation dates, and sets each creation date to
 the recording date. Nothing but the creation date is ever written, and with --mtime the
 modification time.
@@ -329,6 +347,17 @@ says how many movies carry such dates.
                the movie FILE was truly recorded at TIME, YYYY-MM-DDTHH:MM:SS in the zone of its
                recording date, or followed by an offset (+02:00) when it was another: TIME less
                FILE's recording date is the shift of every movie, as with --shift
+  --dates-from=FOLDER
+               FOLDER (searched with its subfolders; repeat it for more) holds the originals of
+               re-encoded or edited movies: a movie whose name is an original's, ignoring letter
+               case, the extension and the suffixes converters and editors add (-1, _1, " (1)",
+               -converted, _edit, " copy", -compressed, _small, .hevc and the like), and whose
+               length agrees within 1 s or 1 %, takes the original's recording date, ahead of its
+               own movie header and name (source "original movie IMG_0001.MOV (its metadata)"),
+               with or without --fallback. Its own recording date with its zone more than two
+               minutes apart is a "conflict". A movie without an original says why after its
+               file ("no original named like it in FOLDER", "2 originals match: DUP.mov,
+               DUP.mp4"); in --json "noOriginalReason"
   -h, --help   this text
   --version    the program's version
 
@@ -362,7 +391,7 @@ Exit status:
        valid UTF-8 or that has no recording date; nothing is written
   130  stopped by Ctrl-C, which stops between movies (a change being written is finished first)
        and says how many were done; `dalvane-cli undo` puts back what a stopped fix changed
-)");
+)help");
 }
 
 } // namespace dalvane::cli

@@ -35,6 +35,8 @@ struct Options {
     std::optional<core::ClockShift> shift;
     QString anchorPath;
     std::optional<core::AnchorTime> anchorTime;
+    // inspect, fix: the folders (--dates-from) where the originals of re-encoded movies are.
+    QStringList datesFrom;
     // undo: list the batches instead of undoing one.
     bool list = false;
     // undo: the batch named; empty for the newest one not yet undone, or the newest that changed

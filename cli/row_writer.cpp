@@ -98,6 +98,10 @@ public:
         if (row.record.createdOverShare) {
             fields << QStringLiteral("(created %1)").arg(core::FileRecord::overShareNote);
         }
+        if (row.record.noOriginalReason) {
+            fields << QStringLiteral("(no date from an original: %1)")
+                          .arg(displayText(*row.record.noOriginalReason, maxMessageLength));
+        }
         if (!row.failure.isEmpty()) {
             fields << displayText(row.failure, maxMessageLength);
         }
@@ -211,6 +215,12 @@ public:
             line.add(FileRecord::canSetModificationTimeKey, row.record.modificationTimeSettable());
             line.add(FileRecord::cannotSetModificationTimeReasonKey,
                      row.record.modificationTimeUnsettableReason());
+        }
+        if (row.record.noOriginalReason) {
+            line.add(FileRecord::noOriginalReasonKey, row.record.noOriginalReason);
+        }
+        if (row.record.conflict && !m_withEvidence) {
+            line.add(FileRecord::conflictKey, row.record.conflict);
         }
         if (m_withEvidence) {
             line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));

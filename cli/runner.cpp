@@ -11,6 +11,7 @@
 #include "core/metadata_service.h"
 #include "core/movie_search.h"
 #include "core/movie_status.h"
+#include "core/original_movies.h"
 #include "core/planned_record.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
@@ -55,7 +56,7 @@ public:
         : m_console(console)
         , m_bridge(host::journal::JournalFile::atDefaultLocation())
         , m_service(m_engine.messenger())
-        , m_recordingDateOptions(recordingDateOptions)
+        , m_recordingDateOptions(std::move(recordingDateOptions))
         , m_targets(targets) {
         engine::MethodChannel(core::protocol::channelName, m_engine.messenger())
             .setMethodCallHandler([bridge = &m_bridge](const engine::MethodCall& call,
@@ -624,8 +625,18 @@ int run(const QList<QByteArray>& arguments, Console& console) {
     const auto& options = std::get<Options>(parsed);
 
     catchInterruption();
-    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback},
+    // The originals' folders are listed once, before any movie is read.
+    const std::shared_ptr<core::OriginalMovies> originals =
+        options.datesFrom.isEmpty()
+            ? nullptr
+            : std::make_shared<core::OriginalMovies>(options.datesFrom, options.extensions);
+    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback, originals},
                   core::DateTargets{true, options.modificationTime});
+    if (originals) {
+        for (const core::SearchProblem& problem : originals->problems()) {
+            runner.reportFailure(problem.path, problem.reason);
+        }
+    }
     const core::SearchResult found =
         core::MovieSearch(options.extensions, core::MovieSearch::Depth::Subfolders)
             .find(options.paths);

@@ -38,6 +38,15 @@ QString FileRecord::recordingText() const {
 }
 
 QString FileRecord::recordingSourceNote() const {
+    if (noOriginalReason) {
+        const QString why = QStringLiteral("No date from an original: %1.").arg(*noOriginalReason);
+        const QString note = sourceNote();
+        return note.isEmpty() ? why : note + u' ' + why;
+    }
+    return sourceNote();
+}
+
+QString FileRecord::sourceNote() const {
     if (conflict) {
         return QStringLiteral("The dates in the file disagree: %1.").arg(conflictText);
     }
@@ -205,6 +214,9 @@ QVariantMap FileRecord::toVariantMap() const {
     if (suggestedRecordingDate.isValid()) {
         map.insert(suggestedRecordingDateKey, suggestedRecordingDate);
         map.insert(suggestedRecordingSourceKey, suggestedRecordingSource);
+    }
+    if (noOriginalReason) {
+        map.insert(noOriginalReasonKey, *noOriginalReason);
     }
     return map;
 }

@@ -59,6 +59,8 @@ struct FileRecord {
     static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};
     static constexpr QLatin1String suggestedRecordingDateKey{"suggestedRecordingDate"};
     static constexpr QLatin1String suggestedRecordingSourceKey{"suggestedRecordingSource"};
+    // Only with originals to take dates from.
+    static constexpr QLatin1String noOriginalReasonKey{"noOriginalReason"};
 
     // Where a recording date was found, the value of "recordingSource": the metadata, or the
     // tier and sources that decided it from other evidence ("movie header, assumed UTC").
@@ -139,6 +141,9 @@ struct FileRecord {
     // without one), and the date that the dates read so far suggest, with how it was decided
     // (invalid and empty without one). They let a user see what turning other dates on would give.
     QString unzonedRecordingStr{};
+    // With originals to take dates from: why this movie took no date from one, in a user's words
+    // ("2 originals match: DUP.mov, DUP.mp4"); absent when it took one, or without originals.
+    std::optional<QString> noOriginalReason = std::nullopt;
     QDateTime suggestedRecordingDate{};
     QString suggestedRecordingSource{};
 
@@ -177,8 +182,10 @@ struct FileRecord {
 
     // Where a recording date that did not come from the metadata was found, in a sentence (with
     // movieHeaderNote for a header assumed to be UTC, and saying so for a candidate the user
-    // chose), or what disagrees; empty otherwise.
+    // chose), or what disagrees, and why no original gave the date; empty otherwise.
     QString recordingSourceNote() const;
+    // The same without why no original gave the date.
+    QString sourceNote() const;
     // The evidence one line each: source, the text as found and its moment in UTC where it has
     // one.
     QString evidenceText() const;

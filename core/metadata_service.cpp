@@ -3,10 +3,14 @@
 #include "core/date_time.h"
 #include "core/evidence_resolver.h"
 #include "core/messages.h"
+#include "core/original_movies.h"
 #include "core/protocol.h"
 #include "core/recording_comparison.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
+
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 
 namespace dalvane::core {
 
@@ -174,6 +178,120 @@ void suggestWithoutEvidence(const QString& filePath, const MovieReply& reply, co
     }
 }
 
+// The movie's length in seconds from its header, read with the evidence.
+std::optional<double> lengthOf(const MovieReply& reply) {
+    for (const EvidenceEntry& entry : reply.evidence) {
+        if (entry.source == protocol::evidence::movieDuration && !entry.unread) {
+            bool number = false;
+            const double seconds = entry.text.toDouble(&number);
+            return number && seconds > 0 ? std::optional(seconds) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// An original is read like any movie with other dates on: its metadata's date, or what its
+// evidence decides.
+QCoro::Task<OriginalReading> readOriginal(const engine::MethodChannel& channel, QString path) {
+    auto read = readMovie(channel, ReadRequest{path, false, true});
+    const MovieReply reply = co_await read;
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    OriginalReading original{lengthOf(reply), std::nullopt, {}, {}};
+    if (reply.unreadableReason) {
+        original.problem =
+            QStringLiteral("the original %1 cannot be read: %2").arg(name, *reply.unreadableReason);
+        co_return original;
+    }
+    try {
+        original.recording = findRecordingDate(recordingValue(reply.metadata));
+    } catch (const DateFormatError&) {
+        // As with other dates on for any movie: the evidence decides.
+    }
+    if (original.recording) {
+        original.decidedBy = QStringLiteral("its metadata");
+        co_return original;
+    }
+    EvidenceDecision decision;
+    try {
+        decision = decisionOf(path, reply, QDateTime::currentDateTimeUtc());
+    } catch (const DateFormatError& error) {
+        decision.conflict = QString::fromUtf8(error.what());
+    }
+    if (!decision.conflict.isEmpty()) {
+        original.problem = QStringLiteral("the dates of the original %1 disagree: %2")
+                               .arg(name, decision.conflict);
+    } else if (!decision.recording) {
+        original.problem = QStringLiteral("the original %1 has no recording date").arg(name);
+    } else {
+        original.decidedBy = decision.recording->source;
+        original.recording = std::move(decision.recording);
+    }
+    co_return original;
+}
+
+// The first reader of an original reads it; every other waits for that read.
+QCoro::Task<OriginalReading> originalReading(const engine::MethodChannel& channel,
+                                             OriginalMovies& originals, QString path) {
+    if (const std::optional<QFuture<OriginalReading>> pending = originals.reading(path)) {
+        co_return co_await *pending;
+    }
+    QPromise<OriginalReading> promise;
+    originals.setReading(path, promise.future());
+    promise.start();
+    auto read = readOriginal(channel, path);
+    OriginalReading original = co_await read;
+    promise.addResult(original);
+    promise.finish();
+    co_return original;
+}
+
+// The original a movie came from and what it decided, or why there is none.
+struct FromOriginal {
+    std::optional<RecordingDate> recording;
+    // "original movie IMG_0001.MOV", with a recording.
+    QString original;
+    QString noneReason;
+};
+
+QCoro::Task<FromOriginal> dateFromOriginal(const engine::MethodChannel& channel,
+                                           OriginalMovies& originals, QString moviePath,
+                                           std::optional<double> movieLength) {
+    QList<OriginalCandidate> candidates;
+    QHash<QString, OriginalReading> readings;
+    for (const QString& path : originals.namedLike(moviePath)) {
+        auto reading = originalReading(channel, originals, path);
+        OriginalReading original = co_await reading;
+        candidates << OriginalCandidate{path, original.length};
+        readings.insert(path, original);
+    }
+    const OriginalMatch match = matchOriginal(movieLength, candidates, originals.folders());
+    if (match.outcome != OriginalMatch::Outcome::Found) {
+        co_return FromOriginal{std::nullopt, {}, match.reason};
+    }
+    const OriginalReading& original = readings[match.path];
+    if (!original.recording) {
+        co_return FromOriginal{std::nullopt, {}, original.problem};
+    }
+    const QString name =
+        QStringLiteral("original movie %1").arg(match.path.mid(match.path.lastIndexOf(u'/') + 1));
+    RecordingDate recording = *original.recording;
+    recording.source = QStringLiteral("%1 (%2)").arg(name, original.decidedBy);
+    co_return FromOriginal{std::move(recording), name, {}};
+}
+
+// A re-encode whose own metadata names its recording with the zone must agree with its original.
+QString disagreement(const RecordingDate& fromOriginal, const RecordingDate& own) {
+    constexpr qint64 allowedSeconds = qint64{2} * 60;
+    const qint64 apart = std::abs(fromOriginal.instant.secsTo(own.instant));
+    if (apart <= allowedSeconds) {
+        return {};
+    }
+    return QStringLiteral("%1 %2 and metadata %3 differ by %4 minutes")
+        .arg(fromOriginal.source, formatInternetDateTime(fromOriginal.instant),
+             formatInternetDateTime(own.instant))
+        .arg(std::llround(double(apart) / 60.0));
+}
+
 } // namespace
 
 MetadataService::MetadataService()
@@ -191,8 +309,8 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options,
                                                          DateTargets targets) const {
-    auto read = readMovie(
-        m_channel, ReadRequest{filePath, targets.modificationTime, options.movieHeaderFallback});
+    auto read = readMovie(m_channel, ReadRequest{filePath, targets.modificationTime,
+                                                 options.movieHeaderFallback || options.originals});
     const MovieReply reply = co_await read;
 
     FileRecord record;
@@ -227,7 +345,27 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
             throw;
         }
     }
-    if (options.movieHeaderFallback) {
+    std::optional<FromOriginal> fromOriginal;
+    if (options.originals && !reply.unreadableReason) {
+        auto matching = dateFromOriginal(m_channel, *options.originals, filePath, lengthOf(reply));
+        fromOriginal = co_await matching;
+        record.noOriginalReason =
+            fromOriginal->recording ? std::nullopt : std::optional(fromOriginal->noneReason);
+    }
+    if (fromOriginal && fromOriginal->recording) {
+        if (options.movieHeaderFallback) {
+            record.evidence = decisionOf(filePath, reply, now).evidence;
+        }
+        // The dates found name the original first, as the source does.
+        const RecordingDate& original = *fromOriginal->recording;
+        record.evidence.prepend(RecordingEvidence{
+            fromOriginal->original, original.localDateTime + original.zone, original.instant});
+        const QString conflict =
+            recording ? disagreement(*fromOriginal->recording, *recording) : QString();
+        record.conflict = !conflict.isEmpty();
+        record.conflictText = conflict;
+        recording = record.conflict ? std::nullopt : fromOriginal->recording;
+    } else if (options.movieHeaderFallback) {
         recording = decideWithEvidence(filePath, reply, std::move(recording), now, record);
     } else if (!recording && !reply.unreadableReason) {
         suggestWithoutEvidence(filePath, reply, now, record);

@@ -3,9 +3,12 @@
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace dalvane::core {
+
+class OriginalMovies;
 
 struct RecordingDateOptions {
     // When the metadata names no recording date with its zone, decide one from the other dates the
@@ -13,6 +16,10 @@ struct RecordingDateOptions {
     // Off unless the user turns it on: whether a camera's header holds UTC or its local time
     // depends on the camera, and is only known from the evidence.
     bool movieHeaderFallback = false;
+    // The originals of re-encoded movies: a movie matched to one takes its decided moment, ahead
+    // of its own header and name, with or without the fallback. Shared by every read of a run, so
+    // that each original is read once.
+    std::shared_ptr<OriginalMovies> originals = nullptr;
 };
 
 // A movie's recording date and where it was found.

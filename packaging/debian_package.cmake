@@ -27,6 +27,9 @@ set(dalvane_run_time_packages
   qml6-module-qtqml-workerscript
   qml6-module-qtquick
   qml6-module-qtquick-controls
+  # The folder dialog of "Take dates from originals…", and the list it shows.
+  qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-layouts
   qml6-module-qtquick-templates
   qml6-module-qtquick-window

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -198,6 +199,51 @@ pid_t spawnInspectIntoPipe(const int (&pipeEnds)[2], const QString& folder,
 }
 
 // One row of output, whichever form it came in; an absent date or source is "-".
+// Makes `target` from a fixture with ffmpeg, as a converter would: `arguments` go between the input
+// and the output. False when ffmpeg fails.
+bool reencode(const QString& fixtureName, const QString& target, const QStringList& arguments,
+              const QStringList& inputArguments = {}) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-loglevel", "error", "-y"} + inputArguments +
+                     QStringList{"-i", fixture(fixtureName), "-map_metadata", "-1", "-c", "copy"} +
+                     arguments + QStringList{target});
+    return ffmpeg.waitForFinished(runTimeoutMs) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+QString ffmpegSkipReason() {
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()
+               ? QStringLiteral("ffmpeg is not installed")
+               : QString();
+}
+
+// Originals named like re-encodes in `originals`, and the re-encodes in `reencodes`: a converter
+// that dropped every date, one that wrote its own time, a copy named like two originals, a trimmed
+// one, one whose own date disagrees, one whose own date agrees, and one without an original.
+bool makeReencodes(const QString& originals, const QString& reencodes) {
+    const QString original = QStringLiteral("creationdate_colon.mov");
+    for (const char* name : {"IMG_0001.MOV", "DUP.mov", "DUP.mp4", "TRIM.mov", "CONF.mov"}) {
+        if (!QDir().mkpath(originals + "/sub") ||
+            !QFile::copy(fixture(original), originals + "/sub/" + QLatin1String(name))) {
+            return false;
+        }
+    }
+    const auto metadata = [](const char* date) {
+        return QStringList{"-movflags", "use_metadata_tags", "-metadata",
+                           QStringLiteral("com.apple.quicktime.creationdate=%1").arg(date)};
+    };
+    return QDir().mkpath(reencodes) &&
+           reencode(original, reencodes + "/IMG_0001 (1)-converted.mp4", {}) &&
+           reencode(original, reencodes + "/IMG_0001_edit.mov",
+                    {"-metadata", "creation_time=2025-03-01T10:00:00Z"}) &&
+           reencode(original, reencodes + "/DUP-compressed.mp4", {}) &&
+           reencode(original, reencodes + "/TRIM_small.mp4", {}, {"-stream_loop", "29"}) &&
+           reencode(original, reencodes + "/CONF.mov", metadata("2024-06-01T12:00:00+02:00")) &&
+           reencode(original, reencodes + "/CONF-1.mov", metadata("2024-05-01T02:31:00+02:00")) &&
+           reencode(original, reencodes + "/OTHER.mp4", {});
+}
+
 struct Row {
     QString status;
     QString created;
@@ -376,6 +422,8 @@ private slots:
     void folderWithoutMoviesIsReported();
     void version();
     void help();
+    void datesFromOriginals();
+    void fixTakesTheOriginalsMomentAndUndoPutsItBack();
 
 private:
     // A journal of its own for the test that calls it, where every dalvane-cli run will find it.
@@ -1572,6 +1620,12 @@ void TestDalvaneCli::badUsage_data() {
         << QStringList{"inspect", "--ext=", "x.mov"} << "'' is not a file extension";
     QTest::newRow("--ext is not for undo")
         << QStringList{"undo", "--ext", "mp4"} << "undo does not take the option '--ext'";
+    QTest::newRow("--dates-from without a folder")
+        << QStringList{"inspect", "x.mov", "--dates-from"}
+        << "--dates-from needs the folder of the original movies";
+    QTest::newRow("--dates-from is not for undo")
+        << QStringList{"undo", "--dates-from=x"}
+        << "undo does not take the option '--dates-from=x'";
     QTest::newRow("undo with two batches")
         << QStringList{"undo", "a", "b"} << "undo takes one batch id or path, or --list alone";
     QTest::newRow("a value for an option that takes none")
@@ -1868,6 +1922,121 @@ void TestDalvaneCli::help() {
     QVERIFY2(run.out.contains("--dry-run"), qPrintable(run.out));
     QVERIFY2(run.out.contains("--version"), qPrintable(run.out));
     QVERIFY2(run.out.contains("fix and fix --dry-run exit alike"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("[--dates-from FOLDER]... PATH..."), qPrintable(run.out));
+}
+
+// Each re-encode takes its original's moment, ahead of its own header, with or without other dates;
+// one that cannot is left with its own and says why.
+void TestDalvaneCli::datesFromOriginals() {
+    if (!ffmpegSkipReason().isEmpty()) {
+        QSKIP(qPrintable(ffmpegSkipReason()));
+    }
+    const QTemporaryDir dir;
+    const QString originals = dir.filePath("card");
+    const QString reencodes = dir.filePath("small");
+    QVERIFY(makeReencodes(originals, reencodes));
+    const QString fromMetadata = "original movie %1 (its metadata)";
+    const QStringList expected{
+        // Its own date agrees within two minutes.
+        "2024-05-01T09:30:00+09:00\t" + fromMetadata.arg("CONF.mov") + "\tCONF-1.mov",
+        "-\t-\tCONF.mov",
+        "-\t-\tDUP-compressed.mp4\t(no date from an original: 2 originals match: DUP.mov, "
+        "DUP.mp4)",
+        "2024-05-01T09:30:00+09:00\t" + fromMetadata.arg("IMG_0001.MOV") +
+            "\tIMG_0001 (1)-converted.mp4",
+        "2024-05-01T09:30:00+09:00\t" + fromMetadata.arg("IMG_0001.MOV") + "\tIMG_0001_edit.mov",
+        "-\t-\tOTHER.mp4\t(no date from an original: no original named like it in " + originals +
+            ")",
+        "-\t-\tTRIM_small.mp4\t(no date from an original: the original TRIM.mov is 0.1 s long, "
+        "this movie 3.0 s)",
+    };
+    for (const bool fallback : {false, true}) {
+        const QStringList options = fallback ? QStringList{"--fallback"} : QStringList{};
+        const Run run = runCli(QStringList{"inspect", "--dates-from=" + originals} + options +
+                               QStringList{reencodes});
+        QStringList rows;
+        for (const Row& row : tableRows(run.out)) {
+            // The creation date and a disk's refusal depend on where the test runs.
+            const QString reason = row.failure.startsWith(u'(') ? u'\t' + row.failure : QString();
+            rows << row.recorded + u'\t' + row.source + u'\t' + QFileInfo(row.path).fileName() +
+                        reason;
+        }
+        QCOMPARE(rows, expected);
+        QCOMPARE(tableRows(run.out).at(1).status, "conflict");
+        // Without an original, the movie header is what other dates decide from.
+        const Run own = runCli(QStringList{"inspect"} + options +
+                               QStringList{reencodes + "/IMG_0001_edit.mov"});
+        QCOMPARE(tableRows(own.out).value(0).recorded, fallback ? "2025-03-01T10:00:00Z" : "-");
+    }
+
+    // The conflict names both moments, as the JSON line does.
+    const Run json = runCli({"inspect", "--json", "--dates-from", originals,
+                             reencodes + "/CONF.mov", reencodes + "/OTHER.mp4"});
+    const QStringList lines = json.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject conflict = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    QCOMPARE(conflict["conflict"], QJsonValue(true));
+    const QJsonObject other = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    QCOMPARE(other["noOriginalReason"].toString(), "no original named like it in " + originals);
+
+    // A folder of originals that is not there is said so, and every movie is still read.
+    const Run missing =
+        runCli({"inspect", "--dates-from", dir.filePath("gone"), reencodes + "/IMG_0001_edit.mov"});
+    QCOMPARE(missing.exitCode, 1);
+    QCOMPARE(missing.err, QStringLiteral("dalvane-cli: %1: No folder of original movies there\n")
+                              .arg(dir.filePath("gone")));
+    QCOMPARE(tableRows(missing.out).size(), 1);
+}
+
+// On a disk that stores creation dates, the original's moment lands and undo puts back the date
+// each re-encode had.
+void TestDalvaneCli::fixTakesTheOriginalsMomentAndUndoPutsItBack() {
+    if (!ffmpegSkipReason().isEmpty()) {
+        QSKIP(qPrintable(ffmpegSkipReason()));
+    }
+    if (!m_volume->isMounted()) {
+        QSKIP(qPrintable(m_volume->skipReason()));
+    }
+    if (!NtfsVolume::getfattrSkipReason().isEmpty()) {
+        QSKIP(qPrintable(NtfsVolume::getfattrSkipReason()));
+    }
+    freshJournal();
+    const QTemporaryDir dir;
+    const QString reencodes = m_volume->mountPoint() + "/reencodes";
+    QVERIFY(makeReencodes(dir.filePath("card"), reencodes));
+    const QStringList taking{reencodes + "/CONF-1.mov", reencodes + "/IMG_0001 (1)-converted.mp4",
+                             reencodes + "/IMG_0001_edit.mov"};
+    QList<QByteArray> before;
+    for (const QString& movie : taking) {
+        before << NtfsVolume::creationTimeBytesByGetfattr(movie);
+    }
+    const QByteArray otherBefore =
+        NtfsVolume::creationTimeBytesByGetfattr(reencodes + "/OTHER.mp4");
+
+    const Run fix = runCli({"fix", "--dates-from=" + dir.filePath("card"), reencodes});
+
+    // The conflict is left alone, and said so.
+    QCOMPARE(fix.exitCode, 1);
+    QVERIFY2(fix.err.contains("1 movie was left as it is"), qPrintable(fix.err));
+    QStringList changed;
+    for (const Row& row : tableRows(fix.out)) {
+        if (row.status == "changed") {
+            changed << row.path;
+            QCOMPARE(row.created, "2024-05-01T00:30:00Z");
+        }
+    }
+    QCOMPARE(changed, taking);
+    const QDateTime moment(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+    for (const QString& movie : taking) {
+        QCOMPARE(NtfsVolume::creationTimeByGetfattr(movie), std::optional(moment));
+    }
+    QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(reencodes + "/OTHER.mp4"), otherBefore);
+
+    const Run undo = runCli({"undo"});
+    QCOMPARE(undo.exitCode, 0);
+    for (qsizetype i = 0; i < taking.size(); ++i) {
+        QCOMPARE(NtfsVolume::creationTimeBytesByGetfattr(taking[i]), before[i]);
+    }
 }
 
 // Each tier of the other dates, one fixture each, with its source, its evidence and the conflict

@@ -2,6 +2,7 @@
 // how it reports a refused change.
 #include "core/date_time.h"
 #include "core/metadata_service.h"
+#include "core/original_movies.h"
 #include "core/protocol.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
@@ -10,6 +11,7 @@
 #include "tests/support/run_task.h"
 
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace dalvane;
@@ -557,6 +559,48 @@ private slots:
         } catch (const core::ServiceError& error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to undo: No such file or directory"));
         }
+    }
+
+    // Re-encodes read side by side that came from one original: the original is read once, and
+    // its moment is theirs, ahead of a conflicting header of their own.
+    void originalsAreReadOncePerRun() {
+        QTemporaryDir card;
+        QVERIFY(card.isValid());
+        const QString original = card.filePath(QStringLiteral("IMG_0001.MOV"));
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // Every file answers alike: the original's metadata date and a header an hour apart.
+        setAnswer(ValueMap{
+            {"metadata", ValueList{recording("2024-05-01T09:30:00+09:00")}},
+            {"creationDateFs", "2025-01-01T00:00:00Z"},
+            {"movieHeaderCreationDate", "2024-05-01T01:30:00Z"},
+            {"evidence", ValueList{ValueMap{{"source", "movieDuration"}, {"text", "10.000"}}}}});
+        core::RecordingDateOptions options{
+            true, std::make_shared<core::OriginalMovies>(QStringList{card.path()},
+                                                         QStringList{QStringLiteral("mov")})};
+        auto first = m_service->extractMetadata(QStringLiteral("/small/IMG_0001-1.mp4"), options);
+        auto second =
+            m_service->extractMetadata(QStringLiteral("/small/IMG_0001_edit.mp4"), options);
+        const core::FileRecord one = runTask(std::move(first));
+        const core::FileRecord other = runTask(std::move(second));
+
+        for (const core::FileRecord& record : {one, other}) {
+            QCOMPARE(record.recordingSource,
+                     std::optional(QStringLiteral("original movie IMG_0001.MOV (its metadata)")));
+            QCOMPARE(record.recordingText(), QStringLiteral("2024-05-01T09:30:00+09:00"));
+            QVERIFY(!record.conflict);
+            QCOMPARE(record.evidence.value(0).source,
+                     QStringLiteral("original movie IMG_0001.MOV"));
+        }
+        const QMutexLocker lock(&m_mutex);
+        qsizetype originalReads = 0;
+        for (const engine::MethodCall& call : std::as_const(m_calls)) {
+            const Value* path = call.arguments.find("filePath");
+            originalReads += path != nullptr && path->toString() == original ? 1 : 0;
+        }
+        QCOMPARE(m_calls.size(), 3);
+        QCOMPARE(originalReads, 1);
     }
 
 private:

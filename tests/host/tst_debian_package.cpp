@@ -191,8 +191,10 @@ private slots:
         for (const char* package :
              {"libqt6quick6", "qml6-module-qtquick", "qml6-module-qtquick-controls",
               "qml6-module-qtquick-layouts", "qml6-module-qtquick-templates",
-              "qml6-module-qtquick-window", "qml6-module-qtqml", "qml6-module-qtqml-workerscript",
-              "qt6-qpa-plugins", "libqt6svg6", "fonts-dejavu-core"}) {
+              "qml6-module-qtquick-window", "qml6-module-qtquick-dialogs",
+              "qml6-module-qt-labs-folderlistmodel", "qml6-module-qtqml",
+              "qml6-module-qtqml-workerscript", "qt6-qpa-plugins", "libqt6svg6",
+              "fonts-dejavu-core"}) {
             QTest::newRow(package) << QString::fromLatin1(package);
         }
     }

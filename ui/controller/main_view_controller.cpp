@@ -5,6 +5,8 @@
 #include "core/file_record.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
+#include "core/movie_types.h"
+#include "core/original_movies.h"
 #include "core/planned_record.h"
 #include "core/service_errors.h"
 #include "plugins/open_file_dialog/open_file_dialog.h"
@@ -199,6 +201,27 @@ void MainViewController::setMovieHeaderFallback(bool on) {
     m_adjustments.forgetChoices();
     emit movieHeaderFallbackChanged();
     readAllAgain();
+}
+
+void MainViewController::setDatesFromFolder(const QString& folder) {
+    if (folder == m_datesFromFolder) {
+        return;
+    }
+    m_datesFromFolder = folder;
+    m_recordingDateOptions.originals =
+        folder.isEmpty()
+            ? nullptr
+            : std::make_shared<core::OriginalMovies>(QStringList{folder}, core::movieExtensions());
+    // The candidates chosen were among the dates the originals brought in or left out.
+    m_adjustments.forgetChoices();
+    emit datesFromFolderChanged();
+    readAllAgain();
+}
+
+void MainViewController::takeDatesFrom(const QUrl& folder) {
+    if (folder.isLocalFile()) {
+        setDatesFromFolder(folder.toLocalFile());
+    }
 }
 
 void MainViewController::setModificationTime(bool on) {

@@ -53,6 +53,9 @@ class MainViewController : public QObject {
                    movieHeaderFallbackChanged)
     Q_PROPERTY(bool modificationTime READ modificationTime WRITE setModificationTime NOTIFY
                    modificationTimeChanged)
+    Q_PROPERTY(QString datesFromFolder READ datesFromFolder WRITE setDatesFromFolder NOTIFY
+                   datesFromFolderChanged)
+    Q_PROPERTY(QUrl datesFromFolderUrl READ datesFromFolderUrl NOTIFY datesFromFolderChanged)
     Q_PROPERTY(QString lastBatchId READ lastBatchId NOTIFY lastBatchIdChanged)
     Q_PROPERTY(QString shiftText READ shiftText NOTIFY adjustmentsChanged)
     Q_PROPERTY(QString shiftScopeText READ shiftScopeText NOTIFY adjustmentsChanged)
@@ -95,6 +98,17 @@ public:
     // turns it on; remembered across runs; changing it reads every selected movie again.
     bool modificationTime() const { return m_targets.modificationTime; }
     void setModificationTime(bool on);
+
+    // The folder of originals whose moments re-encoded movies take (see core::OriginalMovies);
+    // empty for none. Kept for the session only; changing it lists the folder and reads every
+    // selected movie again.
+    QString datesFromFolder() const { return m_datesFromFolder; }
+    void setDatesFromFolder(const QString& folder);
+    // The folder as the folder dialog takes it, and from its answer.
+    QUrl datesFromFolderUrl() const {
+        return m_datesFromFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_datesFromFolder);
+    }
+    Q_INVOKABLE void takeDatesFrom(const QUrl& folder);
 
     // Opens the dialog for movies and adds what the user chose. A failing dialog fails this task.
     QCoro::Task<> selectFiles();
@@ -177,6 +191,7 @@ signals:
     // What the next batch changes may say otherwise: the rows or the switch changed.
     void datesChanged();
     void lastBatchIdChanged();
+    void datesFromFolderChanged();
     void adjustmentsChanged();
     // A batch that changed or tried to change movies is over: `changed` of its `planned` movies
     // now have their recording date, and `stopped` when stopBatch() ended it early.
@@ -219,6 +234,7 @@ private:
     int m_batchTotal = 0;
     core::RecordingDateOptions m_recordingDateOptions;
     core::DateTargets m_targets;
+    QString m_datesFromFolder;
     QString m_lastBatchId;
     bool m_stopRequested = false;
     RecordingAdjustments m_adjustments;

@@ -273,6 +273,12 @@ Item {
                 id: undoButton
             }
         }
+        TakeDatesFromOriginalsButton {
+            id: originalsButton
+
+            Layout.alignment: Qt.AlignHCenter
+            controller: view.controller
+        }
     }
     // The keyboard stays on the screen after a change: on Undo, which the change brought, or on
     // the select button, once the change button is done for.

@@ -680,6 +680,57 @@ private slots:
         QTRY_VERIFY(!m_app->controller()->modificationTime());
     }
 
+    // A re-encode takes its original's moment once the window is pointed at the originals' folder:
+    // its row and its dates found name the original; a movie without one says why.
+    void datesFromOriginalsNameTheOriginal() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        const QString card = local.filePath(QStringLiteral("card"));
+        QVERIFY(QDir().mkpath(card));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")),
+                            card + QStringLiteral("/IMG_0001.MOV")));
+        // As long as the original, and without any date of its own.
+        const QString reencode = local.filePath(QStringLiteral("IMG_0001-converted.mov"));
+        const QString other = local.filePath(QStringLiteral("OTHER.mov"));
+        for (const QString& movie : {reencode, other}) {
+            QVERIFY(QFile::copy(fixture(QStringLiteral("no_metadata.mov")), movie));
+        }
+        m_app->pick({reencode, other});
+        QTRY_VERIFY(m_app->showsRows(2));
+        QTRY_VERIFY(!childShown(m_app->row(0), "recordingSourceText"));
+
+        QQuickItem* button = m_app->item(QStringLiteral("datesFromOriginalsButton"));
+        QVERIFY(button != nullptr && button->isVisible());
+        QCOMPARE(text(button), QStringLiteral("Take dates from originals…"));
+        m_app->click(button);
+        QObject* dialog = m_app->view().rootObject()->findChild<QObject*>(
+            QStringLiteral("datesFromOriginalsDialog"));
+        QVERIFY(dialog != nullptr);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        // What the dialog's answer does.
+        QMetaObject::invokeMethod(dialog, "close");
+        m_app->controller()->takeDatesFrom(QUrl::fromLocalFile(card));
+
+        QQuickItem* taking = m_app->row(0);
+        QTRY_COMPARE(childText(taking, "recordingSourceText"),
+                     QStringLiteral("Recording date from the original movie IMG_0001.MOV (its "
+                                    "metadata)."));
+        QCOMPARE(
+            childText(m_app->row(1), "recordingSourceText"),
+            QStringLiteral("No date from an original: no original named like it in %1.").arg(card));
+        m_app->click(AppHarness::child(taking, QStringLiteral("evidenceButton")));
+        QTRY_VERIFY(childShown(taking, "evidenceText"));
+        QCOMPARE(childText(taking, "evidenceText"),
+                 QStringLiteral("original movie IMG_0001.MOV: 2024-05-01T09:30:00+09:00 "
+                                "(2024-05-01T00:30:00Z)"));
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("dates_from_originals.png"))));
+        // Kept for the session: the dialog opens on it again.
+        m_app->click(button);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("selectedFolder").toUrl(), QUrl::fromLocalFile(card));
+        QMetaObject::invokeMethod(dialog, "close");
+    }
+
     // Closing while a batch runs asks first; stopping finishes the movie being changed, says what
     // was changed and then lets the window go. Without a batch the window just closes.
     void closingDuringABatchAsksAndSaysWhatWasChanged() {
@@ -785,7 +836,8 @@ private slots:
                                  m_app->item(QStringLiteral("changeableFilesText")),
                                  m_app->item(QStringLiteral("switchText")),
                                  m_app->item(QStringLiteral("selectButton")),
-                                 m_app->item(QStringLiteral("changeButton"))};
+                                 m_app->item(QStringLiteral("changeButton")),
+                                 m_app->item(QStringLiteral("datesFromOriginalsButton"))};
         for (int i = 0; i < 2; ++i) {
             whole << AppHarness::child(m_app->row(i), QStringLiteral("deleteButton"));
         }
@@ -1036,7 +1088,7 @@ private slots:
         // The mouse click that opened the dialog left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 9; ++i) {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
             QQuickItem* focused = m_app->view().activeFocusItem();
             QAccessibleInterface* accessible =
@@ -1055,6 +1107,7 @@ private slots:
             QStringLiteral("modificationTimeSwitch|Also set the modification time"),
             QStringLiteral("adjustTimesButton|Adjust times…"),
             QStringLiteral("changeButton|Change Creation Date"),
+            QStringLiteral("datesFromOriginalsButton|Take dates from originals…"),
             QStringLiteral("selectButton|Select Movies"),
         };
         QCOMPARE(reached, expected);
@@ -1072,7 +1125,7 @@ private slots:
         int tabs = 0;
         do {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
-        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 5);
+        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 6);
         QQuickItem* focused = m_app->view().activeFocusItem();
         QCOMPARE(focused->objectName(), QStringLiteral("deleteButton"));
         QQuickItem* ring = nullptr;
