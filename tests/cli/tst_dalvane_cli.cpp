@@ -1922,7 +1922,7 @@ void TestDalvaneCli::help() {
     QVERIFY2(run.out.contains("--dry-run"), qPrintable(run.out));
     QVERIFY2(run.out.contains("--version"), qPrintable(run.out));
     QVERIFY2(run.out.contains("fix and fix --dry-run exit alike"), qPrintable(run.out));
-    QVERIFY2(run.out.contains("[--dates-from FOLDER]... PATH..."), qPrintable(run.out));
+    QVERIFY2(run.out.contains("[--dates-from FOLDER]...\n"), qPrintable(run.out));
 }
 
 // Each re-encode takes its original's moment, ahead of its own header, with or without other dates;
@@ -1983,7 +1983,11 @@ void TestDalvaneCli::datesFromOriginals() {
     const Run missing =
         runCli({"inspect", "--dates-from", dir.filePath("gone"), reencodes + "/IMG_0001_edit.mov"});
     QCOMPARE(missing.exitCode, 1);
-    QCOMPARE(missing.err, QStringLiteral("dalvane-cli: %1: No folder of original movies there\n")
+    // Without its original the re-encode carries only other dates, and is told where to look.
+    QCOMPARE(missing.err, QStringLiteral("dalvane-cli: %1: No folder of original movies there\n"
+                                         "dalvane-cli: 1 of 1 movies name no recording date with "
+                                         "its zone but carry other dates: --fallback decides from "
+                                         "those\n")
                               .arg(dir.filePath("gone")));
     QCOMPARE(tableRows(missing.out).size(), 1);
 }

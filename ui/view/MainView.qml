@@ -213,10 +213,21 @@ Item {
             text: "Times shifted by " + view.controller.shiftText + ". "
                   + view.controller.shiftScopeText
         }
-        // Side by side, so that the list keeps the height in a low window.
-        RowLayout {
+        // Side by side, so that the list keeps the height in a low window; where the window is too
+        // narrow for all of them, the originals go on a line of their own below.
+        GridLayout {
+            id: actions
+
+            // Undo is there only after a change.
+            readonly property int shown: undoButton.visible ? 4 : 3
+
             Layout.alignment: Qt.AlignHCenter
-            spacing: 8
+            columns: adjustButton.implicitWidth + changeButton.implicitWidth
+                     + (undoButton.visible ? undoButton.implicitWidth + columnSpacing : 0)
+                     + originalsButton.implicitWidth + 2 * columnSpacing
+                     <= view.width - 24 ? shown : shown - 1
+            columnSpacing: 8
+            rowSpacing: 0
 
             Button {
                 id: adjustButton
@@ -272,12 +283,13 @@ Item {
             UndoLastChangeButton {
                 id: undoButton
             }
-        }
-        TakeDatesFromOriginalsButton {
-            id: originalsButton
+            TakeDatesFromOriginalsButton {
+                id: originalsButton
 
-            Layout.alignment: Qt.AlignHCenter
-            controller: view.controller
+                Layout.alignment: Qt.AlignHCenter
+                Layout.columnSpan: actions.columns === actions.shown ? 1 : actions.columns
+                controller: view.controller
+            }
         }
     }
     // The keyboard stays on the screen after a change: on Undo, which the change brought, or on

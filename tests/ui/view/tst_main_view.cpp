@@ -721,8 +721,8 @@ private slots:
         m_app->click(AppHarness::child(taking, QStringLiteral("evidenceButton")));
         QTRY_VERIFY(childShown(taking, "evidenceText"));
         QCOMPARE(childText(taking, "evidenceText"),
-                 QStringLiteral("original movie IMG_0001.MOV: 2024-05-01T09:30:00+09:00 "
-                                "(2024-05-01T00:30:00Z)"));
+                 QStringLiteral("original movie IMG_0001.MOV: 1 May 2024, 09:30 (your time, "
+                                "JST); UTC 2024-05-01 00:30:00"));
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("dates_from_originals.png"))));
         // Kept for the session: the dialog opens on it again.
         m_app->click(button);
@@ -1088,7 +1088,7 @@ private slots:
         // The mouse click that opened the dialog left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 8; ++i) {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
             QQuickItem* focused = m_app->view().activeFocusItem();
             QAccessibleInterface* accessible =
