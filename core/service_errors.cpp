@@ -12,7 +12,7 @@ DateFormatError::DateFormatError(const QString& text)
     : Failure(QStringLiteral("FormatException: Invalid date format: ") + text) {}
 
 QString asSentence(const QString& reason) {
-    const QString sentence = reason.trimmed();
+    QString sentence = reason.trimmed();
     if (sentence.isEmpty() || sentence.endsWith(u'.') || sentence.endsWith(u'!') ||
         sentence.endsWith(u'?')) {
         return sentence;

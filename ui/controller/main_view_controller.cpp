@@ -638,7 +638,7 @@ QString MainViewController::anchorOn(const QString& path, const QString& trueTim
 
 QDateTime MainViewController::zoneMoment() const {
     for (int row = 0; row < m_files->count(); ++row) {
-        if (const QDateTime recorded = readRecordOf(m_files->keyAt(row)).recordingDate;
+        if (QDateTime recorded = readRecordOf(m_files->keyAt(row)).recordingDate;
             recorded.isValid()) {
             return recorded;
         }
