@@ -210,10 +210,10 @@ median() { # warm|cold runs command...
     local mode=$1 count=$2
     shift 2
     local setup=(--warmup 1)
-    [ "${IGNORE_FAILURE:-0}" = 1 ] && setup+=(--ignore-failure)
     if [ "$mode" = cold ]; then
         setup=(--prepare 'sync; echo 3 > /proc/sys/vm/drop_caches')
     fi
+    [ "${IGNORE_FAILURE:-0}" = 1 ] && setup+=(--ignore-failure)
     hyperfine --style none --runs "$count" "${setup[@]}" \
         --export-json "$work/timing.json" "$*" >/dev/null 2>&1
     python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' \
