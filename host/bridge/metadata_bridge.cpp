@@ -312,12 +312,12 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
 }
 
 void MetadataBridge::planChanges(const core::ChangePlan& plan) {
-    // The plan before is journaled whole before the journal may be compacted. A batch whose lock
-    // cannot be taken is not planned: each of its changes, sent alone, is refused with the reason.
+    // The plan before is journaled whole as the batch begins, before the journal may be
+    // compacted. A batch whose lock cannot be taken is not planned: each of its changes, sent
+    // alone, is refused with the reason.
     if (beginBatch(plan.batchId)) {
         return;
     }
-    m_run.finish();
     QList<journal::PlannedWrite> writes;
     for (const core::ChangeRequest& change : plan.changes) {
         const std::optional<QDateTime> instant =
