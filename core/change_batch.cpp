@@ -4,7 +4,7 @@
 #include "core/change_plan.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
-#include "core/planned_record.h"
+#include "core/movie_verdict.h"
 #include "core/service_errors.h"
 
 #include <algorithm>
@@ -40,10 +40,11 @@ QString unsetText(const UnsetDates& unset) {
 
 // Why a date the host set does not hold when the movie is read again; empty when every date does.
 QString stillDiffers(const DateTargets& targets, const FileRecord& now) {
-    if (targets.creationDate && !now.isCreatedSame) {
+    if (targets.creationDate && !now.verdict.creationDate.same) {
         return QStringLiteral("The creation date still differs after the change.");
     }
-    if (targets.modificationTime && !now.isModifiedSame) {
+    if (targets.modificationTime &&
+        !(now.verdict.modificationTime && now.verdict.modificationTime->same)) {
         return QStringLiteral("The modification time still differs after the change.");
     }
     return {};
@@ -83,17 +84,13 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             thrown = std::current_exception();
         }
     }
-    // The movie read again is seen as the plan saw it, so that its dates are held against the
+    // The movie read again is judged as the plan judged it, so that its dates are held against the
     // moment written.
-    const std::optional<FileRecord> asRead = now;
-    if (now && outcome.record.adjustment) {
-        now = plannedRecord(*now, *outcome.record.adjustment, QDateTime::currentDateTimeUtc());
+    if (now) {
+        now->verdict =
+            verdictOf(*now, outcome.record.verdict.adjustment.value_or(RecordingAdjustment{}),
+                      QDateTime::currentDateTimeUtc());
     }
-    const auto keepAsRead = [&asRead](ChangeOutcome& done) {
-        done.readAgain = asRead;
-        done.readAgain->changeResult = done.record.changeResult;
-        done.readAgain->changeFailure = done.record.changeFailure;
-    };
     if (!thrown && (unset.creationDate || unset.modificationTime)) {
         // One date was set and stands; the row says so beside why the other was not.
         now->changeResult = FileRecord::ChangeResult::Failed;
@@ -101,7 +98,6 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
         outcome.failure = ChangeOutcome::Failure::Error;
         outcome.failureText = now->changeFailure;
         outcome.record = *std::move(now);
-        keepAsRead(outcome);
         co_return outcome;
     }
     if (!thrown) {
@@ -115,7 +111,6 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             outcome.failure = ChangeOutcome::Failure::StillDiffers;
         }
         outcome.record = *std::move(now);
-        keepAsRead(outcome);
         co_return outcome;
     }
     const auto [text, reason] = failureOf(thrown);

@@ -3,12 +3,14 @@
 namespace dalvane::core {
 
 std::optional<PlannedChange> planChange(const QString& path, const FileRecord& record) {
-    if (!record.canChange()) {
+    const MovieVerdict& verdict = record.verdict;
+    if (!verdict.canChange()) {
         return std::nullopt;
     }
     return PlannedChange{
-        path, record.recordingText(), record.fileIdentity.value_or(QString()),
-        DateTargets{record.canChangeCreationDate, record.canChangeModificationTime}};
+        path, verdict.recordingText(), record.fileIdentity.value_or(QString()),
+        DateTargets{verdict.creationDate.canChange,
+                    verdict.modificationTime && verdict.modificationTime->canChange}};
 }
 
 } // namespace dalvane::core

@@ -3,9 +3,9 @@
 #include "core/date_time.h"
 #include "core/evidence_resolver.h"
 #include "core/messages.h"
+#include "core/movie_verdict.h"
 #include "core/original_movies.h"
 #include "core/protocol.h"
-#include "core/recording_comparison.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
 
@@ -371,14 +371,11 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         suggestWithoutEvidence(filePath, reply, now, record);
     }
     if (!recording) {
+        record.verdict = verdictOf(record, {}, now);
         co_return record;
     }
-    record.recordingDate = recording->instant;
-    record.recordingDateStr = recording->localDateTime;
-    record.timezone = recording->zone;
-    record.recordingSource = QString(recording->source);
-    record.recordingAssumed = recording->assumed;
-    compareWithRecording(record, now);
+    record.recording = std::move(recording);
+    record.verdict = verdictOf(record, {}, now);
     co_return record;
 }
 

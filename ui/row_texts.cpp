@@ -23,18 +23,19 @@ QString zoneName(const QDateTime& instant) {
 // What stands in brackets after a date the plan wrote or writes at `instant`: its zone, after the
 // recording it came from and the shift that moved it, when one did.
 QString aside(const FileRecord& record, const QDateTime& instant) {
-    if (!record.adjustment || record.adjustment->shift.seconds == 0) {
+    const core::MovieVerdict& verdict = record.verdict;
+    if (!verdict.adjustment || verdict.adjustment->shift.seconds == 0) {
         return zoneName(instant);
     }
     return QStringLiteral("recorded %1 %2; %3")
-        .arg(localTime(record.recordingDate.addSecs(-record.adjustment->shift.seconds)),
-             record.adjustment->shift.spokenText(), zoneName(instant));
+        .arg(localTime(verdict.recordedInstant()), verdict.adjustment->shift.spokenText(),
+             zoneName(instant));
 }
 
 // With the modification time as a target: what the row adds about a date that will not or did not
 // change, beginning with a space; empty when there is nothing to add.
 QString besideModificationTime(const FileRecord& record) {
-    if (record.canStoreCreationDate == false && !record.isCreatedSame) {
+    if (record.canStoreCreationDate == false && !record.verdict.creationDate.same) {
         return QStringLiteral("; this disk cannot store a creation date.");
     }
     return QStringLiteral(".");
@@ -43,34 +44,37 @@ QString besideModificationTime(const FileRecord& record) {
 // Why a modification time that differs from the recording date stays as it is; empty when it does
 // not, or is no target.
 QString modificationTimeStays(const FileRecord& record) {
-    if (!record.modifiedStr || record.isModifiedSame || record.canChangeModificationTime) {
+    const std::optional<core::DateVerdict>& modified = record.verdict.modificationTime;
+    if (!modified || modified->same || modified->canChange) {
         return {};
     }
     return QStringLiteral(" The modification time cannot be changed. %1")
-        .arg(record.modificationTimeUnsettableReason().value_or(QString()));
+        .arg(modified->whyNot.value_or(QString()));
 }
 
 QString wouldChange(const FileRecord& record) {
-    const QString when = localTime(record.recordingDate);
-    if (!record.canChangeCreationDate) {
+    const core::MovieVerdict& verdict = record.verdict;
+    const QDateTime moment = verdict.recording ? verdict.recording->instant : QDateTime();
+    const QString when = localTime(moment);
+    if (!verdict.creationDate.canChange) {
         return QStringLiteral("Modification time will become %1 (%2)%3")
-            .arg(when, aside(record, record.recordingDate), besideModificationTime(record));
+            .arg(when, aside(record, moment), besideModificationTime(record));
     }
-    if (record.canChangeModificationTime) {
+    if (verdict.modificationTime && verdict.modificationTime->canChange) {
         return QStringLiteral("Creation date and modification time will become %1 (%2).")
-            .arg(when, aside(record, record.recordingDate));
+            .arg(when, aside(record, moment));
     }
-    return QStringLiteral("Creation date will become %1 (%2).")
-               .arg(when, aside(record, record.recordingDate)) +
+    return QStringLiteral("Creation date will become %1 (%2).").arg(when, aside(record, moment)) +
            modificationTimeStays(record);
 }
 
 QString changed(const FileRecord& record) {
-    if (!record.modifiedStr || !record.isModifiedSame) {
+    const core::MovieVerdict& verdict = record.verdict;
+    if (!verdict.modificationTime || !verdict.modificationTime->same) {
         return QStringLiteral("Creation date is now %1 (%2).")
             .arg(localTime(record.created), aside(record, record.created));
     }
-    if (record.isCreatedSame) {
+    if (verdict.creationDate.same) {
         return QStringLiteral("Creation date and modification time are now %1 (%2).")
             .arg(localTime(record.modified), aside(record, record.modified));
     }
@@ -116,9 +120,8 @@ QString created(const FileRecord& record) {
 
 QString recording(const FileRecord& record) {
     // As recorded: the moment a shift gives is what the status says will be.
-    if (QString text = record.adjustment ? record.recordedText : record.recordingText();
-        !text.isEmpty()) {
-        return text;
+    if (!record.verdict.recordedText.isEmpty()) {
+        return record.verdict.recordedText;
     }
     return record.unzonedRecordingStr.isEmpty()
                ? QStringLiteral("No metadata")
@@ -161,11 +164,11 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::CannotStore:
         // Read without the modification time as a target: the switch can still set that one.
         return record.canStoreCreationDate == false && !record.modifiedStr
-                   ? record.cannotChangeReason() +
+                   ? record.verdict.cannotChangeReason() +
                          QStringLiteral(
                              " Turn on \u201CAlso set the modification time\u201D to try "
                              "setting its modification time instead.")
-                   : record.cannotChangeReason();
+                   : record.verdict.cannotChangeReason();
     case MovieStatus::Failed:
     case MovieStatus::NotRestored:
         return core::asSentence(record.changeFailure);
@@ -201,8 +204,7 @@ QString localDates(const FileRecord& record) {
     };
     add(QStringLiteral("created"), record.created);
     add(QStringLiteral("modified"), record.modified);
-    add(QStringLiteral("recorded"),
-        record.recordingDate.addSecs(record.adjustment ? -record.adjustment->shift.seconds : 0));
+    add(QStringLiteral("recorded"), record.verdict.recordedInstant());
     if (parts.isEmpty()) {
         return {};
     }
