@@ -102,6 +102,9 @@ struct FileRecord {
     // Why the file could not be read, in a user's words; absent when it was read. The rest of the
     // record is then that of a movie without metadata.
     std::optional<QString> unreadableReason;
+    // The file was read and holds no QuickTime or MP4 movie at all (its unreadable reason is then
+    // notAMovieReason).
+    bool notAMovie = false;
     ChangeResult changeResult = ChangeResult::None;
     // Why the change failed or its undo did not put the date back, in a user's words, for
     // ChangeResult::Failed and ChangeResult::NotRestored.

@@ -180,7 +180,7 @@ void suggestWithoutEvidence(const QString& filePath, const MovieReply& reply, co
 // The movie's length in seconds from its header, read with the evidence.
 std::optional<double> lengthOf(const MovieReply& reply) {
     for (const EvidenceEntry& entry : reply.evidence) {
-        if (entry.source == protocol::evidence::movieDuration && !entry.unread) {
+        if (entry.kind == EvidenceKind::MovieDuration && !entry.unread) {
             bool number = false;
             const double seconds = entry.text.toDouble(&number);
             return number && seconds > 0 ? std::optional(seconds) : std::nullopt;
@@ -323,6 +323,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.fileIdentity = reply.fileIdentity;
     record.limits = reply.limits;
     record.unreadableReason = reply.unreadableReason;
+    record.notAMovie = reply.notAMovie;
     record.camera = cameraOf(reply.metadata);
     if (reply.modificationDateFs) {
         record.modifiedStr = reply.modificationDateFs;

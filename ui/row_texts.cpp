@@ -105,10 +105,6 @@ QString noRecordingDate(const FileRecord& record) {
     return text;
 }
 
-bool isNotAMovie(const FileRecord& record) {
-    return record.unreadableReason == QString(FileRecord::notAMovieReason);
-}
-
 } // namespace
 
 QString created(const FileRecord& record) {
@@ -133,8 +129,7 @@ QString status(const FileRecord& record) {
     case MovieStatus::NoRecordingDate:
         return QStringLiteral("No recording date");
     case MovieStatus::Unreadable:
-        return isNotAMovie(record) ? QStringLiteral("Not a movie")
-                                   : QStringLiteral("Could not read");
+        return record.notAMovie ? QStringLiteral("Not a movie") : QStringLiteral("Could not read");
     case MovieStatus::AlreadyMatches:
         return QStringLiteral("Already matches");
     case MovieStatus::WouldChange:
@@ -182,8 +177,8 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::NoRecordingDate:
         return noRecordingDate(record);
     case MovieStatus::Unreadable:
-        return isNotAMovie(record) ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                                   : record.unreadableReason.value_or(QString());
+        return record.notAMovie ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
+                                : record.unreadableReason.value_or(QString());
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }

@@ -117,6 +117,7 @@ core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequ
     if (movie.readErrorCode != 0) {
         reply.unreadableReason = files::systemFailure(movie.readErrorCode).description;
     } else if (!movie.isMovie) {
+        reply.notAMovie = true;
         reply.unreadableReason = QString(core::FileRecord::notAMovieReason);
     }
     if (request.modificationTime) {

@@ -94,6 +94,7 @@ private slots:
         notAMovie.createdStr = QStringLiteral("2024-06-01T00:00:00Z");
         notAMovie.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
         notAMovie.unreadableReason = QString(FileRecord::notAMovieReason);
+        notAMovie.notAMovie = true;
         FileRecord fromHeader = changeableRecord();
         fromHeader.recording->source = QString(FileRecord::assumedUtcSource);
         FileRecord fromGps = changeableRecord();
