@@ -4,7 +4,7 @@
 #include "core/change_plan.h"
 #include "core/messages.h"
 #include "core/metadata_service.h"
-#include "core/movie_verdict.h"
+#include "core/planned_record.h"
 #include "core/service_errors.h"
 
 #include <algorithm>

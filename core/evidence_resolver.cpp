@@ -1,6 +1,5 @@
 #include "core/evidence_resolver.h"
 
-#include "core/file_record.h"
 #include "core/protocol.h"
 
 #include <QRegularExpression>
@@ -595,7 +594,7 @@ private:
         }
         // Spelled once: the row's note recognises it.
         return assumed(
-            decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource)));
+            decided(m_clues.header->time, std::nullopt, QString(RecordingDate::assumedUtcSource)));
     }
 
     // The header read `headerOffset` ahead of UTC, shown at `shownOffset` (UTC without one), less

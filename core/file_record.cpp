@@ -54,10 +54,10 @@ QString FileRecord::sourceNote() const {
         return QStringLiteral("Recording date from the %1, chosen by you.")
             .arg(verdict.adjustment->chosen->source);
     }
-    if (!recording || recording->source == metadataSource) {
+    if (!recording || recording->source == RecordingDate::metadataSource) {
         return {};
     }
-    if (recording->source == assumedUtcSource) {
+    if (recording->source == RecordingDate::assumedUtcSource) {
         return QStringLiteral("Recording date from the %1: %2.")
             .arg(recording->source, movieHeaderNote);
     }

@@ -64,10 +64,6 @@ struct FileRecord {
     // Only with originals to take dates from.
     static constexpr QLatin1String noOriginalReasonKey{"noOriginalReason"};
 
-    // Where a recording date was found, the value of "recordingSource": the metadata, or the
-    // tier and sources that decided it from other evidence ("movie header, assumed UTC").
-    static constexpr QLatin1String metadataSource{"metadata"};
-    static constexpr QLatin1String assumedUtcSource{"movie header, assumed UTC"};
     // What a user is told beside a movie header assumed to be UTC.
     static constexpr QLatin1String movieHeaderNote{
         "UTC by the file format; some cameras write local time"};

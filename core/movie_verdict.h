@@ -9,8 +9,6 @@
 
 namespace dalvane::core {
 
-struct FileRecord;
-
 // Why a moment can be no file date whatever the disk: no file system keeps one before 1601, and
 // none more than a day ahead is ever set.
 enum class DateRefusal { None, BeforeFileTimes, InTheFuture };
@@ -69,10 +67,5 @@ struct MovieVerdict {
     // and for a movie read with its modification time, why that cannot either.
     QString cannotChangeReason() const;
 };
-
-// The verdict on `reading` under a plan with `adjustment`, at `now`. Without an adjustment, or
-// without a moment to adjust, the moment is the recording read.
-MovieVerdict verdictOf(const FileRecord& reading, const RecordingAdjustment& adjustment,
-                       const QDateTime& now);
 
 } // namespace dalvane::core

@@ -13,6 +13,11 @@
 
 namespace dalvane::core {
 
+// The verdict on `reading` under a plan with `adjustment`, at `now`. Without an adjustment, or
+// without a moment to adjust, the moment is the recording read.
+MovieVerdict verdictOf(const FileRecord& reading, const RecordingAdjustment& adjustment,
+                       const QDateTime& now);
+
 // The record with the verdict a plan with `adjustment` gives it at `now`; its reading unchanged.
 FileRecord plannedRecord(const FileRecord& read, const RecordingAdjustment& adjustment,
                          const QDateTime& now);

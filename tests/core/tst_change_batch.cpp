@@ -31,9 +31,9 @@ const QString createdLater = QStringLiteral("2024-06-01T00:00:00Z");
 // date, changeable or not.
 FileRecord differing(bool changeable) {
     FileRecord record;
-    record.recording = RecordingDate{QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC),
-                                     QStringLiteral("2024-05-01T09:30:00"),
-                                     QStringLiteral("+09:00"), QString(FileRecord::metadataSource)};
+    record.recording = RecordingDate{
+        QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC), QStringLiteral("2024-05-01T09:30:00"),
+        QStringLiteral("+09:00"), QString(dalvane::core::RecordingDate::metadataSource)};
     record.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
     record.createdStr = createdLater;
     record.canStoreCreationDate = changeable;

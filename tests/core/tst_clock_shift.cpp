@@ -3,7 +3,6 @@
 #include "core/clock_shift.h"
 #include "core/date_time.h"
 #include "core/movie_status.h"
-#include "core/movie_verdict.h"
 #include "core/planned_record.h"
 
 #include <QtTest>
@@ -26,7 +25,7 @@ FileRecord movie(const QString& recording, const QString& created) {
     FileRecord record;
     record.recording = dalvane::core::RecordingDate{
         *dalvane::core::parseDateTime(recording, dalvane::core::DateTimeForm::Any),
-        stamp->localDateTime, stamp->zone, QString(FileRecord::metadataSource)};
+        stamp->localDateTime, stamp->zone, QString(dalvane::core::RecordingDate::metadataSource)};
     record.createdStr = created;
     record.created = *dalvane::core::parseDateTime(created, dalvane::core::DateTimeForm::Any);
     record.canStoreCreationDate = true;

@@ -1,4 +1,5 @@
 #include "core/movie_status.h"
+#include "core/planned_record.h"
 
 #include <QTest>
 
@@ -22,8 +23,9 @@ namespace {
 FileRecord recorded(bool same, bool canChange) {
     FileRecord record;
     const QDateTime moment(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
-    record.recording = RecordingDate{moment, QStringLiteral("2024-05-01T09:30:00"),
-                                     QStringLiteral("Z"), QString(FileRecord::metadataSource)};
+    record.recording =
+        RecordingDate{moment, QStringLiteral("2024-05-01T09:30:00"), QStringLiteral("Z"),
+                      QString(dalvane::core::RecordingDate::metadataSource)};
     record.created = same ? moment : moment.addDays(3);
     record.canStoreCreationDate = same || canChange;
     record.verdict = verdictOf(record, {}, QDateTime::currentDateTimeUtc());

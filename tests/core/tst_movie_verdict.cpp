@@ -1,6 +1,7 @@
 #include "core/date_time.h"
 #include "core/file_record.h"
 #include "core/movie_verdict.h"
+#include "core/planned_record.h"
 #include "core/recording_date.h"
 
 #include <QtTest>
@@ -38,7 +39,7 @@ FileRecord reading(const QString& recording, const QString& created, int diskSto
             dalvane::core::findRecordingStamp(recording);
         read.recording =
             dalvane::core::RecordingDate{instant(recording), stamp->localDateTime, stamp->zone,
-                                         QString(FileRecord::metadataSource)};
+                                         QString(dalvane::core::RecordingDate::metadataSource)};
     }
     read.createdStr = created;
     read.created = instant(created);

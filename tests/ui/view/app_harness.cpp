@@ -1,5 +1,6 @@
 #include "tests/ui/view/app_harness.h"
 
+#include "core/planned_record.h"
 #include "core/protocol.h"
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"

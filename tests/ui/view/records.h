@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file_record.h"
+#include "core/planned_record.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,7 +26,7 @@ inline core::FileRecord recordOf(const QString& local, const QString& zone,
                                  const QDateTime& recorded) {
     core::FileRecord record = recordWithoutRecordingDate();
     record.recording =
-        core::RecordingDate{recorded, local, zone, QString(core::FileRecord::metadataSource)};
+        core::RecordingDate{recorded, local, zone, QString(core::RecordingDate::metadataSource)};
     record.verdict = core::verdictOf(record, {}, QDateTime::currentDateTimeUtc());
     return record;
 }

@@ -289,7 +289,7 @@ private slots:
         noTimezone.recording->zone.clear();
         FileRecord fromHeader = colonRecord();
         fromHeader.recording->zone = QStringLiteral("Z");
-        fromHeader.recording->source = QString(FileRecord::assumedUtcSource);
+        fromHeader.recording->source = QString(dalvane::core::RecordingDate::assumedUtcSource);
         fromHeader.recording->assumed = true;
         FileRecord nothingReadable;
         nothingReadable.createdStr = QString();

@@ -96,7 +96,7 @@ private slots:
         notAMovie.unreadableReason = QString(FileRecord::notAMovieReason);
         notAMovie.notAMovie = true;
         FileRecord fromHeader = changeableRecord();
-        fromHeader.recording->source = QString(FileRecord::assumedUtcSource);
+        fromHeader.recording->source = QString(dalvane::core::RecordingDate::assumedUtcSource);
         FileRecord fromGps = changeableRecord();
         fromGps.recording->source = QStringLiteral("movie header, camera local time, zone from GPS "
                                                    "time");
@@ -158,7 +158,8 @@ private slots:
             QStringLiteral("QuickTime creation date, assumed this computer's zone");
         FileRecord headerOnly = recordWithoutRecordingDate();
         headerOnly.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
-        headerOnly.suggestedRecordingSource = QString(FileRecord::assumedUtcSource);
+        headerOnly.suggestedRecordingSource =
+            QString(dalvane::core::RecordingDate::assumedUtcSource);
         QTest::newRow("a date without a zone: shown as written, with what other dates give")
             << unzoned << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00 (no zone)" << false << int(MovieStatus::NoRecordingDate)
