@@ -1,15 +1,15 @@
 #include "platform/media/sidecar_dates.h"
 
+#include "platform/files/native_path.h"
+#include "platform/files/safe_open.h"
 #include "platform/media/embedded_dates.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +25,8 @@ constexpr QLatin1String jsonSuffix{".json"};
 
 // The whole of a small regular file, or nothing.
 std::optional<QByteArray> readSmallFile(const QString& path) {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const std::optional<QByteArray> native = files::nativePath(path);
+    const int descriptor = native ? files::openNoFollow(native->constData()) : -1;
     if (descriptor < 0) {
         return std::nullopt;
     }
