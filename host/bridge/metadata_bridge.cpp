@@ -125,9 +125,12 @@ core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequ
     return reply;
 }
 
+// The file's user.DOSATTRIB is asked for once, for the creation date shown and for what can be
+// done with it.
 core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequest& request) {
-    return readOpened(file, request, formatted(files::readCreationDate(file)),
-                      files::creationDateSupport(file));
+    const std::optional<files::ShareAttribute> attribute = files::readShareAttribute(file);
+    return readOpened(file, request, formatted(files::readCreationDate(file, attribute)),
+                      files::creationDateSupport(file, attribute));
 }
 
 // The answer to a read, found without leaving this thread.
