@@ -3,10 +3,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dalvane
 
-// One selected movie on a raised card: its name and folder, both dates as the record holds them and
-// in this computer's time zone, what can or did happen to it, and a button that takes it out of the
-// selection. A movie whose creation date cannot be changed is drawn greyed out, yet its button
-// still works and its status stays readable. The row itself does nothing when clicked.
+// One selected movie on a raised card: its name and folder, its dates once each in this computer's
+// time zone, what can or did happen to it, and a button that takes it out of the selection. A
+// movie whose dates a change leaves alone is drawn on grey, yet its button still works and its
+// status stays readable. The row itself does nothing when clicked.
 //
 // From the keyboard a row is reached through its button, which the list leads Tab, the arrows
 // and Delete through in the rows' order (see MainView).
@@ -19,12 +19,12 @@ Pane {
     required property string folder
     required property string createdText
     required property string recordingText
+    required property string modifiedText
     required property bool changeable
     required property int status
     required property string statusText
     required property string statusDetail
     required property bool assumed
-    required property string localDates
     required property string recordingSourceNote
     required property string evidenceText
     required property list<string> candidates
@@ -199,8 +199,8 @@ Pane {
                     font.pixelSize: 12
                     color: row.subtitleColor
                 }
-                // The fixed slot lines up the recording dates of all rows; a narrow window wraps
-                // the recording date under it instead of running under the button.
+                // The fixed slots line up the dates of all rows; a narrow window wraps each date
+                // that does not fit under the one before instead of running under the button.
                 Flow {
                     Layout.fillWidth: true
 
@@ -214,20 +214,22 @@ Pane {
                     }
                     Label {
                         objectName: "recordingText"
-                        width: Math.min(implicitWidth, parent.width)
+                        width: Math.min(modifiedLabel.visible ? Math.max(300, implicitWidth)
+                                                              : implicitWidth, parent.width)
                         elide: Text.ElideRight
                         text: "Recording: " + row.recordingText
                         color: row.subtitleColor
                     }
-                }
-                Label {
-                    objectName: "localDatesText"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: row.localDates
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: row.subtitleColor
+                    Label {
+                        id: modifiedLabel
+
+                        objectName: "modifiedText"
+                        width: Math.min(implicitWidth, parent.width)
+                        visible: row.modifiedText !== ""
+                        elide: Text.ElideRight
+                        text: "Modified: " + row.modifiedText
+                        color: row.subtitleColor
+                    }
                 }
                 RecordingSourceNote {
                     id: sourceNote

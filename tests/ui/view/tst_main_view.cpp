@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -296,30 +297,30 @@ private slots:
         overShare.createdOverShare = true;
 
         QTest::newRow("offset with colon, from the metadata: no note")
-            << "colon.mov" << colonRecord() << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+            << "colon.mov" << colonRecord() << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("offset without colon")
-            << "nocolon.mov" << nocolonRecord() << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2023-11-20T18:05:42+0100" << true << "";
+            << "nocolon.mov" << nocolonRecord() << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 21 Nov 2023, 02:05 JST" << true << "";
         QTest::newRow("several dots in the name")
-            << "clip.final.mov" << negativeRecord() << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2022-07-04T06:15:00-07:00" << true << "";
+            << "clip.final.mov" << negativeRecord() << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 4 Jul 2022, 22:15 JST" << true << "";
         QTest::newRow("as shown over the network share: said so, in full")
             << "holiday.mov" << overShare
-            << "Created: 2024-06-01T00:00:00Z (as shown over the network share)"
-            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+            << "Created: 1 Jun 2024, 09:00 JST (as shown over the network share)"
+            << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("no created date") << "holiday.mov" << noCreated << "Created: N/A"
-                                         << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+                                         << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("no time zone")
-            << "holiday.mov" << noTimezone << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00" << true << "";
+            << "holiday.mov" << noTimezone << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("from the movie header: said so, with its caveat")
-            << "holiday.mov" << fromHeader << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00Z" << true
+            << "holiday.mov" << fromHeader << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 1 May 2024, 09:30 JST" << true
             << "Recording date from the movie header, assumed UTC: UTC by the file format; some "
                "cameras write local time.";
         QTest::newRow("no recording date")
-            << "plain.mov" << recordWithoutRecordingDate() << "Created: 2024-06-01T00:00:00Z"
+            << "plain.mov" << recordWithoutRecordingDate() << "Created: 1 Jun 2024, 09:00 JST"
             << "Recording: No metadata" << false << "";
         QTest::newRow("nothing readable") << "gone.mov" << nothingReadable << "Created: "
                                           << "Recording: No metadata" << false << "";
@@ -361,7 +362,7 @@ private slots:
         const QQuickItem* icon = AppHarness::child(row, QStringLiteral("movieIcon"));
         QVERIFY(AppHarness::closestDistance(image, icon, blue) <= 12);
         for (const char* name :
-             {"fileNameText", "createdText", "recordingText", "localDatesText", "assumedText"}) {
+             {"fileNameText", "createdText", "recordingText", "modifiedText", "assumedText"}) {
             const QQuickItem* label = AppHarness::child(row, QString::fromLatin1(name));
             if (label != nullptr && label->isVisible()) {
                 const double ratio = contrast(darkest(image, label), changeable ? white : grey);
@@ -506,13 +507,12 @@ private slots:
         QTRY_VERIFY(m_app->showsRows(3));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                      QStringLiteral("Can Change Creation Date: 3"));
-        // Each fixture's recording date as its metadata writes it, and the copy's creation date.
+        // Each fixture's recording date as its metadata writes it, in Tokyo, and the copy's
+        // creation date, once each in local time.
         const QHash<QString, QString> recordings{
-            {QStringLiteral("creationdate_colon.mov"), QStringLiteral("2024-05-01T09:30:00+09:00")},
-            {QStringLiteral("creationdate_nocolon.mov"),
-             QStringLiteral("2023-11-20T18:05:42+0100")},
-            {QStringLiteral("creationdate_negative.mov"),
-             QStringLiteral("2022-07-04T06:15:00-07:00")}};
+            {QStringLiteral("creationdate_colon.mov"), QStringLiteral("1 May 2024, 09:30 JST")},
+            {QStringLiteral("creationdate_nocolon.mov"), QStringLiteral("21 Nov 2023, 02:05 JST")},
+            {QStringLiteral("creationdate_negative.mov"), QStringLiteral("4 Jul 2022, 22:15 JST")}};
         for (int i = 0; i < 3; ++i) {
             QQuickItem* row = m_app->row(i);
             QVERIFY(childShown(row, "canChangeText"));
@@ -520,7 +520,10 @@ private slots:
                      QStringLiteral("Recording: ") +
                          recordings.value(childText(row, "fileNameText")));
             const QString createdText = childText(row, "createdText");
-            QVERIFY2(createdText.startsWith(QStringLiteral("Created: 20")),
+            QVERIFY2(QRegularExpression(QStringLiteral("^Created: \\d+ \\w{3} 20\\d\\d, "
+                                                       "\\d\\d:\\d\\d JST$"))
+                         .match(createdText)
+                         .hasMatch(),
                      qPrintable(createdText));
         }
 
@@ -672,6 +675,9 @@ private slots:
         QCOMPARE(childText(m_app->row(0), "statusDetailText"),
                  QStringLiteral("Modification time is now 1 May 2024, 09:30 (your time, JST); "
                                 "this disk cannot store a creation date."));
+        // Each date once, in local time: the modification time as read again.
+        QCOMPARE(childText(m_app->row(0), "modifiedText"),
+                 QStringLiteral("Modified: 1 May 2024, 09:30 JST"));
         QCOMPARE(QFileInfo(movie).lastModified().toUTC(),
                  QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC));
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("modification_time_after.png"))));
@@ -810,7 +816,7 @@ private slots:
             const QRectF button = sceneRect(AppHarness::child(row, QStringLiteral("deleteButton")));
             const QRectF card = sceneRect(row);
             for (const char* name : {"fileNameText", "canChangeText", "folderText", "createdText",
-                                     "recordingText", "localDatesText", "statusDetailText"}) {
+                                     "recordingText", "modifiedText", "statusDetailText"}) {
                 const QQuickItem* item = AppHarness::child(row, QString::fromLatin1(name));
                 if (item == nullptr || !item->isVisible()) {
                     continue;
@@ -1303,7 +1309,7 @@ private slots:
                                                "time, JST).");
         QTRY_COMPARE(childText(rowOf(movie), "statusDetailText"), shifted);
         QCOMPARE(childText(rowOf(movie), "recordingText"),
-                 QStringLiteral("Recording: 2024-05-01T09:30:00+09:00"));
+                 QStringLiteral("Recording: 1 May 2024, 09:30 JST"));
         QCOMPARE(text(m_app->item(QStringLiteral("shiftSummary"))),
                  QStringLiteral("Times shifted by +01:15:00. Moves every selected movie."));
         QVERIFY(childText(rowOf(phone), "statusDetailText").contains(u"+ 1 h 15 min"));
@@ -1410,7 +1416,7 @@ private slots:
         QCOMPARE(childText(row, "recordingSourceText"),
                  QStringLiteral("Recording date from the GPS time, chosen by you."));
         QCOMPARE(childText(row, "recordingText"),
-                 QStringLiteral("Recording: 2024-05-01T09:30:00Z"));
+                 QStringLiteral("Recording: 1 May 2024, 18:30 JST"));
         QCOMPARE(childText(row, "statusDetailText"),
                  QStringLiteral("Creation date will become 1 May 2024, 18:30 (your time, JST)."));
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
