@@ -206,13 +206,20 @@ Pane {
 
                     Label {
                         objectName: "createdText"
-                        // Wider for a date as shown over the network share, which says so.
-                        width: Math.min(Math.max(300, implicitWidth), parent.width)
+                        // Wider for a date as shown over the network share, which says so; only
+                        // as wide as it needs where the slot would push the recording date onto a
+                        // line of its own.
+                        readonly property int slot: parent.width >= 300 + recordingLabel.implicitWidth
+                                                    ? 300 : implicitWidth + 24
+
+                        width: Math.min(Math.max(slot, implicitWidth), parent.width)
                         elide: Text.ElideRight
                         text: "Created: " + row.createdText
                         color: row.subtitleColor
                     }
                     Label {
+                        id: recordingLabel
+
                         objectName: "recordingText"
                         width: Math.min(modifiedLabel.visible ? Math.max(300, implicitWidth)
                                                               : implicitWidth, parent.width)

@@ -10,6 +10,10 @@ Item {
 
     // The one controller the service container holds, so the selection survives a rebuild.
     readonly property MainViewController controller: MainViewController
+    // The narrowest a switch is made beside the other, its text wrapped on a few lines.
+    readonly property int minimumSwitchWidth: 200
+    // Where notifications are drawn: over the file list, never over a button.
+    readonly property Item notificationArea: fileList
     // Whether the change button had the keyboard when it was pressed: it is disabled while the
     // change runs, and the keyboard goes on from there once the change is done.
     property bool changeHadFocus: false
@@ -171,13 +175,13 @@ Item {
             }
             ScrollBar.vertical: ScrollBar {}
         }
-        // The switches side by side where the window is wide enough, one above the other where
-        // it is not: the file list keeps the height.
+        // The switches side by side, their texts wrapped where the window is narrow, so that the
+        // file list keeps the height; one above the other only where even that leaves too little
+        // room for the texts.
         GridLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: parent.width
-            columns: headerSwitch.implicitWidth + timeSwitch.implicitWidth + columnSpacing
-                     <= view.width - 24 ? 2 : 1
+            Layout.maximumWidth: view.width - 24
+            columns: 2 * view.minimumSwitchWidth + columnSpacing <= view.width - 24 ? 2 : 1
             columnSpacing: 8
             rowSpacing: 0
 
@@ -185,7 +189,9 @@ Item {
                 id: headerSwitch
 
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: view.width - 24
+                Layout.fillWidth: true
+                Layout.minimumWidth: Math.min(implicitWidth, view.minimumSwitchWidth)
+                Layout.maximumWidth: implicitWidth
                 controller: view.controller
                 // Back into the list at its last row.
                 Keys.onBacktabPressed: event => {
@@ -199,7 +205,13 @@ Item {
                 id: timeSwitch
 
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: view.width - 24
+                Layout.fillWidth: true
+                // The shorter text on one line while the other keeps room for its own.
+                Layout.minimumWidth: Math.min(implicitWidth,
+                                              Math.max(view.minimumSwitchWidth,
+                                                       view.width - 24 - 8
+                                                       - view.minimumSwitchWidth))
+                Layout.maximumWidth: implicitWidth
                 controller: view.controller
             }
         }
