@@ -870,6 +870,31 @@ private slots:
             QStringLiteral("smallest_size_scale%1.png").arg(m_app->view().devicePixelRatio()))));
     }
 
+    // At twice the scale a 1280x900 screen leaves the window 638x437 beside its title bar: two
+    // rows of the commonest kinds are still wholly in view, with everything around the list.
+    void twoRowsShowOnASmallScreen() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->view().resize(638, 437);
+        FileRecord suggested = recordWithoutRecordingDate();
+        suggested.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+        suggested.suggestedRecordingSource = QString(FileRecord::assumedUtcSource);
+        m_app->store(injectedPath(QStringLiteral("beach.mov")), negativeRecord());
+        m_app->store(injectedPath(QStringLiteral("conflict.mp4")), suggested);
+        QTRY_VERIFY(m_app->showsRows(2));
+        QQuickItem* list = m_app->item(QStringLiteral("fileList"));
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem* row = m_app->row(i);
+            QTRY_VERIFY2(
+                listArea.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))),
+                qPrintable(childText(row, "fileNameText")));
+        }
+        // A narrow row keeps both dates on one line.
+        QQuickItem* changeable = m_app->row(0);
+        QCOMPARE(AppHarness::child(changeable, QStringLiteral("recordingText"))->y(),
+                 AppHarness::child(changeable, QStringLiteral("createdText"))->y());
+    }
+
     void deleteButtonsRemoveRowsAndTheLastHidesTheSummary() {
         storeChangeableAndPlain();
         QTRY_VERIFY(m_app->showsRows(2));
