@@ -197,7 +197,7 @@ QString statusDetail(const FileRecord& record) {
         return noRecordingDate(record);
     case MovieStatus::Unreadable:
         return isNotAMovie(record) ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                                   : record.unreadableReason.value_or(QString());
+                                   : core::asSentence(record.unreadableReason.value_or(QString()));
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }

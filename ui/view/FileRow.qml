@@ -245,12 +245,12 @@ Pane {
                     note: row.recordingSourceNote
                     evidence: row.evidenceText
                     onLeaveRequested: forward => {
-                        if (forward)
-                            row.leaveRequested(true);
-                        else if (row.offersCandidates)
-                            chooser.forceActiveFocus(Qt.BacktabFocusReason);
-                        else
+                        if (!forward)
                             deleteButton.forceActiveFocus(Qt.BacktabFocusReason);
+                        else if (row.offersCandidates)
+                            chooser.forceActiveFocus(Qt.TabFocusReason);
+                        else
+                            row.leaveRequested(true);
                     }
                     onStepRequested: forward => row.stepRequested(forward)
                 }
@@ -262,14 +262,14 @@ Pane {
                     candidates: row.candidates
                     chosenCandidate: row.chosenCandidate
                     spokenName: row.spokenName
-                    Keys.onTabPressed: {
-                        if (sourceNote.evidenceButton.visible)
-                            sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
-                        else
-                            row.leaveRequested(true);
-                    }
+                    Keys.onTabPressed: row.leaveRequested(true)
                     Keys.onDownPressed: row.stepRequested(true)
-                    Keys.onBacktabPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onBacktabPressed: {
+                        if (sourceNote.evidenceButton.visible)
+                            sourceNote.evidenceButton.forceActiveFocus(Qt.BacktabFocusReason);
+                        else
+                            deleteButton.forceActiveFocus(Qt.BacktabFocusReason);
+                    }
                     Keys.onUpPressed: row.stepRequested(false)
                 }
             }
@@ -291,13 +291,13 @@ Pane {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onDeletePressed: clicked()
-                // On to the row's date chooser and its dates found where it has them, in the order
-                // they are read, then to the next row.
+                // On to the row's dates found and its date chooser where it has them, in the order
+                // they are read (the chooser stands under the dates), then to the next row.
                 Keys.onTabPressed: {
-                    if (row.offersCandidates)
-                        chooser.forceActiveFocus(Qt.TabFocusReason);
-                    else if (sourceNote.evidenceButton.visible)
+                    if (sourceNote.evidenceButton.visible)
                         sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
+                    else if (row.offersCandidates)
+                        chooser.forceActiveFocus(Qt.TabFocusReason);
                     else
                         row.leaveRequested(true);
                 }

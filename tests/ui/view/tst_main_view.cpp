@@ -443,7 +443,7 @@ private slots:
                      isText ? QStringLiteral("Not a movie") : QStringLiteral("Could not read"));
             QCOMPARE(childText(row, "statusDetailText"),
                      isText ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                            : QStringLiteral("No such file or directory"));
+                            : QStringLiteral("No such file or directory."));
             QVERIFY(childShown(row, "statusText"));
             QCOMPARE(childShown(row, "canChangeText"), false);
         }
@@ -1057,6 +1057,65 @@ private slots:
 
         QTRY_COMPARE(focusedName(), QStringLiteral("undoButton"));
         m_app->controller()->setModificationTime(false);
+    }
+
+    // A row whose dates disagree is walked in the order it reads: its remove button, its dates
+    // found, its date chooser. The chooser's list opens with Space and closes with Escape or a
+    // choice, and the keyboard stays on the chooser, so the next Space opens it again rather than
+    // acting elsewhere.
+    void dateChooserKeepsTheKeyboard() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        FileRecord conflicting = recordWithoutRecordingDate();
+        conflicting.conflict = true;
+        conflicting.conflictText = QStringLiteral("they differ by 120 minutes");
+        conflicting.evidence = {{QStringLiteral("XMP CreateDate"),
+                                 QStringLiteral("2024-05-01T16:30:00+09:00"),
+                                 QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC)},
+                                {QStringLiteral("GPS time"), QStringLiteral("2024-05-01T09:30:00Z"),
+                                 QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC)}};
+        m_app->store(injectedPath(QStringLiteral("conflict.mov")), conflicting);
+        m_app->store(injectedPath(QStringLiteral("plain.mov")), recordWithoutRecordingDate());
+        QTRY_VERIFY(m_app->showsRows(2));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("selectButton"))->forceActiveFocus(Qt::TabFocusReason);
+        const auto focusedName = [this] {
+            const QQuickItem* focused = m_app->view().activeFocusItem();
+            return focused == nullptr ? QString() : focused->objectName();
+        };
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+            walked << focusedName();
+        }
+        QCOMPARE(walked, (QStringList{"deleteButton", "evidenceButton", "chooseDateButton",
+                                      "deleteButton"}));
+        // Back into the row at its remove button, and back from the chooser to the dates found.
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QCOMPARE(m_app->row(0)->property("buttonHasFocus").toBool(), true);
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QCOMPARE(focusedName(), QStringLiteral("evidenceButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+
+        QQuickItem* chooser = AppHarness::child(m_app->row(0), QStringLiteral("chooseDateButton"));
+        QObject* menu = chooser->findChild<QObject*>(QStringLiteral("candidateMenu"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Space);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(&m_app->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+
+        QTest::keyClick(&m_app->view(), Qt::Key_Space);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(&m_app->view(), Qt::Key_Down);
+        QTest::keyClick(&m_app->view(), Qt::Key_Return);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_VERIFY(childShown(m_app->row(0), "canChangeText"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+        QCOMPARE(m_app->controller()->files()->count(), 2);
     }
 
     // At the smallest size the dialog stays inside the window and scrolls, with a scroll bar; the

@@ -181,7 +181,7 @@ private slots:
         QTest::newRow("unreadable: says why")
             << unreadable << ""
             << "No metadata" << false << int(MovieStatus::Unreadable) << "Could not read"
-            << "Permission denied"
+            << "Permission denied."
             << ""
             << "";
         QTest::newRow("not a movie: said so, not taken for one without metadata")
