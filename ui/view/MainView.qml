@@ -153,10 +153,11 @@ Item {
                         view.controller.removeFile(path);
                 }
                 // A row just made takes its full height once its texts are laid out: the row
-                // with the keyboard is shown whole again then.
+                // with the keyboard is shown whole again then, once the list has taken the new
+                // height into its own.
                 onHeightChanged: () => {
                     if (fileRow.buttonHasFocus)
-                        view.showRow(fileRow.index);
+                        Qt.callLater(view.showRow, fileRow.index);
                 }
                 onStepRequested: forward => {
                     const next = fileRow.index + (forward ? 1 : -1);

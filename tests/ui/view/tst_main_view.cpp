@@ -1227,6 +1227,44 @@ private slots:
         QTRY_VERIFY(m_app->showsRows(0));
     }
 
+    // The last row has the keyboard when it is read again and grows (other dates turned on give
+    // it its dates found): it is still shown whole, down to its last line.
+    void aGrowingRowWithTheKeyboardStaysWholeInView() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->view().resize(900, 420);
+        for (int i = 0; i < 6; ++i) {
+            m_app->store(injectedPath(QStringLiteral("clip%1.mov").arg(i)), colonRecord());
+        }
+        const QString last = injectedPath(QStringLiteral("clip5.mov"));
+        QTRY_COMPARE(m_app->rowCount(), 6);
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("movieHeaderSwitch"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QQuickItem* row = m_app->row(5);
+        QTRY_VERIFY(row != nullptr && row->property("buttonHasFocus").toBool());
+
+        FileRecord grown = colonRecord();
+        grown.canChangeCreationDate = false;
+        grown.canStoreCreationDate = false;
+        grown.cannotStoreReason = QStringLiteral(
+            "The ext4 file system that holds this file cannot store a creation date that differs "
+            "from when the file was made, and no other disk here can either.");
+        grown.evidence = {{QStringLiteral("GPS time"), QStringLiteral("240501003000.000"),
+                           QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)}};
+        const qreal before = row->height();
+        m_app->store(last, grown);
+        QTRY_VERIFY(row->height() > before);
+        QQuickItem* list = m_app->item(QStringLiteral("fileList"));
+        const auto rowInView = [list, row] {
+            return list->mapRectToScene(QRectF(0, 0, list->width(), list->height()))
+                .contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())));
+        };
+        QTRY_VERIFY(rowInView());
+        QTest::qWait(200);
+        QVERIFY(rowInView());
+    }
+
     // Nine rows in a window that shows only a few: Tab walks their buttons in the rows' order,
     // each scrolled into view and marked, then leaves the list for the switch; two movies of one
     // name are told apart by their folders.
