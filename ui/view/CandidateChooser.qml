@@ -34,17 +34,21 @@ Button {
         // As wide as its widest choice, so that each shows its whole date and source, within
         // the window.
         property real widest: 0
+        property bool openedFromKeyboard: false
 
         objectName: "candidateMenu"
         y: chooser.height
         // Closed with Escape or a choice, the menu would leave the keyboard nowhere, and the next
         // key would act on whatever takes it: it goes back to the button that opened the menu.
         // Closed by a click elsewhere, what was clicked keeps it.
+        // Opened from the keyboard, the button shows again that it has it.
+        onAboutToShow: openedFromKeyboard = chooser.visualFocus
         onClosed: {
             const focused = chooser.Window.activeFocusItem;
             if (focused === null || focused === chooser.Window.contentItem
                     || !(focused instanceof Control))
-                chooser.forceActiveFocus(Qt.PopupFocusReason);
+                chooser.forceActiveFocus(openedFromKeyboard ? Qt.TabFocusReason
+                                                            : Qt.PopupFocusReason);
         }
         width: Math.min(Math.max(200, widest), (chooser.Window.width || 480) - 24)
 

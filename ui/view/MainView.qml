@@ -295,6 +295,17 @@ Item {
             // Beside the button that made the change, never where the pointer rests on it.
             UndoLastChangeButton {
                 id: undoButton
+
+                // Gone once its batch is put back, it would leave the keyboard nowhere: it goes on
+                // to the change button, or to the select button while that cannot be pressed
+                // (the batch still ending, or nothing to change).
+                onVisibleChanged: {
+                    const focused = view.Window.activeFocusItem;
+                    if (!visible && (focused === null || focused === view.Window.contentItem
+                                     || !(focused instanceof Control)))
+                        (changeButton.enabled ? changeButton : selectButton).forceActiveFocus(
+                                    Qt.TabFocusReason);
+                }
             }
             TakeDatesFromOriginalsButton {
                 id: originalsButton

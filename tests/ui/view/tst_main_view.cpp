@@ -998,6 +998,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text(m_app->item(QStringLiteral("changeableFilesText"))),
                                   QStringLiteral("Can Change Creation Date: 2"), 30000);
         QVERIFY(!undo->isVisible());
+        // The button is gone with its batch; the keyboard goes on to the change button, or the
+        // select button while the batch is still ending, and shows where it is.
+        QQuickItem* focusedAfter = m_app->view().activeFocusItem();
+        QVERIFY(focusedAfter == m_app->item(QStringLiteral("changeButton")) ||
+                focusedAfter == m_app->item(QStringLiteral("selectButton")));
+        QVERIFY(focusedAfter->property("visualFocus").toBool());
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(childText(m_app->row(i), "statusText"), QStringLiteral("Put back"));
         }
@@ -1107,6 +1113,7 @@ private slots:
         QTest::keyClick(&m_app->view(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
         QTRY_COMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+        QVERIFY(chooser->property("visualFocus").toBool());
 
         QTest::keyClick(&m_app->view(), Qt::Key_Space);
         QTRY_VERIFY(menu->property("opened").toBool());
