@@ -17,6 +17,8 @@ Item {
     // Whether the change button had the keyboard when it was pressed: it is disabled while the
     // change runs, and the keyboard goes on from there once the change is done.
     property bool changeHadFocus: false
+    // Whether Adjust times… was opened from the keyboard, which then shows where it is again.
+    property bool adjustOpenedFromKeyboard: false
 
     objectName: "mainView"
 
@@ -255,7 +257,10 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 activeFocusOnTab: true
                 Accessible.name: text
-                onClicked: adjustDialog.open()
+                onClicked: {
+                    view.adjustOpenedFromKeyboard = visualFocus;
+                    adjustDialog.open();
+                }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
 
@@ -335,6 +340,8 @@ Item {
     AdjustTimesDialog {
         id: adjustDialog
 
-        onClosed: adjustButton.forceActiveFocus(Qt.OtherFocusReason)
+        // Back on the button that opened it, showing so where the keyboard opened it.
+        onClosed: adjustButton.forceActiveFocus(view.adjustOpenedFromKeyboard ? Qt.TabFocusReason
+                                                                              : Qt.OtherFocusReason)
     }
 }

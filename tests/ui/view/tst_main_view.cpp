@@ -1171,6 +1171,26 @@ private slots:
                  QStringLiteral("Shift: +07:00:00 (7 h later)."));
     }
 
+    // Opened from the keyboard and closed with Escape, the dialog gives the keyboard back to its
+    // button, which shows that it has it.
+    void adjustTimesGivesTheKeyboardBack() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        storeChangeableAndPlain();
+        QTRY_VERIFY(m_app->showsRows(2));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        QQuickItem* adjust = m_app->item(QStringLiteral("adjustTimesButton"));
+        adjust->forceActiveFocus(Qt::TabFocusReason);
+        QObject* dialog =
+            m_app->view().rootObject()->findChild<QObject*>(QStringLiteral("adjustTimesDialog"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Space);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(&m_app->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(m_app->view().activeFocusItem(), adjust);
+        QVERIFY(adjust->property("visualFocus").toBool());
+    }
+
     void everyButtonIsReachableWithTabAndNamed() {
         // A pick the user cancelled leaves the focus where a pick does.
         m_app->pick({});
