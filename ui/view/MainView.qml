@@ -77,45 +77,58 @@ Item {
         anchors.margins: 12
         spacing: 8
 
-        Button {
-            id: selectButton
+        // In a low window the select button stands beside the counts (or the hint), not above
+        // them: the file list keeps the height for its rows.
+        GridLayout {
+            id: header
 
-            objectName: "selectButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: "Select Movies"
-            font.capitalization: Font.MixedCase
-            highlighted: true
-            Material.accent: Theme.button
-            focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
-            Accessible.name: text
-            onClicked: view.controller.launchSelectFiles()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            // Into the list at its first row.
-            Keys.onTabPressed: event => {
-                if (fileList.count > 0)
-                    view.focusRow(0, Qt.TabFocusReason);
-                else
-                    event.accepted = false;
-            }
+            readonly property bool compact: view.height < 480
 
-            FocusFrame {
-                anchors.fill: parent
-                shown: parent.visualFocus
+            Layout.fillWidth: true
+            columns: compact ? 2 : 1
+            columnSpacing: 12
+            rowSpacing: 8
+
+            Button {
+                id: selectButton
+
+                objectName: "selectButton"
+                Layout.alignment: header.compact ? Qt.AlignVCenter : Qt.AlignHCenter
+                text: "Select Movies"
+                font.capitalization: Font.MixedCase
+                highlighted: true
+                Material.accent: Theme.button
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: view.controller.launchSelectFiles()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                // Into the list at its first row.
+                Keys.onTabPressed: event => {
+                    if (fileList.count > 0)
+                        view.focusRow(0, Qt.TabFocusReason);
+                    else
+                        event.accepted = false;
+                }
+
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
+                }
             }
-        }
-        EmptyHint {
-            Layout.fillWidth: true
-            visible: view.controller.files.count === 0
-            maxFiles: view.controller.maxFiles
-        }
-        SelectionSummary {
-            objectName: "selectionSummary"
-            Layout.fillWidth: true
-            selectedCount: view.controller.files.count
-            changeableCount: view.controller.canChangeCreationDateCount
-            datesTitle: view.controller.datesTitle
+            EmptyHint {
+                Layout.fillWidth: true
+                visible: view.controller.files.count === 0
+                maxFiles: view.controller.maxFiles
+            }
+            SelectionSummary {
+                objectName: "selectionSummary"
+                Layout.fillWidth: true
+                selectedCount: view.controller.files.count
+                changeableCount: view.controller.canChangeCreationDateCount
+                datesTitle: view.controller.datesTitle
+            }
         }
         ListView {
             id: fileList

@@ -201,14 +201,14 @@ private slots:
                      text(hint).contains(u"drop movies or folders") &&
                      text(hint).contains(u"NTFS") && text(hint).contains(u"SMB"),
                  qPrintable(text(hint)));
-        const qreal spacing = select->parentItem()->property("spacing").toReal();
+        QQuickItem* header = select->parentItem();
         QCOMPARE(hint->mapToScene(QPointF(0, 0)).y() -
                      select->mapToScene(QPointF(0, select->height())).y(),
-                 spacing);
+                 header->property("rowSpacing").toReal());
         // The hidden summary takes no room: the list follows the hint at the column's spacing.
         QCOMPARE(list->mapToScene(QPointF(0, 0)).y() -
                      hint->mapToScene(QPointF(0, hint->height())).y(),
-                 spacing);
+                 header->parentItem()->property("spacing").toReal());
         QCOMPARE(m_app->rowCount(), 0);
 
         QVERIFY(change->isVisible());
@@ -889,6 +889,14 @@ private slots:
                 listArea.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))),
                 qPrintable(childText(row, "fileNameText")));
         }
+        // The select button stands beside the counts, not above them.
+        const auto sceneRect = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF select = sceneRect(m_app->item(QStringLiteral("selectButton")));
+        const QRectF summary = sceneRect(m_app->item(QStringLiteral("selectionSummary")));
+        QVERIFY(select.right() < summary.left());
+        QVERIFY(select.top() < summary.bottom() && summary.top() < select.bottom());
         // A narrow row keeps both dates on one line.
         QQuickItem* changeable = m_app->row(0);
         QCOMPARE(AppHarness::child(changeable, QStringLiteral("recordingText"))->y(),
