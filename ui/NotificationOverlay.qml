@@ -3,9 +3,10 @@ import QtQuick.Controls.Material
 import Dalvane
 
 // Draws the shared notification queue at the foot of the area it is given, the file list: there
-// it covers rows for a moment, never the window's own buttons, whatever the window's size. The queue decides what shows and
-// for how long; this only follows its phase: slide up into view while entering, stay, slide down
-// out of it while leaving. A swipe down ends a notification early once it is fully in view.
+// it covers rows for a moment, never the window's own buttons, whatever the window's size. The
+// queue decides what shows and for how long; this only follows its phase: slide up into view while
+// entering, stay, slide down out of it while leaving. A swipe down ends a notification early once
+// it is fully in view.
 Item {
     id: overlay
 

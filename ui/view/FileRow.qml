@@ -209,8 +209,9 @@ Pane {
                         // Wider for a date as shown over the network share, which says so; only
                         // as wide as it needs where the slot would push the recording date onto a
                         // line of its own.
-                        readonly property int slot: parent.width >= 300 + recordingLabel.implicitWidth
-                                                    ? 300 : implicitWidth + 24
+                        readonly property int slot:
+                            parent.width >= 300 + recordingLabel.implicitWidth ? 300
+                                                                               : implicitWidth + 24
 
                         width: Math.min(Math.max(slot, implicitWidth), parent.width)
                         elide: Text.ElideRight
