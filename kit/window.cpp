@@ -45,9 +45,14 @@ void Window::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void Window::fitToScreen() {
+    setFrame(constrainFrameRect(frame()), isVisible());
+    m_fitWhenFramed = true;
+}
+
 void Window::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_fittedWithDecorations && windowHandle() != nullptr) {
+    if (m_fitWhenFramed && windowHandle() != nullptr) {
         windowHandle()->installEventFilter(this);
     }
 }
@@ -57,8 +62,8 @@ void Window::showEvent(QShowEvent* event) {
 // as the window is on the screen and its decorations are known.
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed() && !m_fittedWithDecorations) {
-        m_fittedWithDecorations = true;
+        windowHandle()->isExposed() && m_fitWhenFramed) {
+        m_fitWhenFramed = false;
         windowHandle()->removeEventFilter(this);
         if (const QRect fitted = constrainFrameRect(frame()); fitted != frame()) {
             setFrame(fitted, true);

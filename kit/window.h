@@ -43,6 +43,9 @@ public:
     // the decorations the window manager gave the window once shown, within the usable area of
     // the screen it is mostly on, or of the primary screen when it is on none.
     QRect constrainFrameRect(const QRect& frame) const;
+    // Fits the frame to the screen with constrainFrameRect(), and once more as soon as the shown
+    // window's decorations are known.
+    void fitToScreen();
 
     ViewController* contentViewController() const { return m_contentViewController.get(); }
     // Shows `controller`'s view as the whole content and keeps the controller. The window takes
@@ -66,7 +69,8 @@ private:
     QSize m_minSize;
     std::unique_ptr<ViewController> m_contentViewController;
     QPointer<QWidget> m_contentView;
-    bool m_fittedWithDecorations = false;
+    // Whether fitToScreen() asked to fit the frame again once the decorations are known.
+    bool m_fitWhenFramed = false;
 };
 
 } // namespace dalvane::kit

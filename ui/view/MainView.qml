@@ -10,8 +10,9 @@ Item {
 
     // The one controller the service container holds, so the selection survives a rebuild.
     readonly property MainViewController controller: MainViewController
-    // The narrowest a switch is made beside the other, its text wrapped on a few lines.
-    readonly property int minimumSwitchWidth: 200
+    // The narrowest a switch is made beside the other, its text wrapped on a few lines. Where the
+    // two do not fit whole, each gives up room in proportion to its text, so that both wrap alike.
+    readonly property int minimumSwitchWidth: 140
     // Where notifications are drawn: over the file list, never over a button.
     readonly property Item notificationArea: fileList
     // Whether the change button had the keyboard when it was pressed: it is disabled while the
@@ -222,11 +223,7 @@ Item {
 
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
-                // The shorter text on one line while the other keeps room for its own.
-                Layout.minimumWidth: Math.min(implicitWidth,
-                                              Math.max(view.minimumSwitchWidth,
-                                                       view.width - 24 - 8
-                                                       - view.minimumSwitchWidth))
+                Layout.minimumWidth: Math.min(implicitWidth, view.minimumSwitchWidth)
                 Layout.maximumWidth: implicitWidth
                 controller: view.controller
             }
