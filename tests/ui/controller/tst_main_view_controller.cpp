@@ -699,8 +699,13 @@ private:
     // Every read started so far has been answered and stored: answers come back in call order,
     // so once a later call has its answer, every earlier continuation has run.
     void settle() {
-        runTask(state::ServiceContainer::instance().find<core::MetadataService>().getMovAllMetadata(
-            QString()));
+        try {
+            runTask(engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+                        .invokeMethod(core::protocol::method::getMovAllMetadata,
+                                      engine::ValueMap{{"filePath", QString()}}));
+        } catch (const std::exception&) {
+            // Answered, whatever the answer: the answer is all this waits for.
+        }
     }
 
     void select(const QStringList& paths) {
