@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/messages.h"
-#include "platform/media/movie_metadata_reader.h"
+#include "platform/media/movie_metadata.h"
 
 namespace dalvane::host {
 

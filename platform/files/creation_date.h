@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/file_errors.h"
 #include "platform/files/file_identity.h"
 #include "platform/time/creation_time.h"
 
@@ -10,12 +11,6 @@
 namespace dalvane::files {
 
 using time::CreationTime;
-
-// Why a write did not happen: the errno value and a sentence a user can read.
-struct FileError {
-    int code = 0;
-    QString description;
-};
 
 class RegularFile;
 

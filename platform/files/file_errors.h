@@ -1,8 +1,16 @@
 #pragma once
 
-#include "platform/files/creation_date.h"
+#include "platform/files/file_identity.h"
+
+#include <QString>
 
 namespace dalvane::files {
+
+// Why a write did not happen: the errno value and a sentence a user can read.
+struct FileError {
+    int code = 0;
+    QString description;
+};
 
 // The failures a creation date or modification time write can end with, in the words the user will
 // read.

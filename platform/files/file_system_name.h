@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/creation_date.h"
+#include "platform/files/file_errors.h"
 
 #include <QString>
 

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "platform/files/creation_date.h"
+#include "platform/files/file_errors.h"
+#include "platform/time/creation_time.h"
 
 #include <QString>
 #include <optional>
 
 namespace dalvane::files {
+
+using time::CreationTime;
 
 class RegularFile;
 

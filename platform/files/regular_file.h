@@ -1,13 +1,16 @@
 #pragma once
 
-#include "platform/files/creation_date.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/file_identity.h"
+#include "platform/time/creation_time.h"
 
 #include <QString>
 #include <optional>
 #include <variant>
 
 namespace dalvane::files {
+
+using time::CreationTime;
 
 // A regular file opened for reading through one descriptor, so that everything done to it (the
 // metadata read, the creation date read and write, the checks in between) reaches the same file,

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
 #include "platform/files/dos_attributes.h"
+#include "platform/files/file_errors.h"
+#include "platform/time/creation_time.h"
 
 #include <QByteArray>
 #include <optional>
 
 namespace dalvane::files {
+
+using time::CreationTime;
 
 class RegularFile;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/movie_metadata_reader.h"
+#include "platform/media/movie_metadata.h"
 
 #include <QByteArrayView>
 #include <QDateTime>

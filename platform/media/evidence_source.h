@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/box_source.h"
-#include "platform/media/movie_metadata_reader.h"
+#include "platform/media/movie_metadata.h"
 
 #include <functional>
 #include <vector>
