@@ -144,6 +144,34 @@ std::optional<Fields> commonFormFields(QStringView text) {
     return fields;
 }
 
+// "YYYY-MM-DDTHH:MM:SS" of `time`'s own fields, and "Z" when `utc`. Written digit by digit:
+// QDateTime::toString() goes through the locale machinery, a noticeable part of a folder's read
+// when every movie's answer and decision carry a date or two.
+QString writtenDateTime(const QDateTime& time, bool utc) {
+    if (!time.isValid()) {
+        return {};
+    }
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (date.year() < 1 || date.year() > 9999) {
+        return time.toString(utc ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")
+                                 : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    }
+    char text[] = "0000-00-00T00:00:00Z";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = char('0' + value % 10);
+        }
+    };
+    put(0, date.year(), 4);
+    put(5, date.month(), 2);
+    put(8, date.day(), 2);
+    put(11, clock.hour(), 2);
+    put(14, clock.minute(), 2);
+    put(17, clock.second(), 2);
+    return QString::fromLatin1(text, qsizetype(sizeof text) - (utc ? 1 : 2));
+}
+
 } // namespace
 
 std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
@@ -165,31 +193,12 @@ std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
     return QDateTime(date, time, Qt::UTC).addSecs(fields->secondsToUtc);
 }
 
-// Written digit by digit: QDateTime::toString() goes through the locale machinery, a noticeable
-// part of a folder's read when every movie's answer carries a date or two.
 QString formatInternetDateTime(const QDateTime& instant) {
-    if (!instant.isValid()) {
-        return {};
-    }
-    const QDateTime utc = instant.toUTC();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    if (date.year() < 1 || date.year() > 9999) {
-        return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-    }
-    char text[] = "0000-00-00T00:00:00Z";
-    const auto put = [&text](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10) {
-            text[at + i] = char('0' + value % 10);
-        }
-    };
-    put(0, date.year(), 4);
-    put(5, date.month(), 2);
-    put(8, date.day(), 2);
-    put(11, time.hour(), 2);
-    put(14, time.minute(), 2);
-    put(17, time.second(), 2);
-    return QString::fromLatin1(text, qsizetype(sizeof text) - 1);
+    return writtenDateTime(instant.toUTC(), true);
+}
+
+QString formatLocalDateTime(const QDateTime& time) {
+    return writtenDateTime(time, false);
 }
 
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {
