@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("double") << Value(-1.25e300);
         QTest::newRow("empty string") << Value(QString());
         QTest::newRow("unicode string") << Value(QStringLiteral("Kyōto 🎬 ©day"));
+        QTest::newRow("the last ASCII character and the first past it")
+            << Value(QString(QChar(0x7f)) + QChar(0x80));
         QTest::newRow("long string (u16 size)") << Value(QString(300, QLatin1Char('x')));
         QTest::newRow("huge string (u32 size)") << Value(QString(70000, QLatin1Char('y')));
         QTest::newRow("bytes") << Value(QByteArray("\0\1\2\xff", 4));
