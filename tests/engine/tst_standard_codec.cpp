@@ -68,6 +68,19 @@ private slots:
         QVERIFY(decoded.isMap() && !decoded.isStringKeyedMap());
     }
 
+    // A key may be written in Latin-1, UTF-8 or UTF-16, and keys of one length differ.
+    void keysAreFoundInEveryEncoding() {
+        const Value map(ValueMap{{2, "number"}, {"clé", "accented"}, {"clef", "plain"}, {"cl", 1}});
+        QCOMPARE(map.find(QLatin1String("clef"))->toString(), QStringLiteral("plain"));
+        QCOMPARE(map.find(QLatin1String("cl\xe9"))->toString(), QStringLiteral("accented"));
+        QCOMPARE(map.find(u8"clé")->toString(), QStringLiteral("accented"));
+        QCOMPARE(map.find(u"clé")->toString(), QStringLiteral("accented"));
+        QCOMPARE(map.find(u"clef")->toString(), QStringLiteral("plain"));
+        QVERIFY(map.find(u"cle") == nullptr);
+        QVERIFY(map.find(u8"cl\u00e9f") == nullptr);
+        QVERIFY(Value(ValueList{"clef"}).find(u"clef") == nullptr);
+    }
+
     void malformed_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::newRow("empty") << QByteArray();
