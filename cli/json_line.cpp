@@ -6,104 +6,140 @@ namespace dalvane::cli {
 
 namespace {
 
+// The most bytes one UTF-16 unit takes once written: six, for a control character's escape.
+constexpr qsizetype widestUnit = 6;
+
 char hexDigit(unsigned value) {
     return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
-void appendUnicodeEscape(QByteArray& out, char16_t unit) {
-    out += "\\u";
+char* putUnicodeEscape(char* at, char16_t unit) {
+    *at++ = '\\';
+    *at++ = 'u';
     for (int shift = 12; shift >= 0; shift -= 4) {
-        out += hexDigit((unit >> shift) & 0xfU);
+        *at++ = hexDigit((unit >> shift) & 0xfU);
     }
+    return at;
 }
 
-void appendUtf8(QByteArray& out, char32_t point) {
+char* putUtf8(char* at, char32_t point) {
     if (point < 0x800) {
-        out += static_cast<char>(0xc0 | (point >> 6));
+        *at++ = static_cast<char>(0xc0 | (point >> 6));
     } else if (point < 0x10000) {
-        out += static_cast<char>(0xe0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
+        *at++ = static_cast<char>(0xe0 | (point >> 12));
+        *at++ = static_cast<char>(0x80 | ((point >> 6) & 0x3f));
     } else {
-        out += static_cast<char>(0xf0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
+        *at++ = static_cast<char>(0xf0 | (point >> 18));
+        *at++ = static_cast<char>(0x80 | ((point >> 12) & 0x3f));
+        *at++ = static_cast<char>(0x80 | ((point >> 6) & 0x3f));
     }
-    out += static_cast<char>(0x80 | (point & 0x3f));
+    *at++ = static_cast<char>(0x80 | (point & 0x3f));
+    return at;
 }
 
-void appendAscii(QByteArray& out, char16_t unit) {
+char* putAscii(char* at, char16_t unit) {
+    char escaped = 0;
     switch (unit) {
     case u'"':
-        out += "\\\"";
-        return;
-    case u'\\':
-        out += "\\\\";
-        return;
-    case u'\b':
-        out += "\\b";
-        return;
-    case u'\f':
-        out += "\\f";
-        return;
-    case u'\n':
-        out += "\\n";
-        return;
-    case u'\r':
-        out += "\\r";
-        return;
-    case u'\t':
-        out += "\\t";
-        return;
-    default:
+        escaped = '"';
         break;
+    case u'\\':
+        escaped = '\\';
+        break;
+    case u'\b':
+        escaped = 'b';
+        break;
+    case u'\f':
+        escaped = 'f';
+        break;
+    case u'\n':
+        escaped = 'n';
+        break;
+    case u'\r':
+        escaped = 'r';
+        break;
+    case u'\t':
+        escaped = 't';
+        break;
+    default:
+        if (unit < 0x20) {
+            return putUnicodeEscape(at, unit);
+        }
+        *at++ = static_cast<char>(unit);
+        return at;
     }
-    if (unit < 0x20) {
-        appendUnicodeEscape(out, unit);
-    } else {
-        out += static_cast<char>(unit);
-    }
+    *at++ = '\\';
+    *at++ = escaped;
+    return at;
 }
 
-// `text` as a JSON string literal, quotes included, added to `out`.
-void appendJsonString(QByteArray& out, QStringView text) {
-    out += '"';
+// The most bytes `units` UTF-16 units take as a JSON string literal, quotes included.
+constexpr qsizetype longestLiteral(qsizetype units) {
+    return 2 + widestUnit * units;
+}
+
+// `text` as a JSON string literal, quotes included, written at `at`; the end of what was written.
+// Rows are written through a pointer into room made beforehand: a few calls into Qt per row
+// instead of one for every byte.
+char* putJsonString(char* at, QStringView text) {
+    *at++ = '"';
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
         if (unit < 0x80) {
-            appendAscii(out, unit);
+            at = putAscii(at, unit);
         } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
                    QChar::isLowSurrogate(text[i + 1].unicode())) {
-            appendUtf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+            at = putUtf8(at, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
             ++i;
         } else if (QChar::isSurrogate(unit)) {
             // Half a pair is no character: kept as the code unit it is.
-            appendUnicodeEscape(out, unit);
+            at = putUnicodeEscape(at, unit);
         } else {
-            appendUtf8(out, unit);
+            at = putUtf8(at, unit);
         }
     }
-    out += '"';
+    *at++ = '"';
+    return at;
 }
 
-void appendJsonString(QByteArray& out, QLatin1String text) {
-    out += '"';
+char* putJsonString(char* at, QLatin1String text) {
+    *at++ = '"';
     for (const char character : text) {
         const auto unit = static_cast<unsigned char>(character);
-        if (unit < 0x80) {
-            appendAscii(out, unit);
-        } else {
-            appendUtf8(out, unit);
-        }
+        at = unit < 0x80 ? putAscii(at, unit) : putUtf8(at, unit);
     }
-    out += '"';
+    *at++ = '"';
+    return at;
 }
 
+// Room in `out` for `most` more bytes, the place to write them, and a call that keeps only what
+// was written.
+class Room {
+public:
+    Room(QByteArray& out, qsizetype most)
+        : m_out(out)
+        , m_start(out.size()) {
+        m_out.resize(m_start + most);
+    }
+    char* at() { return m_out.data() + m_start; }
+    void keep(const char* end) { m_out.resize(end - m_out.constData()); }
+
+private:
+    QByteArray& m_out;
+    qsizetype m_start;
+};
+
 } // namespace
+
+JsonLine::JsonLine() {
+    m_members.reserve(usualMembers);
+}
 
 void JsonLine::add(QLatin1String key, const std::optional<QString>& text) {
     const qsizetype start = m_values.size();
     if (text) {
-        appendJsonString(m_values, *text);
+        Room room(m_values, longestLiteral(text->size()));
+        room.keep(putJsonString(room.at(), *text));
     } else {
         m_values += "null";
     }
@@ -123,21 +159,32 @@ void JsonLine::addJson(QLatin1String key, const QByteArray& json) {
 }
 
 QByteArray JsonLine::finished() {
+    QByteArray out;
+    appendTo(out);
+    return out;
+}
+
+void JsonLine::appendTo(QByteArray& out) {
     std::sort(m_members.begin(), m_members.end(),
               [](const Member& a, const Member& b) { return a.key < b.key; });
-    QByteArray out;
-    out.reserve(m_values.size() + 32 * qsizetype(m_members.size()) + 2);
-    out += '{';
+    // Braces, and per member a comma, a colon, its key and its value.
+    qsizetype most = 2 + m_values.size();
     for (const Member& member : m_members) {
-        if (out.size() > 1) {
-            out += ',';
-        }
-        appendJsonString(out, member.key);
-        out += ':';
-        out.append(m_values.constData() + member.start, member.length);
+        most += 2 + longestLiteral(member.key.size());
     }
-    out += '}';
-    return out;
+    Room room(out, most);
+    char* at = room.at();
+    *at++ = '{';
+    for (const Member& member : m_members) {
+        if (&member != &m_members.front()) {
+            *at++ = ',';
+        }
+        at = putJsonString(at, member.key);
+        *at++ = ':';
+        at = std::copy_n(m_values.constData() + member.start, member.length, at);
+    }
+    *at++ = '}';
+    room.keep(at);
 }
 
 } // namespace dalvane::cli

@@ -13,6 +13,8 @@ namespace dalvane::cli {
 // folder of thousands of movies is one line each.
 class JsonLine {
 public:
+    JsonLine();
+
     // Absent texts and flags are written as null.
     void add(QLatin1String key, const std::optional<QString>& text);
     void add(QLatin1String key, std::optional<bool> flag);
@@ -21,6 +23,8 @@ public:
 
     // The object, its keys in ascending order as QJsonObject keeps them.
     QByteArray finished();
+    // The same, added to the end of `out`.
+    void appendTo(QByteArray& out);
 
 private:
     // A member's value is its part of m_values: one buffer for the whole line.
@@ -29,6 +33,9 @@ private:
         qsizetype start;
         qsizetype length;
     };
+
+    // At least as many as a row with every key has, so that the list is made once.
+    static constexpr std::size_t usualMembers = 24;
 
     std::vector<Member> m_members;
     QByteArray m_values;

@@ -165,9 +165,14 @@ private:
     const bool m_sourceLast;
 };
 
+// Room enough for most pieces of evidence as JSON, so that the array is made once.
+constexpr qsizetype evidenceBytes = 128;
+
 // [{"moment":…,"source":…,"text":…},…], each object as the line writes its own.
 QByteArray evidenceArray(const QList<core::RecordingEvidence>& evidence) {
-    QByteArray array = "[";
+    QByteArray array;
+    array.reserve(2 + evidenceBytes * evidence.size());
+    array += '[';
     for (const core::RecordingEvidence& found : evidence) {
         if (array.size() > 1) {
             array += ',';
@@ -179,9 +184,10 @@ QByteArray evidenceArray(const QList<core::RecordingEvidence>& evidence) {
                    found.moment.isValid()
                        ? std::optional(core::formatInternetDateTime(found.moment))
                        : std::nullopt);
-        array += object.finished();
+        object.appendTo(array);
     }
-    return array + ']';
+    array += ']';
+    return array;
 }
 
 class JsonLinesWriter : public RowWriter {

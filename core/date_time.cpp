@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdlib>
 
 namespace dalvane::core {
@@ -144,6 +145,83 @@ std::optional<Fields> commonFormFields(QStringView text) {
     return fields;
 }
 
+// "YYYY-MM-DDTHH:MM:SS": the local date and time a stamp starts with.
+constexpr qsizetype stampLength = 19;
+
+// The number the `count` digits at `at` make; -1 when the text is shorter or any of them is not an
+// ASCII digit.
+int boundedDigitsAt(QStringView text, qsizetype at, qsizetype count) {
+    return at + count <= text.size() ? digitsAt(text, at, count) : -1;
+}
+
+// The recording stamp whose local date and time start at `at`, when one does. Read by hand: every
+// movie's recording value is searched, and a regular expression costs more than the search.
+std::optional<RecordingStamp> stampAt(QStringView text, qsizetype at) {
+    const auto is = [text, at](qsizetype offset, char16_t unit) {
+        return text[at + offset] == unit;
+    };
+    if (!(is(4, u'-') && is(7, u'-') && is(10, u'T') && is(13, u':') && is(16, u':')) ||
+        digitsAt(text, at, 4) < 0 || digitsAt(text, at + 5, 2) < 0 ||
+        digitsAt(text, at + 8, 2) < 0 || digitsAt(text, at + 11, 2) < 0 ||
+        digitsAt(text, at + 14, 2) < 0 || digitsAt(text, at + 17, 2) < 0) {
+        return std::nullopt;
+    }
+    // An optional fraction of a second, dropped.
+    qsizetype zone = at + stampLength;
+    if ((text.sliced(zone).startsWith(u'.') || text.sliced(zone).startsWith(u',')) &&
+        boundedDigitsAt(text, zone + 1, 1) >= 0) {
+        ++zone;
+        while (boundedDigitsAt(text, zone, 1) >= 0) {
+            ++zone;
+        }
+    }
+    const QStringView local = text.sliced(at, stampLength);
+    if (text.sliced(zone).startsWith(u'Z')) {
+        return RecordingStamp{local.toString(), QStringLiteral("Z")};
+    }
+    if (!text.sliced(zone).startsWith(u'+') && !text.sliced(zone).startsWith(u'-')) {
+        return std::nullopt;
+    }
+    const int hours = boundedDigitsAt(text, zone + 1, 2);
+    qsizetype minutesAt = zone + 3;
+    if (text.sliced(std::min(minutesAt, text.size())).startsWith(u':')) {
+        ++minutesAt;
+    }
+    const int minutes = boundedDigitsAt(text, minutesAt, 2);
+    if (hours < 0 || minutes < 0 || !isOffsetInRange(hours, minutes)) {
+        return std::nullopt;
+    }
+    return RecordingStamp{local.toString(), text.sliced(zone, minutesAt + 2 - zone).toString()};
+}
+
+// "YYYY-MM-DDTHH:MM:SS" of `time`'s own fields, and "Z" when `utc`. Written digit by digit:
+// QDateTime::toString() goes through the locale machinery, a noticeable part of a folder's read
+// when every movie's answer and decision carry a date or two.
+QString writtenDateTime(const QDateTime& time, bool utc) {
+    if (!time.isValid()) {
+        return {};
+    }
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (date.year() < 1 || date.year() > 9999) {
+        return time.toString(utc ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")
+                                 : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    }
+    char text[] = "0000-00-00T00:00:00Z";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = char('0' + value % 10);
+        }
+    };
+    put(0, date.year(), 4);
+    put(5, date.month(), 2);
+    put(8, date.day(), 2);
+    put(11, clock.hour(), 2);
+    put(14, clock.minute(), 2);
+    put(17, clock.second(), 2);
+    return QString::fromLatin1(text, qsizetype(sizeof text) - (utc ? 1 : 2));
+}
+
 } // namespace
 
 std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
@@ -165,42 +243,21 @@ std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
     return QDateTime(date, time, Qt::UTC).addSecs(fields->secondsToUtc);
 }
 
-// Written digit by digit: QDateTime::toString() goes through the locale machinery, a noticeable
-// part of a folder's read when every movie's answer carries a date or two.
 QString formatInternetDateTime(const QDateTime& instant) {
-    if (!instant.isValid()) {
-        return {};
-    }
-    const QDateTime utc = instant.toUTC();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    if (date.year() < 1 || date.year() > 9999) {
-        return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-    }
-    char text[] = "0000-00-00T00:00:00Z";
-    const auto put = [&text](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10) {
-            text[at + i] = char('0' + value % 10);
-        }
-    };
-    put(0, date.year(), 4);
-    put(5, date.month(), 2);
-    put(8, date.day(), 2);
-    put(11, time.hour(), 2);
-    put(14, time.minute(), 2);
-    put(17, time.second(), 2);
-    return QString::fromLatin1(text, qsizetype(sizeof text) - 1);
+    return writtenDateTime(instant.toUTC(), true);
+}
+
+QString formatLocalDateTime(const QDateTime& time) {
+    return writtenDateTime(time, false);
 }
 
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {
-    static const QRegularExpression stamp(
-        QStringLiteral(R"(([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}))"
-                       R"((?:[.,][0-9]+)?(Z|[+\-](?:[01][0-9]|2[0-3]):?[0-5][0-9]))"));
-    const QRegularExpressionMatch match = stamp.match(value);
-    if (!match.hasMatch()) {
-        return std::nullopt;
+    for (qsizetype at = 0; at + stampLength < value.size(); ++at) {
+        if (std::optional<RecordingStamp> stamp = stampAt(value, at)) {
+            return stamp;
+        }
     }
-    return RecordingStamp{match.captured(1), match.captured(2)};
+    return std::nullopt;
 }
 
 std::optional<int> zoneOffsetSeconds(QStringView zone) {

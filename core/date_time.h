@@ -32,6 +32,10 @@ std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form);
 // QDateTime gives an empty string.
 QString formatInternetDateTime(const QDateTime& instant);
 
+// The date and the time of day that `time` holds, in its own zone, with whole seconds and without
+// a zone: "YYYY-MM-DDTHH:MM:SS". An invalid QDateTime gives an empty string.
+QString formatLocalDateTime(const QDateTime& time);
+
 // A recording date as movies write it, found anywhere inside a metadata value: the local date and
 // time "YYYY-MM-DDTHH:MM:SS", an optional fraction of a second (dropped here) and the zone that
 // follows, exactly as written: "Z", "+HH:MM", "+HHMM", "-HH:MM" or "-HHMM". Only these zones count,

@@ -1,8 +1,8 @@
 #include "core/evidence_resolver.h"
 
+#include "core/date_time.h"
 #include "core/protocol.h"
 
-#include <QRegularExpression>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -32,16 +32,14 @@ QString noValidMoment(const QString& text, Found found = Found::Elsewhere) {
            QStringLiteral(", which is no valid moment");
 }
 
+// "+02:00", "-05:30": every offset here is within a day.
 QString zoneText(int offsetSeconds) {
     const int minutes = std::abs(offsetSeconds) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(offsetSeconds < 0 ? QChar(u'-') : QChar(u'+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString utcText(const QDateTime& instant) {
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const std::array<char16_t, 6> text{
+        offsetSeconds < 0 ? u'-' : u'+',    char16_t(u'0' + minutes / 600 % 10),
+        char16_t(u'0' + minutes / 60 % 10), u':',
+        char16_t(u'0' + minutes % 60 / 10), char16_t(u'0' + minutes % 10)};
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 bool isPlausible(const QDateTime& time, const QDateTime& now) {
@@ -89,6 +87,80 @@ Reading shownOnly(const QString& source, const QString& text) {
     return reading;
 }
 
+// Reads a text from the front as the date forms below are written: ASCII digits in runs of a fixed
+// width, single characters, blanks. Written out rather than matched with regular expressions:
+// every movie of a folder is decided, and matching cost more than the rest of the decision.
+class Scan {
+public:
+    explicit Scan(QStringView text)
+        : m_text(text) {}
+
+    qsizetype position() const { return m_at; }
+    void moveTo(qsizetype at) { m_at = at; }
+    bool atEnd() const { return m_at == m_text.size(); }
+    bool atDigit() const { return !atEnd() && isDigit(m_text[m_at].unicode()); }
+
+    // The number that `count` ASCII digits here make, into `value`, and past them; false, with
+    // nothing read, when any of them is no such digit.
+    bool number(qsizetype count, int& value) {
+        if (m_text.size() - m_at < count) {
+            return false;
+        }
+        int read = 0;
+        for (qsizetype i = m_at; i < m_at + count; ++i) {
+            const char16_t unit = m_text[i].unicode();
+            if (!isDigit(unit)) {
+                return false;
+            }
+            read = read * 10 + (unit - u'0');
+        }
+        value = read;
+        m_at += count;
+        return true;
+    }
+
+    // Past one digit or more; false when there is none.
+    bool digits() {
+        const qsizetype start = m_at;
+        while (atDigit()) {
+            ++m_at;
+        }
+        return m_at > start;
+    }
+
+    // Past `literal` when the text goes on with it.
+    bool skip(QStringView literal) {
+        if (!m_text.sliced(m_at).startsWith(literal)) {
+            return false;
+        }
+        m_at += literal.size();
+        return true;
+    }
+
+    // Past one character when it is one of `choices`.
+    bool skipOneOf(QStringView choices) {
+        if (atEnd() || !choices.contains(m_text[m_at])) {
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
+
+    // Past spaces, tabs, line breaks, vertical tabs and form feeds.
+    void skipBlanks() {
+        while (!atEnd() && isBlank(m_text[m_at].unicode())) {
+            ++m_at;
+        }
+    }
+
+private:
+    static bool isDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+    static bool isBlank(char16_t unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
 // "2024-05-01T09:30:00+02:00", "2024-05-01 09:30", "2024:05:01 09:30:00Z": a date and a time of
 // day, with or without an offset; or a date alone. A text of that form whose fields name no moment
 // (a leap second, 24:00, year 0, 30 February) reads as an invalid `wall`.
@@ -98,46 +170,98 @@ struct DateText {
     std::optional<int> offsetSeconds;
 };
 
-std::optional<DateText> readDateText(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\s*(\d{4})[-:](\d\d)[-:](\d\d)(?:[T ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d+))?)?)"
-        R"(\s*(Z|[+-]\d\d(?::?\d\d)?)?)?\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) {
+// After the time of day: "Z", or a sign and two digits of hours, with or without two of minutes
+// after an optional colon; nothing when neither is there, or when the hours or minutes are out of
+// their range.
+bool readZone(Scan& scan, std::optional<int>& offsetSeconds) {
+    if (scan.skip(u"Z")) {
+        offsetSeconds = 0;
+        return true;
+    }
+    const qsizetype start = scan.position();
+    const bool negative = scan.skip(u"-");
+    int hours = 0;
+    if (!(negative || scan.skip(u"+")) || !scan.number(2, hours)) {
+        scan.moveTo(start);
+        return true;
+    }
+    int minutes = 0;
+    const qsizetype afterHours = scan.position();
+    if (!(scan.skip(u":") && scan.number(2, minutes))) {
+        scan.moveTo(afterHours);
+        scan.number(2, minutes);
+    }
+    if (hours > 14 || minutes > 59) {
+        return false;
+    }
+    offsetSeconds = (negative ? -1 : 1) * (hours * 3600 + minutes * 60);
+    return true;
+}
+
+// Blanks around; the date's separators a dash or a colon; seconds, a fraction of them after a dot
+// or a comma, and the zone each optional, the zone only after a time.
+std::optional<DateText> readDateText(QStringView text) {
+    Scan scan(text);
+    scan.skipBlanks();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!(scan.number(4, year) && scan.skipOneOf(u"-:") && scan.number(2, month) &&
+          scan.skipOneOf(u"-:") && scan.number(2, day))) {
         return std::nullopt;
     }
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).toInt());
-    if (!match.hasCaptured(4)) {
-        return DateText{wallClock(date, QTime(0, 0)), false, std::nullopt};
-    }
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
-                     match.captured(6).toInt());
-    DateText read{wallClock(date, time), true, std::nullopt};
-    const QString zone = match.captured(8);
-    if (zone == u"Z") {
-        read.offsetSeconds = 0;
-    } else if (!zone.isEmpty()) {
-        const QString digits = QString(zone).remove(u':');
-        const int hours = digits.mid(1, 2).toInt();
-        const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
-        if (hours > 14 || minutes > 59) {
+    const QDate date(year, month, day);
+    DateText read{wallClock(date, QTime(0, 0)), false, std::nullopt};
+    const qsizetype afterDate = scan.position();
+    int hour = 0;
+    int minute = 0;
+    if (scan.skipOneOf(u"T ") && scan.number(2, hour) && scan.skip(u":") &&
+        scan.number(2, minute)) {
+        int second = 0;
+        const qsizetype afterMinutes = scan.position();
+        if (scan.skip(u":") && scan.number(2, second)) {
+            const qsizetype afterSeconds = scan.position();
+            if (!(scan.skipOneOf(u".,") && scan.digits())) {
+                scan.moveTo(afterSeconds);
+            }
+        } else {
+            scan.moveTo(afterMinutes);
+        }
+        scan.skipBlanks();
+        read.wall = wallClock(date, QTime(hour, minute, second));
+        read.hasTime = true;
+        if (!readZone(scan, read.offsetSeconds)) {
             return std::nullopt;
         }
-        read.offsetSeconds = (zone.startsWith(u'-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+    } else {
+        scan.moveTo(afterDate);
+    }
+    scan.skipBlanks();
+    if (!scan.atEnd()) {
+        return std::nullopt;
     }
     return read;
 }
 
-// The offset of a zone tag: "+0200", "+02:00", "-0530".
-std::optional<int> readOffset(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*([+-])(\d\d):?(\d\d)\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch() || match.captured(2).toInt() > 14 || match.captured(3).toInt() > 59) {
+// The offset of a zone tag: "+0200", "+02:00", "-0530", blanks around.
+std::optional<int> readOffset(QStringView text) {
+    Scan scan(text);
+    scan.skipBlanks();
+    const bool negative = scan.skip(u"-");
+    int hours = 0;
+    int minutes = 0;
+    if (!(negative || scan.skip(u"+")) || !scan.number(2, hours)) {
         return std::nullopt;
     }
-    return (match.captured(1) == u"-" ? -1 : 1) *
-           (match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60);
+    scan.skip(u":");
+    if (!scan.number(2, minutes)) {
+        return std::nullopt;
+    }
+    scan.skipBlanks();
+    if (!scan.atEnd() || hours > 14 || minutes > 59) {
+        return std::nullopt;
+    }
+    return (negative ? -1 : 1) * (hours * 3600 + minutes * 60);
 }
 
 Reading dateReading(const QString& source, const QString& text, const QDateTime& now,
@@ -203,69 +327,156 @@ std::optional<QDateTime> gpsTime(const QString& text) {
         }
         return date->wall;
     }
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(?:\.\d+)?$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) {
+    // Twelve digits, a fraction after a dot; the end may be a line break.
+    Scan scan(text);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!(scan.number(2, year) && scan.number(2, month) && scan.number(2, day) &&
+          scan.number(2, hour) && scan.number(2, minute) && scan.number(2, second))) {
         return std::nullopt;
     }
-    return wallClock(
-        QDate(2000 + match.captured(1).toInt(), match.captured(2).toInt(),
-              match.captured(3).toInt()),
-        QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt()));
+    const qsizetype afterSeconds = scan.position();
+    if (!(scan.skip(u".") && scan.digits())) {
+        scan.moveTo(afterSeconds);
+    }
+    if (!scan.atEnd() && !(scan.skip(u"\n") && scan.atEnd())) {
+        return std::nullopt;
+    }
+    return wallClock(QDate(2000 + year, month, day), QTime(hour, minute, second));
+}
+
+// A date as a file name writes it.
+struct NameDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// "YYYYMMDD", `between`, "HHMMSS".
+bool readDayAndTime(Scan& scan, QStringView between, NameDate& date) {
+    return scan.number(4, date.year) && scan.number(2, date.month) && scan.number(2, date.day) &&
+           scan.skip(between) && scan.number(2, date.hour) && scan.number(2, date.minute) &&
+           scan.number(2, date.second);
+}
+
+// "PXL_20240501_093000"
+bool readPixelName(Scan& scan, NameDate& date) {
+    return scan.skip(u"PXL_") && readDayAndTime(scan, u"_", date);
+}
+
+// "VID_20240501_093000", "IMG_…", "MVIMG_…"
+bool readPhoneName(Scan& scan, NameDate& date) {
+    return (scan.skip(u"VID_") || scan.skip(u"IMG_") || scan.skip(u"MVIMG_")) &&
+           readDayAndTime(scan, u"_", date);
+}
+
+// "DJI_20240501093000"
+bool readDjiName(Scan& scan, NameDate& date) {
+    return scan.skip(u"DJI_") && readDayAndTime(scan, u"", date);
+}
+
+// "Screen Recording 2024-05-01 at 09.30.00"
+bool readScreenRecordingName(Scan& scan, NameDate& date) {
+    return scan.skip(u"Screen Recording ") && scan.number(4, date.year) && scan.skip(u"-") &&
+           scan.number(2, date.month) && scan.skip(u"-") && scan.number(2, date.day) &&
+           scan.skip(u" at ") && scan.number(2, date.hour) && scan.skip(u".") &&
+           scan.number(2, date.minute) && scan.skip(u".") && scan.number(2, date.second);
+}
+
+// "20240501_093000", not followed by another digit.
+bool readSamsungName(Scan& scan, NameDate& date) {
+    return readDayAndTime(scan, u"_", date) && !scan.atDigit();
+}
+
+// "VID-20240501-WA0003", "IMG-…": a day only.
+bool readWhatsAppName(Scan& scan, NameDate& date) {
+    return (scan.skip(u"VID-") || scan.skip(u"IMG-")) && scan.number(4, date.year) &&
+           scan.number(2, date.month) && scan.number(2, date.day) && scan.skip(u"-WA") &&
+           scan.digits();
 }
 
 // The names cameras and phones give their movies. Pixel names are in UTC; the others in the
 // local time of the device; WhatsApp's name a day only.
 Reading fileNameReading(const QString& name, const QDateTime& now) {
-    struct Pattern {
-        QRegularExpression expression;
+    struct Form {
+        bool (*read)(Scan&, NameDate&);
         Reading::Kind kind;
         bool utc;
     };
-    static const std::array<Pattern, 6> patterns{{
-        {QRegularExpression(QStringLiteral(R"(^PXL_(\d{8})_(\d{6}))")), Reading::Kind::Instant,
-         true},
-        {QRegularExpression(QStringLiteral(R"(^(?:VID|IMG|MVIMG)_(\d{8})_(\d{6}))")),
-         Reading::Kind::WallClock, false},
-        {QRegularExpression(QStringLiteral(R"(^DJI_(\d{8})(\d{6}))")), Reading::Kind::WallClock,
-         false},
-        {QRegularExpression(QStringLiteral(R"(^Screen Recording (\d{4})-(\d\d)-(\d\d) at )"
-                                           R"((\d\d)\.(\d\d)\.(\d\d))")),
-         Reading::Kind::WallClock, false},
-        {QRegularExpression(QStringLiteral(R"(^(\d{8})_(\d{6})(?=\D|$))")),
-         Reading::Kind::WallClock, false},
-        {QRegularExpression(QStringLiteral(R"(^(?:VID|IMG)-(\d{8})-WA\d+)")), Reading::Kind::Day,
-         false},
+    static constexpr std::array<Form, 6> forms{{
+        {readPixelName, Reading::Kind::Instant, true},
+        {readPhoneName, Reading::Kind::WallClock, false},
+        {readDjiName, Reading::Kind::WallClock, false},
+        {readScreenRecordingName, Reading::Kind::WallClock, false},
+        {readSamsungName, Reading::Kind::WallClock, false},
+        {readWhatsAppName, Reading::Kind::Day, false},
     }};
-    const QString source = QStringLiteral("file name");
-    for (const Pattern& pattern : patterns) {
-        const QRegularExpressionMatch match = pattern.expression.match(name);
-        if (!match.hasMatch()) {
+    for (const Form& form : forms) {
+        Scan scan(name);
+        NameDate named;
+        if (!form.read(scan, named)) {
             continue;
         }
-        const QString digits = match.capturedTexts().mid(1).join(QString());
-        const QDate date = QDate::fromString(digits.left(8), QStringLiteral("yyyyMMdd"));
-        const QTime time = pattern.kind == Reading::Kind::Day
+        const QDate date(named.year, named.month, named.day);
+        const QTime time = form.kind == Reading::Kind::Day
                                ? QTime(0, 0)
-                               : QTime::fromString(digits.mid(8, 6), QStringLiteral("HHmmss"));
+                               : QTime(named.hour, named.minute, named.second);
         const QDateTime wall = wallClock(date, time);
-        Reading reading = shownOnly(source, match.captured(0));
+        Reading reading = shownOnly(QStringLiteral("file name"), name.first(scan.position()));
         if (!wall.isValid()) {
             reading.shown.text = noValidMoment(reading.shown.text);
         }
         if (!isPlausible(wall, now)) {
             return reading;
         }
-        reading.kind = pattern.kind;
+        reading.kind = form.kind;
         reading.time = wall;
-        reading.clock = pattern.utc;
-        if (pattern.utc) {
+        reading.clock = form.utc;
+        if (form.utc) {
             reading.shown.moment = wall;
         }
         return reading;
     }
     return Reading{};
+}
+
+// A length in seconds. The reader writes it as digits with a fraction ("12.500"), read here as
+// QString::toDouble reads it, through its locale machinery otherwise: a number of at most 15
+// digits and a power of ten are both exact as doubles, so their quotient is rounded once, to the
+// double nearest the text.
+std::optional<double> readSeconds(const QString& text) {
+    static constexpr std::array<double, 16> powersOfTen{
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qint64 digits = 0;
+    qsizetype count = 0;
+    qsizetype fraction = 0;
+    bool dot = false;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit == u'.' && !dot && count > 0) {
+            dot = true;
+        } else if (unit >= u'0' && unit <= u'9' && count < qsizetype(powersOfTen.size()) - 1) {
+            digits = digits * 10 + (unit - u'0');
+            ++count;
+            fraction += dot ? 1 : 0;
+        } else {
+            count = 0;
+            break;
+        }
+    }
+    if (count > 0 && !(dot && fraction == 0)) {
+        return double(digits) / powersOfTen[std::size_t(fraction)];
+    }
+    bool number = false;
+    const double seconds = text.toDouble(&number);
+    return number ? std::optional(seconds) : std::nullopt;
 }
 
 // A source of evidence in a user's words.
@@ -330,9 +541,8 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
         }
         switch (entry.kind) {
         case EvidenceKind::MovieDuration: {
-            bool number = false;
-            const double seconds = text.toDouble(&number);
-            read.duration = number && seconds > 0 && seconds < 1e7 ? seconds : 0;
+            const std::optional<double> seconds = readSeconds(text);
+            read.duration = seconds && *seconds > 0 && *seconds < 1e7 ? *seconds : 0;
             read.readings.push_back(shownOnly(source, text));
             break;
         }
@@ -379,7 +589,14 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
     }
     if (!clues.movieHeaderDate.isEmpty()) {
         Reading header = shownOnly(QStringLiteral("movie header"), clues.movieHeaderDate);
-        const QDateTime time = QDateTime::fromString(clues.movieHeaderDate, Qt::ISODate);
+        // The service hands the header over in UTC, "YYYY-MM-DDTHH:MM:SSZ": read without Qt's
+        // slower reading, which takes the rest.
+        const std::optional<QDateTime> internet =
+            clues.movieHeaderDate.endsWith(u'Z')
+                ? parseDateTime(clues.movieHeaderDate, DateTimeForm::Internet)
+                : std::nullopt;
+        const QDateTime time =
+            internet ? *internet : QDateTime::fromString(clues.movieHeaderDate, Qt::ISODate);
         if (isPlausible(time, now)) {
             header.kind = Reading::Kind::WallClock;
             header.time = wallClock(time.toUTC().date(), time.toUTC().time());
@@ -430,7 +647,7 @@ RecordingDate decided(const QDateTime& instant, std::optional<int> offsetSeconds
     const QDateTime utc = instant.toUTC();
     const bool offset = offsetSeconds && *offsetSeconds != 0;
     const QDateTime shown = offset ? utc.addSecs(*offsetSeconds) : utc;
-    return RecordingDate{utc, shown.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")),
+    return RecordingDate{utc, formatLocalDateTime(shown),
                          offset ? zoneText(*offsetSeconds) : QStringLiteral("Z"), source};
 }
 
@@ -469,7 +686,7 @@ public:
             decision.evidence << reading.shown;
         }
         if (const Reading* wall = metadataWallClock()) {
-            decision.unzonedClock = wall->time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+            decision.unzonedClock = formatLocalDateTime(wall->time);
         }
         if (m_clues.header) {
             RecordingEvidence header = m_clues.header->shown;
@@ -707,9 +924,8 @@ private:
         }
         const auto text = [](const Reading& reading) {
             return reading.shown.source + u' ' +
-                   (reading.kind == Reading::Kind::Instant
-                        ? utcText(reading.time)
-                        : reading.time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+                   (reading.kind == Reading::Kind::Instant ? formatInternetDateTime(reading.time)
+                                                           : formatLocalDateTime(reading.time));
         };
         return QStringLiteral("%1 and %2 differ by %3 minutes, which no time zone explains")
             .arg(text(one), text(other))
@@ -719,14 +935,13 @@ private:
     void conflict(const QDateTime& header, const Reading& other) {
         m_conflict =
             QStringLiteral("movie header %1 fits neither UTC nor a time zone against %2 %3")
-                .arg(header.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")), other.shown.source,
-                     other.shown.text);
+                .arg(formatLocalDateTime(header), other.shown.source, other.shown.text);
     }
 
     static QString describe(const QString& one, const QDateTime& first, const QString& other,
                             const QDateTime& second) {
         return QStringLiteral("%1 %2 and %3 %4 differ by %5 minutes")
-            .arg(one, utcText(first), other, utcText(second))
+            .arg(one, formatInternetDateTime(first), other, formatInternetDateTime(second))
             .arg(std::abs(first.secsTo(second)) / secondsPerMinute);
     }
 

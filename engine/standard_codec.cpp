@@ -3,6 +3,7 @@
 #include "engine/failure.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -136,16 +137,16 @@ public:
         return static_cast<qsizetype>(value);
     }
 
-    QByteArray bytes() {
-        const qsizetype length = size();
-        need(length);
-        QByteArray data = m_bytes.mid(m_pos, length);
-        m_pos += length;
-        return data;
-    }
+    QByteArray bytes() { return sized().toByteArray(); }
 
     QString string() {
-        const QByteArray utf8 = bytes();
+        const QByteArrayView utf8 = sized();
+        // Nearly every text is ASCII, which reads the same as Latin-1, without a decoder to set up.
+        const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                       [](char unit) { return static_cast<quint8>(unit) < 0x80; });
+        if (ascii && !utf8.isEmpty()) {
+            return QString::fromLatin1(utf8);
+        }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(utf8);
         if (decoder.hasError()) {
@@ -208,6 +209,15 @@ public:
     }
 
 private:
+    // A size, then as many bytes, read in place.
+    QByteArrayView sized() {
+        const qsizetype length = size();
+        need(length);
+        const QByteArrayView data(m_bytes.constData() + m_pos, length);
+        m_pos += length;
+        return data;
+    }
+
     void need(qsizetype count) const {
         if (count < 0 || count > left()) {
             throw CodecError(QStringLiteral("message truncated: %1 bytes needed, %2 left")

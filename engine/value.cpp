@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 #include <QVariantMap>
+#include <type_traits>
 
 namespace dalvane::engine {
 
@@ -18,8 +19,13 @@ const Value* Value::find(QAnyStringView key) const {
     if (!isMap()) {
         return nullptr;
     }
+    // Latin-1 and UTF-16 keys are as long as the texts they equal: most keys of a map are told
+    // apart by their lengths, without a call into Qt.
+    const bool sizeTells =
+        key.visit([](auto view) { return !std::is_same_v<decltype(view), QUtf8StringView>; });
     for (const auto& [entryKey, entryValue] : toMap()) {
-        if (entryKey.isString() && QAnyStringView::equal(entryKey.toString(), key)) {
+        if (entryKey.isString() && (!sizeTells || entryKey.toString().size() == key.size()) &&
+            QAnyStringView::equal(entryKey.toString(), key)) {
             return &entryValue;
         }
     }

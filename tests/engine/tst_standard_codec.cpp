@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("double") << Value(-1.25e300);
         QTest::newRow("empty string") << Value(QString());
         QTest::newRow("unicode string") << Value(QStringLiteral("Kyōto 🎬 ©day"));
+        QTest::newRow("the last ASCII character and the first past it")
+            << Value(QString(QChar(0x7f)) + QChar(0x80));
         QTest::newRow("long string (u16 size)") << Value(QString(300, QLatin1Char('x')));
         QTest::newRow("huge string (u32 size)") << Value(QString(70000, QLatin1Char('y')));
         QTest::newRow("bytes") << Value(QByteArray("\0\1\2\xff", 4));
@@ -64,6 +66,19 @@ private slots:
         QVERIFY(!Value(ValueList{}).isStringKeyedMap());
         const Value decoded = StandardCodec::decode(StandardCodec::encode(ValueMap{{1, "x"}}));
         QVERIFY(decoded.isMap() && !decoded.isStringKeyedMap());
+    }
+
+    // A key may be written in Latin-1, UTF-8 or UTF-16, and keys of one length differ.
+    void keysAreFoundInEveryEncoding() {
+        const Value map(ValueMap{{2, "number"}, {"clé", "accented"}, {"clef", "plain"}, {"cl", 1}});
+        QCOMPARE(map.find(QLatin1String("clef"))->toString(), QStringLiteral("plain"));
+        QCOMPARE(map.find(QLatin1String("cl\xe9"))->toString(), QStringLiteral("accented"));
+        QCOMPARE(map.find(u8"clé")->toString(), QStringLiteral("accented"));
+        QCOMPARE(map.find(u"clé")->toString(), QStringLiteral("accented"));
+        QCOMPARE(map.find(u"clef")->toString(), QStringLiteral("plain"));
+        QVERIFY(map.find(u"cle") == nullptr);
+        QVERIFY(map.find(u8"cl\u00e9f") == nullptr);
+        QVERIFY(Value(ValueList{"clef"}).find(u"clef") == nullptr);
     }
 
     void malformed_data() {
