@@ -148,15 +148,16 @@ std::optional<double> payloadSpacing(BoxSource& source, const Box& mdhd, const B
     }
     ByteCursor headerCursor(*header);
     const bool wide = (*header)[0] == 1;
-    const auto scale =
-        headerCursor.skip(wide ? 20 : 12) ? headerCursor.number<quint32>() : std::nullopt;
+    // Zero stands for a field that is missing as for one that holds zero: neither gives a spacing.
+    const quint32 scale =
+        headerCursor.skip(wide ? 20 : 12) ? headerCursor.number<quint32>().value_or(0) : 0;
     ByteCursor timesCursor(*times);
-    const auto count = timesCursor.number<quint32>();
-    const auto delta = timesCursor.skip(4) ? timesCursor.number<quint32>() : std::nullopt;
-    if (!scale || *scale == 0 || !count || *count == 0 || !delta || *delta == 0) {
+    const quint32 count = timesCursor.number<quint32>().value_or(0);
+    const quint32 delta = timesCursor.skip(4) ? timesCursor.number<quint32>().value_or(0) : 0;
+    if (scale == 0 || count == 0 || delta == 0) {
         return std::nullopt;
     }
-    return double(*delta) / *scale;
+    return double(delta) / scale;
 }
 
 // A fix is steady when the next payload's GPS time comes one spacing later, give or take half of
