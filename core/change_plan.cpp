@@ -6,9 +6,9 @@ std::optional<PlannedChange> planChange(const QString& path, const FileRecord& r
     if (!record.canChange()) {
         return std::nullopt;
     }
-    return PlannedChange{
-        path, record.recordingText(), record.fileIdentity.value_or(QString()),
-        DateTargets{record.canChangeCreationDate, record.canChangeModificationTime}};
+    return PlannedChange{path, record.recordingText(), record.fileIdentity.value_or(QString()),
+                         DateTargets{record.canChangeCreationDate, record.canChangeModificationTime,
+                                     record.canChangeMovieHeader}};
 }
 
 } // namespace dalvane::core

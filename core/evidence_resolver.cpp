@@ -272,8 +272,9 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
 // A source of evidence in a user's words.
 QString sourceName(const QString& source) {
     namespace names = protocol::evidence;
-    static const std::array<std::pair<QLatin1String, QLatin1String>, 10> words{{
+    static const std::array<std::pair<QLatin1String, QLatin1String>, 11> words{{
         {names::movieDuration, QLatin1String("movie duration")},
+        {names::movieHeaderModified, QLatin1String("movie header modified")},
         {names::xmpCreateDate, QLatin1String("XMP CreateDate")},
         {names::xmpDateCreated, QLatin1String("XMP DateCreated")},
         {names::xmpDateTimeOriginal, QLatin1String("XMP DateTimeOriginal")},
@@ -297,6 +298,8 @@ struct Clues {
     std::vector<Reading> readings;
     std::optional<Reading> header;
     double duration = 0;
+    // The header's modification time where it differs from its creation time; invalid otherwise.
+    QDateTime headerModified;
 };
 
 Clues readClues(const MovieClues& clues, const QDateTime& now) {
@@ -327,6 +330,9 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
             bool number = false;
             const double seconds = text.toDouble(&number);
             read.duration = number && seconds > 0 && seconds < 1e7 ? seconds : 0;
+            read.readings.push_back(shownOnly(source, text));
+        } else if (entry.source == names::movieHeaderModified) {
+            read.headerModified = QDateTime::fromString(text, Qt::ISODate).toUTC();
             read.readings.push_back(shownOnly(source, text));
         } else if (entry.source == names::xmpCreateDate || entry.source == names::xmpDateCreated ||
                    entry.source == names::xmpDateTimeOriginal ||
@@ -557,6 +563,12 @@ private:
             m_decidedBy = zone;
             switch (zone->header) {
             case Reading::Header::Local:
+                if (rewrittenInUtc(*zoneOffset)) {
+                    return headerAt(0, zoneOffset, false,
+                                    QStringLiteral("UTC, rewritten since the camera wrote it, "
+                                                   "zone from ") +
+                                        zone->shown.source);
+                }
                 return headerAt(*zoneOffset, zoneOffset, false,
                                 QStringLiteral("camera local time, zone from ") +
                                     zone->shown.source);
@@ -575,6 +587,23 @@ private:
         // Spelled once: the row's note recognises it.
         return assumed(
             decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource)));
+    }
+
+    // Whether the header's creation time was put in UTC after a camera that keeps its header in
+    // local time wrote it: such a camera writes both of the header's times alike, and a creation
+    // time rewritten in UTC (as "Also write the date into the movie" does, leaving the
+    // modification time) is the zone's offset behind the modification time, or that and the
+    // movie's length for a camera that stamps the end of the recording.
+    bool rewrittenInUtc(int zoneOffset) const {
+        if (!m_clues.headerModified.isValid() || zoneOffset == 0) {
+            return false;
+        }
+        constexpr qint64 toleranceSeconds = 2;
+        const QDateTime modified =
+            wallClock(m_clues.headerModified.date(), m_clues.headerModified.time());
+        const qint64 apart = m_clues.header->time.secsTo(modified) - zoneOffset;
+        return apart >= -toleranceSeconds &&
+               apart <= std::llround(m_clues.duration) + toleranceSeconds;
     }
 
     // The header read `headerOffset` ahead of UTC, shown at `shownOffset` (UTC without one), less

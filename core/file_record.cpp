@@ -131,6 +131,10 @@ QString FileRecord::cannotChangeReason() const {
                   QStringLiteral("The modification time cannot be changed either. ") +
                   *modificationTime;
     }
+    if (headerDates && !isHeaderSame && !headerDates->cannotWriteReason.isEmpty()) {
+        reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) +
+                  QStringLiteral("Cannot write into this movie: ") + headerDates->cannotWriteReason;
+    }
     return reason;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/evidence_resolver.h"
+#include "core/header_dates.h"
 #include "core/recording_adjustment.h"
 
 #include <QDateTime>
@@ -42,6 +43,13 @@ struct FileRecord {
     static constexpr QLatin1String canSetModificationTimeKey{"canSetModificationTime"};
     static constexpr QLatin1String cannotSetModificationTimeReasonKey{
         "cannotSetModificationTimeReason"};
+    // Only with the movie's header as a target.
+    static constexpr QLatin1String movieHeaderTimesKey{"movieHeaderTimes"};
+    static constexpr QLatin1String movieHeaderTextsKey{"movieHeaderTexts"};
+    static constexpr QLatin1String movieHeaderNewTimeKey{"movieHeaderNewTime"};
+    static constexpr QLatin1String isMovieHeaderSameKey{"isMovieHeaderSame"};
+    static constexpr QLatin1String canChangeMovieHeaderKey{"canChangeMovieHeader"};
+    static constexpr QLatin1String cannotWriteIntoMovieReasonKey{"cannotWriteIntoMovieReason"};
 
     // What the last batch, or the undo of it, did to the movie.
     enum class ChangeResult { None, Changed, Failed, Restored, NotRestored };
@@ -158,6 +166,12 @@ struct FileRecord {
     std::optional<bool> canSetModificationTime = std::nullopt;
     std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
 
+    // With the movie's header as a target (read so), and only then: the dates it holds, whether
+    // they all name the recording date to the second, and whether a batch writes it into them.
+    std::optional<HeaderDates> headerDates = std::nullopt;
+    bool isHeaderSame = false;
+    bool canChangeMovieHeader = false;
+
     // What a change can do with each date, and why not: the disk's answer where it refuses, else
     // the recording date's refusal; absent when the host did not say and nothing refuses it (which
     // counts as able).
@@ -171,13 +185,15 @@ struct FileRecord {
     QString recordingText() const;
 
     // Whether a batch would set either of the movie's dates.
-    bool canChangeAnyDate() const { return canChangeCreationDate || canChangeModificationTime; }
+    bool canChangeAnyDate() const {
+        return canChangeCreationDate || canChangeModificationTime || canChangeMovieHeader;
+    }
     // Whether a batch changes this movie: it must be marked changeable and have a date to send.
     bool canChange() const { return canChangeAnyDate() && !recordingText().isEmpty(); }
 
     // Why the movie's dates cannot change although the recording date differs: why the creation
     // date cannot be stored, and with the modification time as a target, why that cannot be set
-    // either.
+    // either; with the movie's header as a target, why nothing can be written into it.
     QString cannotChangeReason() const;
 
     // Where a recording date that did not come from the metadata was found, in a sentence (with

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock_shift.h"
+#include "core/header_dates.h"
 #include "engine/value.h"
 
 #include <QDateTime>
@@ -74,6 +75,12 @@ struct MovieReply {
     // Whether the creation date is the one SMB clients see, which the Samba server that shares the
     // file's disk keeps in the file's user.DOSATTRIB; sent only when it is.
     bool creationDateOverShare = false;
+    // Only for a read that asked for them: the dates in the movie's own header, and whether they
+    // can be written.
+    std::optional<HeaderDates> headerDates = std::nullopt;
+    // Only for a change that wrote the movie's header and left another date unset, or the other way
+    // round: why the header was not written, in a user's words.
+    std::optional<QString> movieHeaderFailure = std::nullopt;
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,
@@ -91,9 +98,12 @@ struct ReadRequest {
     bool modificationTime = false;
     // Also the other dates the movie and the files beside it hold (MovieReply::evidence).
     bool withEvidence = false;
+    // Also the dates in the movie's own header (MovieReply::headerDates).
+    bool movieHeader = false;
 
     engine::Value toValue() const;
-    // Nothing without a path, or with a modificationTime or withEvidence that is no flag.
+    // Nothing without a path, or with a modificationTime, withEvidence or movieHeader that is no
+    // flag.
     static std::optional<ReadRequest> fromValue(const engine::Value& arguments);
 
     friend bool operator==(const ReadRequest&, const ReadRequest&) = default;
@@ -113,6 +123,8 @@ struct ChangeRequest {
     // modification time only when asked. Sent only when they are not these defaults.
     bool setsCreationDate = true;
     bool setsModificationTime = false;
+    // The movie's own header too: its creation times and date texts, in place. Sent only when set.
+    bool setsMovieHeader = false;
 
     engine::Value toValue() const;
     // Nothing when the path or the date is missing or no text, an identity or a batch id is there

@@ -123,7 +123,7 @@ QDateTime parsedOrThrow(const QString& text) {
 // what it says of a date it did not set is taken.
 UnsetDates unsetDatesOf(const engine::Value& reply) {
     const MovieReply read = MovieReply::fromValue(reply);
-    return {read.creationDateFailure, read.modificationTimeFailure};
+    return {read.creationDateFailure, read.modificationTimeFailure, read.movieHeaderFailure};
 }
 
 // The host's reason, when it gave one in words for the user; the channel's message otherwise.
@@ -310,7 +310,8 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options,
                                                          DateTargets targets) const {
     auto read = readMovie(m_channel, ReadRequest{filePath, targets.modificationTime,
-                                                 options.movieHeaderFallback || options.originals});
+                                                 options.movieHeaderFallback || options.originals,
+                                                 targets.movieHeader});
     const MovieReply reply = co_await read;
 
     FileRecord record;
@@ -332,6 +333,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         record.canSetModificationTime = reply.canSetModificationTime;
         record.cannotSetModificationTimeReason = reply.cannotSetModificationTimeReason;
     }
+    record.headerDates = reply.headerDates;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     std::optional<RecordingDate> recording;
@@ -392,7 +394,8 @@ QCoro::Task<UnsetDates> MetadataService::changeFileCreationDate(QString filePath
                                                            : std::optional(expectedIdentity),
                                 batchId.isEmpty() ? std::nullopt : std::optional(batchId),
                                 targets.creationDate,
-                                targets.modificationTime};
+                                targets.modificationTime,
+                                targets.movieHeader};
     auto call = ask(protocol::method::changeFileCreationDate, request.toValue(),
                     protocol::error::changeFailed, FailureText::Channel, &unsetDatesOf);
     co_return co_await call;

@@ -28,8 +28,9 @@ MovieStatus movieStatus(const FileRecord& record) {
     // With the modification time as a target, a disk that cannot store a creation date leaves the
     // modification time as the date that has to match.
     const bool modifiedMatches = record.modifiedStr && record.isModifiedSame;
-    return record.isCreatedSame || modifiedMatches ? MovieStatus::AlreadyMatches
-                                                   : MovieStatus::CannotStore;
+    const bool headerMatches = record.headerDates && record.isHeaderSame;
+    return record.isCreatedSame || modifiedMatches || headerMatches ? MovieStatus::AlreadyMatches
+                                                                    : MovieStatus::CannotStore;
 }
 
 } // namespace dalvane::core

@@ -44,6 +44,13 @@ void compareWithRecording(FileRecord& record, const QDateTime& now) {
         record.canChangeModificationTime =
             !record.isModifiedSame && record.modificationTimeSettable().value_or(true);
     }
+    // The header is written on any disk that takes writes, whatever it keeps of creation dates.
+    if (record.headerDates) {
+        record.isHeaderSame = record.headerDates->holds(record.recordingDate);
+        record.canChangeMovieHeader = !record.isHeaderSame &&
+                                      record.headerDates->cannotWriteReason.isEmpty() &&
+                                      record.dateRefusal == FileRecord::DateRefusal::None;
+    }
 }
 
 } // namespace dalvane::core

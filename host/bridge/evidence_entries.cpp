@@ -11,6 +11,8 @@ QLatin1String evidenceSource(media::Evidence::Kind kind) {
     switch (kind) {
     case media::Evidence::Kind::MovieDuration:
         return names::movieDuration;
+    case media::Evidence::Kind::MovieHeaderModified:
+        return names::movieHeaderModified;
     case media::Evidence::Kind::XmpCreateDate:
         return names::xmpCreateDate;
     case media::Evidence::Kind::XmpPhotoshopDateCreated:

@@ -99,6 +99,19 @@ private slots:
             << clues("2024-05-01T09:30:00Z", {{names::goProTimeZone, "120"}})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, camera local time, zone from GoPro time zone" << false;
+        // Its creation time put in UTC since, its modification time left as the camera wrote it;
+        // one a zone apart otherwise is no such rewrite.
+        QTest::newRow("GoPro header rewritten in UTC")
+            << clues("2024-05-01T07:30:00Z", {{names::goProTimeZone, "120"},
+                                              {names::movieHeaderModified, "2024-05-01T09:30:00Z"}})
+            << "2024-05-01T09:30:00+02:00"
+            << "movie header, UTC, rewritten since the camera wrote it, zone from GoPro time zone"
+            << false;
+        QTest::newRow("GoPro header modified an hour later")
+            << clues("2024-05-01T09:30:00Z", {{names::goProTimeZone, "120"},
+                                              {names::movieHeaderModified, "2024-05-01T10:30:00Z"}})
+            << "2024-05-01T09:30:00+02:00"
+            << "movie header, camera local time, zone from GoPro time zone" << false;
         QTest::newRow("Samsung zone tag: the header is UTC")
             << clues("2024-05-01T07:30:00Z", {}, "clip.mp4",
                      {item(names::samsungUtcOffset, "+02:00")})

@@ -103,8 +103,8 @@ private slots:
             << "fragmented.mp4" << QByteArray() << threeOfJune << HeaderRefusal::None;
         QTest::newRow("co64, key text")
             << "co64.mov" << QByteArray()
-            << QStringList{"mvhd@4=2024-05-01T00:30:00Z", "tkhd@4=2024-05-01T00:30:00Z",
-                           "mdhd@4=2024-05-01T00:30:00Z", "2024-05-01T09:30:00+0900|writable"}
+            << QStringList{"mvhd@4=1904-01-01T00:00:00Z", "tkhd@4=1904-01-01T00:00:00Z",
+                           "mdhd@4=1904-01-01T00:00:00Z", "2024-05-01T09:30:00+0900|writable"}
             << HeaderRefusal::None;
         QTest::newRow("moov first, zero header")
             << "moov_first.mov" << QByteArray()
@@ -193,21 +193,21 @@ private slots:
     }
 
     void plansOnlyWhatDiffers() {
-        QTemporaryDir dir;
-        const HeaderDates dates = datesOf(fixture(QStringLiteral("co64.mov")));
-        // The fields hold 00:30Z, and the text names the same moment at +0900.
-        const QDateTime same(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
-        QVERIFY(planHeaderDates(dates, same).patches.empty());
-        const HeaderPlan plan = planHeaderDates(dates, same.addSecs(3600));
-        QCOMPARE(plan.patches.size(), std::size_t(4));
-        QVERIFY(plan.refusal.isEmpty());
+        // The texts name 2018-08-08T00:08:08Z; the headers hold zero.
+        const HeaderDates dates = datesOf(fixture(QStringLiteral("two_formats.mov")));
+        const QDateTime named(QDate(2018, 8, 8), QTime(0, 8, 8), Qt::UTC);
+        QCOMPARE(planHeaderDates(dates, named).patches.size(), std::size_t(3));
+        QCOMPARE(planHeaderDates(dates, named.addSecs(60)).patches.size(), std::size_t(5));
+        const HeaderDates june = datesOf(fixture(QStringLiteral("header_only.mp4")));
+        QVERIFY(planHeaderDates(june, QDateTime::fromSecsSinceEpoch(1'686'384'930, Qt::UTC))
+                    .patches.empty());
         // A 32-bit field cannot hold a time past February 2040; nothing is planned then.
         const HeaderPlan late =
             planHeaderDates(dates, QDateTime(QDate(2041, 1, 1), QTime(0, 0), Qt::UTC));
         QVERIFY(!late.refusal.isEmpty());
         QVERIFY(late.patches.empty());
         const HeaderPlan left =
-            planHeaderDates(datesOf(fixture(QStringLiteral("creationdate_nozone.mov"))), same);
+            planHeaderDates(datesOf(fixture(QStringLiteral("creationdate_nozone.mov"))), named);
         QCOMPARE(left.textsLeft.size(), std::size_t(1));
         QCOMPARE(left.patches.size(), std::size_t(3));
     }
