@@ -101,11 +101,12 @@ public:
 private:
     using ReadRecord = std::function<void(const QString& path, const core::FileRecord&)>;
 
-    // The record as the shift plans it; as read without one.
+    // The record as the shift plans it; as read without one, or for a movie it does not move.
     core::FileRecord planned(const core::FileRecord& record) const {
-        return m_shift ? core::plannedRecord(record, core::RecordingAdjustment{*m_shift, {}},
-                                             QDateTime::currentDateTimeUtc())
-                       : record;
+        return m_shift && m_shift->moves(record)
+                   ? core::plannedRecord(record, core::RecordingAdjustment{m_shift->shift, {}},
+                                         QDateTime::currentDateTimeUtc())
+                   : record;
     }
 
     // Whether a movie that could not be read is handed on, to have its row with the reason, or
@@ -129,7 +130,7 @@ private:
     const core::RecordingDateOptions m_recordingDateOptions;
     // What each movie is read for and a fix sets.
     const core::DateTargets m_targets;
-    std::optional<core::ClockShift> m_shift;
+    std::optional<core::ShiftReach> m_shift;
     bool m_failed = false;
     bool m_badUsage = false;
     QHash<QString, core::FoundMovie> m_found;
@@ -344,7 +345,9 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     FixRows rows(*this, *writer);
     auto changing = core::changeBatch(
         m_service, std::move(records),
-        core::BatchOptions{m_recordingDateOptions, dryRun, m_targets, m_shift}, rows);
+        core::BatchOptions{m_recordingDateOptions, dryRun, m_targets,
+                           m_shift ? std::optional(m_shift->shift) : std::nullopt},
+        rows);
     const core::BatchResult batch = co_await changing;
     m_console.clearProgress();
     if (interruptionRequested()) {
@@ -472,7 +475,9 @@ void Runner::writeBatchLines(const QList<QStringList>& lines) {
 }
 
 QCoro::Task<bool> Runner::takeShift(Options options) {
-    m_shift = options.shift;
+    if (options.shift) {
+        m_shift = core::ShiftReach{*options.shift, std::nullopt};
+    }
     if (!options.anchorTime) {
         co_return true;
     }
@@ -480,10 +485,13 @@ QCoro::Task<bool> Runner::takeShift(Options options) {
     try {
         auto reading = m_service.extractMetadata(options.anchorPath, m_recordingDateOptions);
         const core::FileRecord anchor = co_await reading;
-        if (anchor.recordingDate.isValid()) {
-            const QDateTime truly = options.anchorTime->moment(
-                core::zoneOffsetSeconds(anchor.timezone.value_or(QString())).value_or(0));
-            m_shift = core::ClockShift::between(anchor.recordingDate, truly);
+        m_shift = core::ShiftReach::anchoredOn(anchor, *options.anchorTime);
+        if (m_shift) {
+            if (m_shift->camera && m_shift->shift.seconds != 0) {
+                m_console.writeError(
+                    QStringLiteral("%1: --anchor: the shift moves only the movies from %2")
+                        .arg(programName, displayText(*m_shift->camera, maxMessageLength)));
+            }
             co_return true;
         }
         problem = anchor.unreadableReason.value_or(

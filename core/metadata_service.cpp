@@ -159,9 +159,8 @@ std::optional<RecordingDate> decideWithEvidence(const QString& filePath, const M
     return decision.recording;
 }
 
-// With other dates off, a movie without a recording date is only decided from what a read without
-// them brings (its metadata, its header and its name): enough to tell the user whether turning
-// them on is worth it. The evidence they would add is not read for it.
+// With other dates off, a movie without a recording date is still decided from all its evidence,
+// which every read brings: the date suggested is exactly the one turning other dates on gives.
 void suggestWithoutEvidence(const QString& filePath, const MovieReply& reply, const QDateTime& now,
                             FileRecord& record) {
     EvidenceDecision decision;
@@ -309,9 +308,10 @@ QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) co
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options,
                                                          DateTargets targets) const {
-    auto read = readMovie(m_channel, ReadRequest{filePath, targets.modificationTime,
-                                                 options.movieHeaderFallback || options.originals,
-                                                 targets.movieHeader});
+    // The evidence is read whether or not other dates decide, so that what they would give is
+    // known either way.
+    auto read = readMovie(
+        m_channel, ReadRequest{filePath, targets.modificationTime, true, targets.movieHeader});
     const MovieReply reply = co_await read;
 
     FileRecord record;

@@ -63,17 +63,27 @@ QList<RecordingEvidence> candidatesOf(const FileRecord& record) {
     return candidates;
 }
 
+std::optional<ShiftReach> ShiftReach::anchoredOn(const FileRecord& anchor,
+                                                 const AnchorTime& truly) {
+    if (!anchor.recordingDate.isValid()) {
+        return std::nullopt;
+    }
+    const QDateTime moment =
+        truly.moment(zoneOffsetSeconds(anchor.timezone.value_or(QString())).value_or(0));
+    return ShiftReach{ClockShift::between(anchor.recordingDate, moment), anchor.camera};
+}
+
 QStringList anchorScope(const QList<std::pair<QString, FileRecord>>& records,
                         const QString& anchorPath) {
-    std::optional<QString> camera;
+    ShiftReach reach;
     for (const auto& [path, record] : records) {
         if (path == anchorPath) {
-            camera = record.camera;
+            reach.camera = record.camera;
         }
     }
     QStringList scope;
     for (const auto& [path, record] : records) {
-        if (!camera || record.camera == camera) {
+        if (reach.moves(record)) {
             scope << path;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock_shift.h"
 #include "core/file_record.h"
 #include "core/recording_adjustment.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 namespace dalvane::core {
@@ -22,8 +24,23 @@ FileRecord plannedRecord(const FileRecord& read, const RecordingAdjustment& adju
 // item that names an instant, in the evidence's order.
 QList<RecordingEvidence> candidatesOf(const FileRecord& record);
 
-// Which movies a shift anchored on `anchorPath` applies to: those of the anchor's camera when its
-// metadata names one (a movie that names none is left out), every movie otherwise.
+// A shift of the camera's clock and the movies it moves. A shift found from one movie's true time
+// was that camera's error: it moves the movies of the anchor's camera where its metadata names its
+// make and model (a movie that names none is then left alone), every movie otherwise. A shift
+// given as such moves every movie.
+struct ShiftReach {
+    ClockShift shift;
+    // The anchor's camera; nothing for every movie.
+    std::optional<QString> camera;
+
+    bool moves(const FileRecord& read) const { return !camera || read.camera == camera; }
+
+    // The shift that takes the anchor, as the plan has it before any shift, to the moment it
+    // truly was, over the movies of its camera; nothing when the anchor has no recording date.
+    static std::optional<ShiftReach> anchoredOn(const FileRecord& anchor, const AnchorTime& truly);
+};
+
+// The movies of `records` a shift anchored on `anchorPath` moves (see ShiftReach).
 QStringList anchorScope(const QList<std::pair<QString, FileRecord>>& records,
                         const QString& anchorPath);
 

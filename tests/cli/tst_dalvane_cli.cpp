@@ -400,6 +400,8 @@ private slots:
     void namesGivenThatAreNotUtf8AreReported_data();
     void namesGivenThatAreNotUtf8AreReported();
     void anchorNamesThatAreNotUtf8AreRefused();
+    void anAnchorMovesTheMoviesOfItsCamera_data();
+    void anAnchorMovesTheMoviesOfItsCamera();
     void controlCharactersAreEscaped_data();
     void controlCharactersAreEscaped();
     void datesTheFileSystemCannotHoldAreNotWritten();
@@ -1126,6 +1128,47 @@ void TestDalvaneCli::namesGivenThatAreNotUtf8AreReported() {
     QCOMPARE(run.err, "dalvane-cli: " + decoded +
                           ": the file name is not valid UTF-8 (the encoding of file names here); "
                           "rename it to read it\n");
+}
+
+// An anchor was its camera's error: it moves the movies of that camera where the anchor names
+// one, and every movie where it names none.
+void TestDalvaneCli::anAnchorMovesTheMoviesOfItsCamera_data() {
+    QTest::addColumn<QString>("anchor");
+    QTest::addColumn<QString>("trueTime");
+    QTest::addColumn<QStringList>("moved");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("an iPhone's movie") << "phone_layout.mov"
+                                       << "2021-03-14T16:09:26" << QStringList{"phone_layout.mov"}
+                                       << "dalvane-cli: --anchor: the shift moves only the movies "
+                                          "from Apple iPhone 12\n";
+    QTest::newRow("a movie that names no camera")
+        << "creationdate_colon.mov"
+        << "2024-05-01T10:30:00" << QStringList{"creationdate_colon.mov", "phone_layout.mov"}
+        << QString();
+}
+
+void TestDalvaneCli::anAnchorMovesTheMoviesOfItsCamera() {
+    QFETCH(QString, anchor);
+    QFETCH(QString, trueTime);
+    QFETCH(QStringList, moved);
+    QFETCH(QString, err);
+    const QTemporaryDir dir;
+    for (const QString name : {"creationdate_colon.mov", "phone_layout.mov"}) {
+        QVERIFY(QFile::copy(fixture(name), dir.filePath(name)));
+    }
+    const Run run =
+        runCli({"inspect", "--json", "--anchor=" + dir.filePath(anchor) + u'=' + trueTime,
+                dir.filePath("creationdate_colon.mov"), dir.filePath("phone_layout.mov")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, err);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    for (const QString& line : lines) {
+        const QJsonObject row = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString name = QFileInfo(row["path"].toString()).fileName();
+        QCOMPARE(row["shift"].toString(), moved.contains(name) ? "+01:00:00" : QString());
+        QCOMPARE(row["recordedStr"].isNull(), !moved.contains(name));
+    }
 }
 
 // An anchor's name is taken as bytes, like a movie's: one that is not valid UTF-8 would decode as

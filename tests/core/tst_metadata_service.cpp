@@ -303,7 +303,8 @@ private slots:
         }
         const QMutexLocker lock(&m_mutex);
         QCOMPARE(m_calls.constLast().arguments,
-                 Value(ValueMap{{"filePath", "/m.mov"}, {"modificationTime", true}}));
+                 Value(ValueMap{
+                     {"filePath", "/m.mov"}, {"modificationTime", true}, {"withEvidence", true}}));
     }
 
     // Every form of the recording value, and the movie header when the user allows it.

@@ -596,17 +596,18 @@ QString MainViewController::shiftScopeText() const {
 
 void MainViewController::setShift(bool later, int hours, int minutes, int seconds) {
     const qint64 length = qint64{hours} * 3600 + qint64{minutes} * 60 + seconds;
-    m_adjustments.setShift(core::ClockShift{later ? length : -length});
+    m_adjustments.setShift({core::ClockShift{later ? length : -length}, std::nullopt});
     replan();
 }
 
 void MainViewController::setShiftBetweenZones(int cameraOffsetMinutes, int trueOffsetMinutes) {
     m_adjustments.setShift(
-        core::ClockShift::betweenZones(cameraOffsetMinutes * 60, trueOffsetMinutes * 60));
+        {core::ClockShift::betweenZones(cameraOffsetMinutes * 60, trueOffsetMinutes * 60),
+         std::nullopt});
     replan();
 }
 
-std::variant<core::ClockShift, QString>
+std::variant<core::ShiftReach, QString>
 MainViewController::anchorShift(const QString& path, const QString& trueTime) const {
     const std::optional<core::AnchorTime> anchor = core::AnchorTime::fromText(trueTime.trimmed());
     if (!anchor) {
@@ -618,20 +619,19 @@ MainViewController::anchorShift(const QString& path, const QString& trueTime) co
     const core::RecordingAdjustment chosen{core::ClockShift{}, m_adjustments.of(path, read).chosen};
     const core::FileRecord recorded =
         core::plannedRecord(read, chosen, QDateTime::currentDateTimeUtc());
-    if (!m_files->contains(path) || !recorded.recordingDate.isValid()) {
+    const std::optional<core::ShiftReach> reach = core::ShiftReach::anchoredOn(recorded, *anchor);
+    if (!m_files->contains(path) || !reach) {
         return QStringLiteral("This movie has no recording date to start from.");
     }
-    const QDateTime truly =
-        anchor->moment(core::zoneOffsetSeconds(recorded.timezone.value_or(QString())).value_or(0));
-    return core::ClockShift::between(recorded.recordingDate, truly);
+    return *reach;
 }
 
 QString MainViewController::anchorOn(const QString& path, const QString& trueTime) {
-    const std::variant<core::ClockShift, QString> shift = anchorShift(path, trueTime);
-    if (const auto* problem = std::get_if<QString>(&shift)) {
+    const std::variant<core::ShiftReach, QString> reach = anchorShift(path, trueTime);
+    if (const auto* problem = std::get_if<QString>(&reach)) {
         return *problem;
     }
-    m_adjustments.setShift(std::get<core::ClockShift>(shift), readRecordOf(path).camera);
+    m_adjustments.setShift(std::get<core::ShiftReach>(reach));
     replan();
     return {};
 }
@@ -671,11 +671,11 @@ QString MainViewController::zoneShiftPreview(int cameraIndex, int trueIndex) con
 }
 
 QString MainViewController::anchorShiftPreview(const QString& path, const QString& trueTime) const {
-    const std::variant<core::ClockShift, QString> shift = anchorShift(path, trueTime);
-    if (const auto* problem = std::get_if<QString>(&shift)) {
+    const std::variant<core::ShiftReach, QString> reach = anchorShift(path, trueTime);
+    if (const auto* problem = std::get_if<QString>(&reach)) {
         return *problem;
     }
-    return shiftSentence(std::get<core::ClockShift>(shift));
+    return shiftSentence(std::get<core::ShiftReach>(reach).shift);
 }
 
 QString MainViewController::recordedZone(const QString& path) const {

@@ -219,7 +219,7 @@ private:
     // Asks the journal for its last batch, again a moment later while the host does not answer.
     QCoro::Task<> offerUndoOfJournaledBatch(int attemptsLeft);
     // The shift an anchor on `path` at `trueTime` gives, or why there is none, in a user's words.
-    std::variant<core::ClockShift, QString> anchorShift(const QString& path,
+    std::variant<core::ShiftReach, QString> anchorShift(const QString& path,
                                                         const QString& trueTime) const;
     // The moment the zones' offsets are taken at: the first selected recording, else now.
     QDateTime zoneMoment() const;

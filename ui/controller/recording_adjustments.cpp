@@ -5,8 +5,8 @@ namespace dalvane::ui {
 core::RecordingAdjustment RecordingAdjustments::of(const QString& path,
                                                    const core::FileRecord& read) const {
     core::RecordingAdjustment adjustment;
-    if (!m_camera || read.camera == m_camera) {
-        adjustment.shift = m_shift;
+    if (m_reach.moves(read)) {
+        adjustment.shift = m_reach.shift;
     }
     const auto chosen = m_chosen.constFind(path);
     if (chosen != m_chosen.constEnd()) {
@@ -15,9 +15,11 @@ core::RecordingAdjustment RecordingAdjustments::of(const QString& path,
     return adjustment;
 }
 
-void RecordingAdjustments::setShift(core::ClockShift shift, std::optional<QString> camera) {
-    m_shift = shift;
-    m_camera = shift.seconds == 0 ? std::nullopt : std::move(camera);
+void RecordingAdjustments::setShift(core::ShiftReach reach) {
+    m_reach = std::move(reach);
+    if (m_reach.shift.seconds == 0) {
+        m_reach.camera.reset();
+    }
 }
 
 void RecordingAdjustments::choose(const QString& path,

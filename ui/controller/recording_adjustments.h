@@ -3,6 +3,7 @@
 #include "core/clock_shift.h"
 #include "core/evidence_resolver.h"
 #include "core/file_record.h"
+#include "core/planned_record.h"
 #include "core/recording_adjustment.h"
 
 #include <QHash>
@@ -20,12 +21,12 @@ public:
     // The adjustment the plan makes to the movie at `path` read as `read`.
     core::RecordingAdjustment of(const QString& path, const core::FileRecord& read) const;
 
-    // A shift for every selected movie, or (with `camera`) for the movies of that camera only.
-    void setShift(core::ClockShift shift, std::optional<QString> camera = std::nullopt);
-    void clearShift() { setShift(core::ClockShift{}); }
-    const core::ClockShift& shift() const { return m_shift; }
+    // A shift and the movies it moves.
+    void setShift(core::ShiftReach reach);
+    void clearShift() { setShift({}); }
+    const core::ClockShift& shift() const { return m_reach.shift; }
     // Set for an anchored shift whose movie names its camera.
-    const std::optional<QString>& camera() const { return m_camera; }
+    const std::optional<QString>& camera() const { return m_reach.camera; }
 
     // Without a candidate, the movie's choice is undone.
     void choose(const QString& path, std::optional<core::RecordingEvidence> candidate);
@@ -34,8 +35,7 @@ public:
     bool hasChoices() const { return !m_chosen.isEmpty(); }
 
 private:
-    core::ClockShift m_shift;
-    std::optional<QString> m_camera;
+    core::ShiftReach m_reach;
     QHash<QString, core::RecordingEvidence> m_chosen;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/support/scene_items.h"
 #include "tests/ui/view/app_harness.h"
 #include "tests/ui/view/records.h"
+#include "ui/row_texts.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -729,6 +730,46 @@ private slots:
         QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("selectedFolder").toUrl(), QUrl::fromLocalFile(card));
         QMetaObject::invokeMethod(dialog, "close");
+    }
+
+    // With other dates off, the row's "would give" is exactly what turning them on gives: a
+    // camera-local header placed by its GPS time, and a Takeout sidecar beside the movie.
+    void theHintIsWhatOtherDatesGive_data() {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QString>("sidecar");
+        QTest::newRow("GoPro-style header and GPS")
+            << QStringLiteral("evidence_gps_local.mp4") << QString();
+        QTest::newRow("Takeout sidecar")
+            << QStringLiteral("evidence_takeout.mp4")
+            << QStringLiteral("evidence_takeout.mp4.supplemental-metadata.json");
+    }
+
+    void theHintIsWhatOtherDatesGive() {
+        QFETCH(QString, movie);
+        QFETCH(QString, sidecar);
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        for (const QString& name : {movie, sidecar}) {
+            QVERIFY(name.isEmpty() || QFile::copy(fixture(name), local.filePath(name)));
+        }
+        const QString path = local.filePath(movie);
+        m_app->controller()->setMovieHeaderFallback(false);
+        m_app->pick({path});
+        QTRY_VERIFY(m_app->showsRows(1));
+        QTRY_VERIFY(m_app->controller()->files()->value(path).suggestedRecordingDate.isValid());
+        const dalvane::core::FileRecord hinted = m_app->controller()->files()->value(path);
+        QVERIFY(!hinted.recordingDate.isValid());
+        QVERIFY2(childText(m_app->row(0), "statusDetailText")
+                     .contains(QStringLiteral("would give %1 (")
+                                   .arg(dalvane::ui::row_texts::localTime(
+                                       hinted.suggestedRecordingDate))),
+                 qPrintable(childText(m_app->row(0), "statusDetailText")));
+
+        m_app->controller()->setMovieHeaderFallback(true);
+        QTRY_VERIFY(m_app->controller()->files()->value(path).recordingDate.isValid());
+        const dalvane::core::FileRecord decided = m_app->controller()->files()->value(path);
+        QCOMPARE(decided.recordingDate, hinted.suggestedRecordingDate);
+        QCOMPARE(decided.recordingSource, std::optional(hinted.suggestedRecordingSource));
+        m_app->controller()->setMovieHeaderFallback(false);
     }
 
     // Closing while a batch runs asks first; stopping finishes the movie being changed, says what
