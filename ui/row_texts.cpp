@@ -50,8 +50,32 @@ QString modificationTimeStays(const FileRecord& record) {
         .arg(record.modificationTimeUnsettableReason().value_or(QString()));
 }
 
-QString wouldChange(const FileRecord& record) {
-    const QString when = localTime(record.recordingDate);
+// With the movie's header as a target: what the row adds about it, each sentence beginning with a
+// space; empty when there is nothing to add.
+QString besideMovieHeader(const FileRecord& record) {
+    if (!record.headerDates || record.isHeaderSame) {
+        return {};
+    }
+    if (!record.headerDates->cannotWriteReason.isEmpty()) {
+        return QStringLiteral(" Cannot write into this movie: %1")
+            .arg(record.headerDates->cannotWriteReason);
+    }
+    QString text;
+    if (record.canChangeMovieHeader) {
+        const QDateTime now = record.headerDates->movieTime();
+        text = now.isValid() ? QStringLiteral(" The date will be written into the movie too; its "
+                                              "header holds %1 (UTC %2) now.")
+                                   .arg(localTime(now),
+                                        now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                             : QStringLiteral(" The date will be written into the movie too.");
+    }
+    for (const QString& left : record.headerDates->textsLeft()) {
+        text += u' ' + core::asSentence(left);
+    }
+    return text;
+}
+
+QString wouldChangeDates(const FileRecord& record, const QString& when) {
     if (!record.canChangeCreationDate) {
         return QStringLiteral("Modification time will become %1 (%2)%3")
             .arg(when, aside(record, record.recordingDate), besideModificationTime(record));
@@ -65,7 +89,24 @@ QString wouldChange(const FileRecord& record) {
            modificationTimeStays(record);
 }
 
-QString changed(const FileRecord& record) {
+QString wouldChange(const FileRecord& record) {
+    const QString when = localTime(record.recordingDate);
+    if (!record.canChangeCreationDate && !record.canChangeModificationTime) {
+        // The movie's header alone.
+        QString text = QStringLiteral("The movie's header will hold %1 (%2).")
+                           .arg(when, aside(record, record.recordingDate));
+        if (record.canStoreCreationDate == false && !record.isCreatedSame) {
+            text += QStringLiteral(" This disk cannot store a creation date.");
+        }
+        for (const QString& left : record.headerDates->textsLeft()) {
+            text += u' ' + core::asSentence(left);
+        }
+        return text;
+    }
+    return wouldChangeDates(record, when) + besideMovieHeader(record);
+}
+
+QString changedDates(const FileRecord& record) {
     if (!record.modifiedStr || !record.isModifiedSame) {
         return QStringLiteral("Creation date is now %1 (%2).")
             .arg(localTime(record.created), aside(record, record.created));
@@ -77,6 +118,16 @@ QString changed(const FileRecord& record) {
     return QStringLiteral("Modification time is now %1 (%2)%3")
         .arg(localTime(record.modified), aside(record, record.modified),
              besideModificationTime(record));
+}
+
+QString changed(const FileRecord& record) {
+    const bool headerHolds = record.headerDates && record.isHeaderSame;
+    if (headerHolds && !record.isCreatedSame && !(record.modifiedStr && record.isModifiedSame)) {
+        return QStringLiteral("The movie's header now holds %1 (%2).")
+            .arg(localTime(record.recordingDate), aside(record, record.recordingDate));
+    }
+    return changedDates(record) +
+           (headerHolds ? QStringLiteral(" The movie's header holds it too.") : QString());
 }
 
 // A clock time as the metadata wrote it, without a zone: shown as it stands, never converted.
@@ -217,6 +268,17 @@ QString localDates(const FileRecord& record) {
 
 QString datesFound(const FileRecord& record) {
     QStringList lines;
+    // With the movie's header as a target, the times it holds and its date texts come first.
+    if (record.headerDates) {
+        for (const core::HeaderDates::Time& time : record.headerDates->times) {
+            lines << QStringLiteral("movie's header (%1): %2 (%3); UTC %4")
+                         .arg(time.box, localTime(time.time), zoneName(time.time),
+                              time.time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+        for (const core::HeaderDates::Text& text : record.headerDates->texts) {
+            lines << QStringLiteral("movie's header (%1): %2").arg(text.identifier, text.text);
+        }
+    }
     for (const core::RecordingEvidence& found : record.evidence) {
         if (!found.moment.isValid()) {
             lines << QStringLiteral("%1: %2").arg(found.source, found.text);

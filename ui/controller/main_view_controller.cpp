@@ -41,6 +41,7 @@ constexpr int journalRetryMs = 250;
 
 const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
 const QString modificationTimeSetting = QStringLiteral("changes/modificationTime");
+const QString inMovieSetting = QStringLiteral("changes/inMovie");
 
 QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
@@ -124,6 +125,7 @@ MainViewController::MainViewController(QObject* parent)
     m_recordingDateOptions.movieHeaderFallback =
         settings().value(movieHeaderFallbackSetting, false).toBool();
     m_targets.modificationTime = settings().value(modificationTimeSetting, false).toBool();
+    m_targets.movieHeader = settings().value(inMovieSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
     connect(this, &MainViewController::filesChanged, this, &MainViewController::datesChanged);
@@ -231,6 +233,16 @@ void MainViewController::setModificationTime(bool on) {
     m_targets.modificationTime = on;
     settings().setValue(modificationTimeSetting, on);
     emit modificationTimeChanged();
+    readAllAgain();
+}
+
+void MainViewController::setInMovie(bool on) {
+    if (on == m_targets.movieHeader) {
+        return;
+    }
+    m_targets.movieHeader = on;
+    settings().setValue(inMovieSetting, on);
+    emit inMovieChanged();
     readAllAgain();
 }
 

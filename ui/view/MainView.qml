@@ -202,6 +202,11 @@ Item {
                 Layout.maximumWidth: view.width - 24
                 controller: view.controller
             }
+            InMovieSwitch {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: view.width - 24
+                controller: view.controller
+            }
         }
         // While a shift is set, what it does: the rows show what each movie gets.
         Label {
