@@ -78,15 +78,17 @@ dalvane=()
 exif=()
 for run in $(seq 1 "$runs"); do
     hour=$(printf '%02d' $((run % 24)))
+    before=$(stat -c %s "$movie")
     read -r seconds bytes code < <(measure "$cli" fix --in-movie --shift=+01:00 "$movie")
     [ "$code" = 0 ] || { echo "dalvane-cli exited with $code" >&2; exit 1; }
+    # In place: the movie keeps its size (exiftool's rewrite may change it).
+    [ "$(stat -c %s "$movie")" = "$before" ] || { echo "the movie's size changed" >&2; exit 1; }
     dalvane+=("$seconds $bytes")
     read -r seconds bytes code < <(measure exiftool -overwrite_original \
         "-QuickTime:CreateDate=2024:05:01 $hour:30:00" "$movie")
     [ "$code" = 0 ] || { echo "exiftool exited with $code" >&2; exit 1; }
     exif+=("$seconds $bytes")
 done
-[ "$(stat -c %s "$movie")" = "$size" ] || { echo "the movie's size changed" >&2; exit 1; }
 
 median() { # column
     sort -n -k"$1" | awk -v c="$1" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
