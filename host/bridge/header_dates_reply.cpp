@@ -1,5 +1,6 @@
 #include "host/bridge/header_dates_reply.h"
 
+#include "platform/files/modification_time.h"
 #include "platform/media/movie_header_dates.h"
 
 namespace dalvane::host {
@@ -42,6 +43,12 @@ core::HeaderDates headerDatesOf(const files::RegularFile& file) {
                             text.leftReason});
     }
     dates.cannotWriteReason = found.refusalReason();
+    // A write into the movie moves its modification time, which must then be put back: what keeps
+    // that from being set (a read-only disk, another user's file) keeps the header as it is.
+    if (dates.cannotWriteReason.isEmpty()) {
+        const files::ModificationTimeSupport support = files::modificationTimeSupport(file);
+        dates.cannotWriteReason = support.reason;
+    }
     return dates;
 }
 

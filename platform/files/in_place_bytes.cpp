@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

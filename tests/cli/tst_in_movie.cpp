@@ -22,6 +22,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -324,6 +325,33 @@ private slots:
         QVERIFY2(fix.out.contains("(com.apple.quicktime.creationdate is left as it is: its date "
                                   "\"2024-05-01T09:30:00\" names no zone"),
                  qPrintable(fix.out + fix.err));
+    }
+
+    // On a disk mounted read-only the header cannot be written, which inspect says before anything
+    // is tried.
+    void readOnlyDiskIsSaid() {
+        if (::geteuid() != 0) {
+            QSKIP("mounting a tmpfs needs root");
+        }
+        const QString mountPoint = m_movies.filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        const QByteArray target = QFile::encodeName(mountPoint);
+        if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=4m") != 0) {
+            QSKIP(
+                qPrintable(QStringLiteral("cannot mount a tmpfs: %1").arg(qt_error_string(errno))));
+        }
+        const QString movie = mountPoint + QStringLiteral("/gopro_local.mp4");
+        const bool copied = QFile::copy(fixture(QStringLiteral("gopro_local.mp4")), movie);
+        const bool readOnly =
+            ::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+
+        const Run inspect = runCli({"inspect", "--fallback", "--in-movie", movie});
+
+        ::umount2(target.constData(), MNT_DETACH);
+        QVERIFY(copied && readOnly);
+        QVERIFY2(inspect.out.contains("(cannot write into this movie: The disk that holds this "
+                                      "file is mounted read-only.)"),
+                 qPrintable(inspect.out));
     }
 
     // A movie whose header another program changed after the batch read it is refused and left
