@@ -564,6 +564,9 @@ engine::Value BatchList::toValue() const {
         if (batch.setsModificationTime) {
             entry.emplace_back(k.setModificationTime, true);
         }
+        if (batch.setsMovieHeader) {
+            entry.emplace_back(k.setMovieHeader, true);
+        }
         list.emplace_back(std::move(entry));
     }
     return engine::ValueMap{{k.batches, std::move(list)}, {k.warnings, valueList(warnings)}};
@@ -587,7 +590,8 @@ BatchList BatchList::fromValue(const engine::Value& value) {
             ClockShift::fromText(textIfText(batch, k.shift).value_or(QString())),
             textList(batch.find(k.paths)),
             optionalFlag(batch, k.setCreationDate, true).value_or(true),
-            optionalFlag(batch, k.setModificationTime, false).value_or(false)});
+            optionalFlag(batch, k.setModificationTime, false).value_or(false),
+            optionalFlag(batch, k.setMovieHeader, false).value_or(false)});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;

@@ -186,6 +186,8 @@ struct BatchSummary {
     // Which dates it set: undo's summary says which it puts back.
     bool setsCreationDate = true;
     bool setsModificationTime = false;
+    // Whether it wrote dates into movies' headers.
+    bool setsMovieHeader = false;
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

@@ -503,6 +503,7 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) const {
             }
             summary.setsCreationDate |= change.intent.setsCreationDate;
             summary.setsModificationTime |= change.intent.modifiedAfter.has_value();
+            summary.setsMovieHeader |= !change.intent.headerBytes.isEmpty();
         }
         list.batches.append(std::move(summary));
     }

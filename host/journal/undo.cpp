@@ -189,6 +189,23 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent, bool int
     return {intent.path, Result::Restored, {}};
 }
 
+// A movie whose header and file dates a batch changed has two changes, undone one after the other:
+// the user is told of the movie once, with the worse of the two results and the reasons for it.
+void mergeInto(UndoneFile& first, const UndoneFile& second) {
+    // Worst first.
+    constexpr Result order[] = {Result::Failed, Result::Refused, Result::Restored,
+                                Result::Unchanged};
+    const auto rank = [&order](Result result) { return std::ranges::find(order, result) - order; };
+    if (rank(second.result) < rank(first.result)) {
+        const bool firstFailed = rank(first.result) < rank(Result::Restored);
+        first.reason = firstFailed ? second.reason + u' ' + first.reason : second.reason;
+        first.result = second.result;
+    } else if (rank(second.result) == rank(first.result) &&
+               rank(first.result) < rank(Result::Restored)) {
+        first.reason += u' ' + second.reason;
+    }
+}
+
 } // namespace
 
 std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, const QString& batchId,
@@ -242,12 +259,22 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
     UndoReport report{chosen->id, undoBatchId, {}, contents.warnings};
     // Newest first: a file changed twice in one batch goes back step by step. What is already back
     // is left alone.
+    bool lastWasHeader = false;
     for (qsizetype index = chosen->changes.size() - 1; index >= 0; --index) {
         const JournaledChange& change = chosen->changes.at(index);
-        if (change.needsUndo()) {
-            report.files.append(
-                undoChange(journal, change.intent, change.isInterrupted(), undoBatchId));
+        if (!change.needsUndo()) {
+            continue;
         }
+        const UndoneFile undone =
+            undoChange(journal, change.intent, change.isInterrupted(), undoBatchId);
+        const bool header = !change.intent.headerBytes.isEmpty();
+        if (!report.files.isEmpty() && report.files.constLast().path == undone.path &&
+            header != lastWasHeader) {
+            mergeInto(report.files.last(), undone);
+        } else {
+            report.files.append(undone);
+        }
+        lastWasHeader = header;
     }
     return report;
 }

@@ -262,6 +262,9 @@ private slots:
         const Run undo = runCli({"undo"});
 
         QVERIFY2(undo.exitCode == 0, qPrintable(undo.out + undo.err));
+        // The movie once, its header and its creation date together.
+        QCOMPARE(undo.out.count(QStringLiteral("restored\t")), 1);
+        QVERIFY2(undo.err.contains(QStringLiteral(" dates of batch ")), qPrintable(undo.err));
         QVERIFY(contentsOf(path) == before);
         QVERIFY(keepsModified(path));
         if (onNtfs) {

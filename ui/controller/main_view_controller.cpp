@@ -50,6 +50,9 @@ QSettings settings() {
 // The dates a batch puts back or an undo put back, counted: "2 creation dates", "1 modification
 // time", "the creation dates and modification times of 2 movies".
 QString datesCounted(qsizetype count, const core::BatchSummary& batch) {
+    if (batch.setsMovieHeader) {
+        return count == 1 ? QStringLiteral("1 date") : QStringLiteral("%1 dates").arg(count);
+    }
     if (batch.setsCreationDate && batch.setsModificationTime) {
         return count == 1 ? QStringLiteral("the creation date and modification time of 1 movie")
                           : QStringLiteral("the creation dates and modification times of %1 movies")
@@ -474,6 +477,7 @@ QCoro::Task<> MainViewController::undoLastBatch() {
     // Which dates the batch set, for the summary; as this window sets them while it is unknown.
     core::BatchSummary batch;
     batch.setsModificationTime = m_targets.modificationTime;
+    batch.setsMovieHeader = m_targets.movieHeader;
     try {
         auto listing = m_metadataService.listBatches();
         const core::BatchList list = co_await listing;
