@@ -263,20 +263,21 @@ for folder in small long; do
     done
 done
 
-# The ratio to the floor again, from pairs: dalvane-cli and bench_floor started alternately, one right
-# after the other (the cache dropped before each start when cold), and the ratio taken pair by pair,
-# so that the machine's speed drifting between hyperfine's blocks of runs does not move it.
-paired() { # warm|cold pairs folder
-    python3 - "$1" "$2" "$cli" "$floor" "$3" <<'PAIRS'
+# The ratio to the floor again, from pairs: dalvane-cli (without and with --fallback) and bench_floor
+# started alternately, one right after the other (the cache dropped before each start when cold),
+# and the ratio taken pair by pair, so that the machine's speed drifting between hyperfine's blocks
+# of runs does not move it.
+paired() { # warm|cold pairs folder [option]
+    python3 - "$1" "$2" "$cli" "$floor" "$3" ${4:+"$4"} <<'PAIRS'
 import statistics, subprocess, sys, time
-mode, pairs, cli, floor, folder = sys.argv[1], int(sys.argv[2]), *sys.argv[3:]
+mode, pairs, cli, floor, folder, *option = sys.argv[1], int(sys.argv[2]), *sys.argv[3:]
 def timed(command):
     if mode == "cold":
         subprocess.run(["sh", "-c", "sync; echo 3 > /proc/sys/vm/drop_caches"], check=True)
     start = time.perf_counter()
     subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
-runs = [(timed([cli, "inspect", "--json", folder]), timed([floor, folder]))
+runs = [(timed([cli, "inspect", "--json", *option, folder]), timed([floor, folder]))
         for _ in range(pairs + (1 if mode == "warm" else 0))][1 if mode == "warm" else 0:]
 print("%.3f %.3f %.2f" % (statistics.median(a for a, _ in runs),
                           statistics.median(b for _, b in runs),
@@ -284,11 +285,13 @@ print("%.3f %.3f %.2f" % (statistics.median(a for a, _ in runs),
 PAIRS
 }
 echo
-for folder in small long; do
-    for mode in "${modes[@]}"; do
-        read -r cli_s floor_s ratio <<<"$(paired "$mode" $((runs * 3)) "$work/$folder")"
-        echo "paired, $folder, $mode: dalvane-cli $cli_s s, bench_floor $floor_s s," \
-            "ratio $ratio (median of $((runs * 3)) pairs)"
+for option in "" --fallback; do
+    for folder in small long; do
+        for mode in "${modes[@]}"; do
+            read -r cli_s floor_s ratio <<<"$(paired "$mode" $((runs * 3)) "$work/$folder" "$option")"
+            echo "paired, $folder, $mode${option:+, $option}: dalvane-cli $cli_s s," \
+                "bench_floor $floor_s s, ratio $ratio (median of $((runs * 3)) pairs)"
+        done
     done
 done
 

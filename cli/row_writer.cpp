@@ -42,7 +42,7 @@ QString statusText(core::MovieStatus status, Command command) {
 // zone) says so beside its status, so that a guess never reads as a certainty.
 QString statusText(const MovieRow& row, Command command) {
     const bool guess =
-        row.record.recordingAssumed &&
+        row.record.verdict.assumed() &&
         (row.status == core::MovieStatus::WouldChange || row.status == core::MovieStatus::Changed);
     return statusText(row.status, command) + (guess ? QStringLiteral(" (assumed)") : QString());
 }
@@ -60,9 +60,11 @@ QStringList headerFields(const core::FileRecord& record) {
                     .arg(displayText(header.cannotWriteReason, maxMessageLength))};
     }
     const QString now = orDash(core::formatInternetDateTime(header.movieTime()));
-    QStringList fields{record.canChangeMovieHeader
+    const core::MovieVerdict& verdict = record.verdict;
+    const bool changes = verdict.movieHeader && verdict.movieHeader->canChange;
+    QStringList fields{changes
                            ? QStringLiteral("(header %1 -> %2)")
-                                 .arg(now, core::formatInternetDateTime(record.recordingDate))
+                                 .arg(now, core::formatInternetDateTime(verdict.recording->instant))
                            : QStringLiteral("(header %1)").arg(now)};
     for (const QString& left : header.textsLeft()) {
         fields << QStringLiteral("(%1)").arg(displayText(left, maxMessageLength));
@@ -96,17 +98,18 @@ public:
     void writeRow(const MovieRow& row) override {
         // A tab or a line break in a name or a text would split the row.
         // A shifted record's recording text is the moment it gets; the recording read comes first.
-        const bool adjusted = row.record.adjustment.has_value();
+        const core::MovieVerdict& verdict = row.record.verdict;
+        const bool adjusted = verdict.adjustment.has_value();
         QStringList fields{
             statusText(row, m_command),
             orDash(displayText(row.record.createdStr.value_or(QString()), maxMessageLength)),
-            orDash(displayText(adjusted ? row.record.recordedText : row.record.recordingText(),
-                               maxMessageLength)),
-            orDash(row.record.recordingSource.value_or(QString())), displayText(row.path)};
+            orDash(displayText(verdict.recordedText, maxMessageLength)),
+            orDash(verdict.recording ? verdict.recording->source : QString()),
+            displayText(row.path)};
         if (m_shifted) {
-            fields.insert(shiftedColumn, orDash(adjusted ? displayText(row.record.recordingText(),
-                                                                       maxMessageLength)
-                                                         : QString()));
+            fields.insert(shiftedColumn,
+                          orDash(adjusted ? displayText(verdict.recordingText(), maxMessageLength)
+                                          : QString()));
         }
         if (m_modificationTime) {
             fields.insert(
@@ -226,14 +229,16 @@ void addHeaderKeys(JsonLine& line, const core::FileRecord& record) {
                    text.leftReason.isEmpty() ? std::nullopt : std::optional(text.leftReason));
         texts += (texts.size() > 1 ? "," : "") + object.finished();
     }
+    const bool changes = record.verdict.movieHeader && record.verdict.movieHeader->canChange;
     line.addJson(FileRecord::movieHeaderTimesKey, times + ']');
     line.addJson(FileRecord::movieHeaderTextsKey, texts + ']');
     line.add(FileRecord::movieHeaderNewTimeKey,
-             record.canChangeMovieHeader
-                 ? std::optional(core::formatInternetDateTime(record.recordingDate))
+             changes
+                 ? std::optional(core::formatInternetDateTime(record.verdict.recording->instant))
                  : std::nullopt);
-    line.add(FileRecord::isMovieHeaderSameKey, record.isHeaderSame);
-    line.add(FileRecord::canChangeMovieHeaderKey, record.canChangeMovieHeader);
+    line.add(FileRecord::isMovieHeaderSameKey,
+             record.verdict.movieHeader && record.verdict.movieHeader->same);
+    line.add(FileRecord::canChangeMovieHeaderKey, changes);
     line.add(FileRecord::cannotWriteIntoMovieReasonKey,
              header.cannotWriteReason.isEmpty() ? std::nullopt
                                                 : std::optional(header.cannotWriteReason));
@@ -256,21 +261,25 @@ public:
         if (row.record.createdOverShare) {
             line.add(FileRecord::createdOverShareKey, std::optional(true));
         }
-        line.add(FileRecord::recordingDateStrKey, row.record.recordingDateStr);
-        line.add(FileRecord::timezoneKey, row.record.timezone);
-        line.add(FileRecord::recordingSourceKey, row.record.recordingSource);
-        line.add(FileRecord::isCreatedSameKey, row.record.isCreatedSame);
-        line.add(FileRecord::canChangeCreationDateKey, row.record.canChangeCreationDate);
-        line.add(FileRecord::canStoreCreationDateKey, row.record.creationDateStorable());
-        line.add(FileRecord::cannotStoreReasonKey, row.record.creationDateUnstorableReason());
-        if (row.record.modifiedStr) {
+        const core::MovieVerdict& verdict = row.record.verdict;
+        const std::optional<core::RecordingDate>& recording = verdict.recording;
+        line.add(FileRecord::recordingDateStrKey,
+                 recording ? std::optional(recording->localDateTime) : std::nullopt);
+        line.add(FileRecord::timezoneKey,
+                 recording ? std::optional(recording->zone) : std::nullopt);
+        line.add(FileRecord::recordingSourceKey,
+                 recording ? std::optional(recording->source) : std::nullopt);
+        line.add(FileRecord::isCreatedSameKey, verdict.creationDate.same);
+        line.add(FileRecord::canChangeCreationDateKey, verdict.creationDate.canChange);
+        line.add(FileRecord::canStoreCreationDateKey, verdict.creationDate.possible);
+        line.add(FileRecord::cannotStoreReasonKey, verdict.creationDate.whyNot);
+        if (row.record.modifiedStr && verdict.modificationTime) {
             line.add(FileRecord::modifiedStrKey, row.record.modifiedStr);
-            line.add(FileRecord::isModifiedSameKey, row.record.isModifiedSame);
-            line.add(FileRecord::canChangeModificationTimeKey,
-                     row.record.canChangeModificationTime);
-            line.add(FileRecord::canSetModificationTimeKey, row.record.modificationTimeSettable());
+            line.add(FileRecord::isModifiedSameKey, verdict.modificationTime->same);
+            line.add(FileRecord::canChangeModificationTimeKey, verdict.modificationTime->canChange);
+            line.add(FileRecord::canSetModificationTimeKey, verdict.modificationTime->possible);
             line.add(FileRecord::cannotSetModificationTimeReasonKey,
-                     row.record.modificationTimeUnsettableReason());
+                     verdict.modificationTime->whyNot);
         }
         if (row.record.headerDates) {
             addHeaderKeys(line, row.record);
@@ -278,19 +287,19 @@ public:
         if (row.record.noOriginalReason) {
             line.add(FileRecord::noOriginalReasonKey, row.record.noOriginalReason);
         }
-        if (row.record.conflict && !m_withEvidence) {
-            line.add(FileRecord::conflictKey, row.record.conflict);
+        if (verdict.conflict && !m_withEvidence) {
+            line.add(FileRecord::conflictKey, verdict.conflict);
         }
         if (m_withEvidence) {
             line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));
-            line.add(FileRecord::conflictKey, row.record.conflict);
-            line.add(FileRecord::assumedKey, row.record.recordingAssumed);
+            line.add(FileRecord::conflictKey, verdict.conflict);
+            line.add(FileRecord::assumedKey, verdict.assumed());
         }
         line.add(FileRecord::unreadableReasonKey, row.record.unreadableReason);
         if (m_shifted) {
-            const std::optional<core::RecordingAdjustment>& adjustment = row.record.adjustment;
+            const std::optional<core::RecordingAdjustment>& adjustment = verdict.adjustment;
             line.add(FileRecord::recordedStrKey,
-                     adjustment ? std::optional(row.record.recordedText) : std::nullopt);
+                     adjustment ? std::optional(verdict.recordedText) : std::nullopt);
             line.add(FileRecord::shiftKey,
                      adjustment ? std::optional(adjustment->shift.text()) : std::nullopt);
         }
@@ -309,9 +318,9 @@ MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
     const core::MovieStatus status = core::movieStatus(record);
     QString why;
     if (status == core::MovieStatus::CannotStore) {
-        why = record.cannotChangeReason();
+        why = record.verdict.cannotChangeReason();
     } else if (status == core::MovieStatus::Conflict) {
-        why = record.conflictText;
+        why = record.verdict.conflictText;
     } else if (status == core::MovieStatus::Unreadable) {
         why = record.unreadableReason.value_or(QString());
     }

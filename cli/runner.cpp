@@ -150,7 +150,7 @@ public:
                     core::MovieStatus status) override {
         m_unstorable += status == core::MovieStatus::CannotStore ? 1 : 0;
         m_conflicts += status == core::MovieStatus::Conflict ? 1 : 0;
-        m_assumed += status == core::MovieStatus::WouldChange && record.recordingAssumed ? 1 : 0;
+        m_assumed += status == core::MovieStatus::WouldChange && record.verdict.assumed() ? 1 : 0;
         m_writer.writeRow(MovieRow::of(path, record));
     }
 
@@ -176,7 +176,7 @@ public:
         }
         m_refused += row.status == core::MovieStatus::Changed ? 0 : 1;
         m_assumed +=
-            row.status == core::MovieStatus::Changed && outcome.record.recordingAssumed ? 1 : 0;
+            row.status == core::MovieStatus::Changed && outcome.record.verdict.assumed() ? 1 : 0;
         ++m_changeCount;
         m_writer.writeRow(row);
     }
@@ -300,11 +300,10 @@ QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     auto reading = readInOrder(
         std::move(movies), Unreadable::HandedOn,
         [this, &writer, &withOtherDates](const QString& path, const core::FileRecord& record) {
-            withOtherDates +=
-                !record.recordingDate.isValid() && (record.suggestedRecordingDate.isValid() ||
+            withOtherDates += !record.recording && (record.suggestedRecordingDate.isValid() ||
                                                     !record.unzonedRecordingStr.isEmpty())
-                    ? 1
-                    : 0;
+                                  ? 1
+                                  : 0;
             writer->writeRow(MovieRow::of(path, planned(record)));
         });
     const qsizetype taken = co_await reading;

@@ -62,8 +62,8 @@ bool sameSecond(const QDateTime& a, const QDateTime& b) {
 }
 
 // Why a date the host set does not hold `moment`, the moment written, when the movie is read again;
-// empty when every date does. Judged against the moment and not against the recording date read
-// again: a change that wrote into the movie changed what that recording date is read from.
+// empty when every date does. Judged against the moment and not against the recording read again:
+// a change that wrote into the movie changed what that recording is read from.
 QString stillDiffers(const DateTargets& targets, const FileRecord& now, const QDateTime& moment) {
     if (targets.creationDate && !sameSecond(now.created, moment)) {
         return QStringLiteral("The creation date still differs after the change.");
@@ -111,18 +111,17 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             thrown = std::current_exception();
         }
     }
-    // The movie read again is seen as the plan saw it, unless the change wrote the moment into
-    // the movie itself: its own dates then hold the moment already, and a shift would move it
-    // twice.
-    const std::optional<FileRecord> asRead = now;
-    if (now && outcome.record.adjustment && !planned.targets.movieHeader) {
-        now = plannedRecord(*now, *outcome.record.adjustment, QDateTime::currentDateTimeUtc());
+    // The movie read again is judged as the plan judged it, so that its dates are held against the
+    // moment written; unless the change wrote the moment into the movie itself: its own dates then
+    // hold the moment already, and the plan's shift would move it twice.
+    if (now) {
+        now->verdict =
+            verdictOf(*now,
+                      planned.targets.movieHeader
+                          ? RecordingAdjustment{}
+                          : outcome.record.verdict.adjustment.value_or(RecordingAdjustment{}),
+                      QDateTime::currentDateTimeUtc());
     }
-    const auto keepAsRead = [&asRead](ChangeOutcome& done) {
-        done.readAgain = asRead;
-        done.readAgain->changeResult = done.record.changeResult;
-        done.readAgain->changeFailure = done.record.changeFailure;
-    };
     if (!thrown && (unset.creationDate || unset.modificationTime || unset.movieHeader)) {
         // One date was set and stands; the row says so beside why the other was not.
         now->changeResult = FileRecord::ChangeResult::Failed;
@@ -130,12 +129,14 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
         outcome.failure = ChangeOutcome::Failure::Error;
         outcome.failureText = now->changeFailure;
         outcome.record = *std::move(now);
-        keepAsRead(outcome);
         co_return outcome;
     }
     if (!thrown) {
         // The host reads every write back, so this is a file system that changed its mind since.
-        const QString differs = stillDiffers(planned.targets, *now, outcome.record.recordingDate);
+        const QDateTime moment = outcome.record.verdict.recording
+                                     ? outcome.record.verdict.recording->instant
+                                     : QDateTime();
+        const QString differs = stillDiffers(planned.targets, *now, moment);
         if (differs.isEmpty()) {
             now->changeResult = FileRecord::ChangeResult::Changed;
         } else {
@@ -144,7 +145,6 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
             outcome.failure = ChangeOutcome::Failure::StillDiffers;
         }
         outcome.record = *std::move(now);
-        keepAsRead(outcome);
         co_return outcome;
     }
     const auto [text, reason] = failureOf(thrown);

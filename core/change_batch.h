@@ -27,18 +27,15 @@ struct ChangeOutcome {
     };
 
     QString path;
-    // The movie read again after the change; the record as the batch had it when the change or
-    // that read failed. Its change result is set, and for a failure its changeFailure says why in
-    // a user's words.
+    // The movie read again after the change, judged as the plan judged it; the record as the batch
+    // had it when the change or that read failed. Its change result is set, and for a failure its
+    // changeFailure says why in a user's words.
     FileRecord record;
     Failure failure = Failure::None;
     QString failureText;
     // The host took the change and journaled it, so that the batch can be undone, even when
     // reading the movie again failed.
     bool written = false;
-    // The movie read again as the metadata service reads it, without the plan's adjustment, with
-    // the same change result: what a front end plans from again. Nothing when it was not read.
-    std::optional<FileRecord> readAgain = std::nullopt;
 };
 
 // How a front end follows a batch and has its say in it. Called on the thread that runs the batch,

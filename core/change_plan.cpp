@@ -3,12 +3,15 @@
 namespace dalvane::core {
 
 std::optional<PlannedChange> planChange(const QString& path, const FileRecord& record) {
-    if (!record.canChange()) {
+    const MovieVerdict& verdict = record.verdict;
+    if (!verdict.canChange()) {
         return std::nullopt;
     }
-    return PlannedChange{path, record.recordingText(), record.fileIdentity.value_or(QString()),
-                         DateTargets{record.canChangeCreationDate, record.canChangeModificationTime,
-                                     record.canChangeMovieHeader}};
+    return PlannedChange{
+        path, verdict.recordingText(), record.fileIdentity.value_or(QString()),
+        DateTargets{verdict.creationDate.canChange,
+                    verdict.modificationTime && verdict.modificationTime->canChange,
+                    verdict.movieHeader && verdict.movieHeader->canChange}};
 }
 
 } // namespace dalvane::core

@@ -1,6 +1,5 @@
 #include "core/evidence_resolver.h"
 
-#include "core/file_record.h"
 #include "core/protocol.h"
 
 #include <QRegularExpression>
@@ -270,27 +269,32 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
 }
 
 // A source of evidence in a user's words.
-QString sourceName(const QString& source) {
-    namespace names = protocol::evidence;
-    static const std::array<std::pair<QLatin1String, QLatin1String>, 11> words{{
-        {names::movieDuration, QLatin1String("movie duration")},
-        {names::movieHeaderModified, QLatin1String("movie header modified")},
-        {names::xmpCreateDate, QLatin1String("XMP CreateDate")},
-        {names::xmpDateCreated, QLatin1String("XMP DateCreated")},
-        {names::xmpDateTimeOriginal, QLatin1String("XMP DateTimeOriginal")},
-        {names::xmpPacket, QLatin1String("XMP packet")},
-        {names::sonyCreationDate, QLatin1String("Sony XML creation date")},
-        {names::goProTimeZone, QLatin1String("GoPro time zone")},
-        {names::sonyTimeZone, QLatin1String("Sony time zone")},
-        {names::gpsTime, QLatin1String("GPS time")},
-        {names::takeoutTakenTime, QLatin1String("Google Takeout photoTakenTime")},
-    }};
-    for (const auto& [name, word] : words) {
-        if (source == name) {
-            return word;
-        }
+QString sourceName(EvidenceKind kind) {
+    switch (kind) {
+    case EvidenceKind::MovieDuration:
+        return QStringLiteral("movie duration");
+    case EvidenceKind::MovieHeaderModified:
+        return QStringLiteral("movie header modified");
+    case EvidenceKind::XmpCreateDate:
+        return QStringLiteral("XMP CreateDate");
+    case EvidenceKind::XmpDateCreated:
+        return QStringLiteral("XMP DateCreated");
+    case EvidenceKind::XmpDateTimeOriginal:
+        return QStringLiteral("XMP DateTimeOriginal");
+    case EvidenceKind::XmpPacket:
+        return QStringLiteral("XMP packet");
+    case EvidenceKind::SonyCreationDate:
+        return QStringLiteral("Sony XML creation date");
+    case EvidenceKind::GoProTimeZone:
+        return QStringLiteral("GoPro time zone");
+    case EvidenceKind::SonyTimeZone:
+        return QStringLiteral("Sony time zone");
+    case EvidenceKind::GpsTime:
+        return QStringLiteral("GPS time");
+    case EvidenceKind::TakeoutTakenTime:
+        break;
     }
-    return source;
+    return QStringLiteral("Google Takeout photoTakenTime");
 }
 
 // Every clue in the order they are shown.
@@ -323,41 +327,59 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
     }
     for (const EvidenceEntry& entry : clues.evidence) {
         const QString& text = entry.text;
-        const QString source = sourceName(entry.source);
+        const QString source = sourceName(entry.kind);
         if (entry.unread) {
             read.readings.push_back(shownOnly(source, text));
-        } else if (entry.source == names::movieDuration) {
+            continue;
+        }
+        switch (entry.kind) {
+        case EvidenceKind::MovieDuration: {
             bool number = false;
             const double seconds = text.toDouble(&number);
             read.duration = number && seconds > 0 && seconds < 1e7 ? seconds : 0;
             read.readings.push_back(shownOnly(source, text));
-        } else if (entry.source == names::movieHeaderModified) {
+            break;
+        }
+        case EvidenceKind::MovieHeaderModified:
             read.headerModified = QDateTime::fromString(text, Qt::ISODate).toUTC();
             read.readings.push_back(shownOnly(source, text));
-        } else if (entry.source == names::xmpCreateDate || entry.source == names::xmpDateCreated ||
-                   entry.source == names::xmpDateTimeOriginal ||
-                   entry.source == names::sonyCreationDate) {
+            break;
+        case EvidenceKind::XmpCreateDate:
+        case EvidenceKind::XmpDateCreated:
+        case EvidenceKind::XmpDateTimeOriginal:
+        case EvidenceKind::SonyCreationDate:
             read.readings.push_back(dateReading(source, text, now));
-        } else if (entry.source == names::goProTimeZone) {
+            break;
+        case EvidenceKind::GoProTimeZone: {
             bool number = false;
             const int minutes = text.toInt(&number);
             read.readings.push_back(zoneReading(source, text,
                                                 number ? std::optional(minutes * 60) : std::nullopt,
                                                 Reading::Header::Local));
-        } else if (entry.source == names::sonyTimeZone) {
+            break;
+        }
+        case EvidenceKind::SonyTimeZone:
             read.readings.push_back(
                 zoneReading(source, text, readOffset(text), Reading::Header::Unknown));
-        } else if (entry.source == names::gpsTime) {
+            break;
+        case EvidenceKind::GpsTime: {
             const std::optional<QDateTime> gps = gpsTime(text);
             read.readings.push_back(instantReading(source, text, gps.value_or(QDateTime()), now,
                                                    true, gps.has_value()));
-        } else if (entry.source == names::takeoutTakenTime) {
+            break;
+        }
+        case EvidenceKind::TakeoutTakenTime: {
             bool number = false;
             const qint64 seconds = text.toLongLong(&number);
             read.readings.push_back(instantReading(
                 source, text,
                 number ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime(), now,
                 false));
+            break;
+        }
+        case EvidenceKind::XmpPacket:
+            // A packet is named only where it could not be read.
+            break;
         }
     }
     if (Reading name = fileNameReading(clues.fileName, now); !name.shown.source.isEmpty()) {
@@ -586,7 +608,7 @@ private:
         }
         // Spelled once: the row's note recognises it.
         return assumed(
-            decided(m_clues.header->time, std::nullopt, QString(FileRecord::assumedUtcSource)));
+            decided(m_clues.header->time, std::nullopt, QString(RecordingDate::assumedUtcSource)));
     }
 
     // Whether the header's creation time was put in UTC after a camera that keeps its header in

@@ -30,11 +30,11 @@ QLatin1String changeResultText(FileRecord::ChangeResult result) {
 
 } // namespace
 
-QString FileRecord::recordingText() const {
-    if (!recordingDateStr || recordingDateStr->isEmpty()) {
+QString FileRecord::readRecordingText() const {
+    if (!recording || recording->localDateTime.isEmpty()) {
         return {};
     }
-    return *recordingDateStr + timezone.value_or(QString());
+    return recording->localDateTime + recording->zone;
 }
 
 QString FileRecord::recordingSourceNote() const {
@@ -47,21 +47,21 @@ QString FileRecord::recordingSourceNote() const {
 }
 
 QString FileRecord::sourceNote() const {
-    if (conflict) {
-        return QStringLiteral("The dates in the file disagree: %1.").arg(conflictText);
+    if (verdict.conflict) {
+        return QStringLiteral("The dates in the file disagree: %1.").arg(verdict.conflictText);
     }
-    if (adjustment && adjustment->chosen) {
+    if (verdict.adjustment && verdict.adjustment->chosen) {
         return QStringLiteral("Recording date from the %1, chosen by you.")
-            .arg(adjustment->chosen->source);
+            .arg(verdict.adjustment->chosen->source);
     }
-    if (!recordingSource || recordingSource == metadataSource) {
+    if (!recording || recording->source == RecordingDate::metadataSource) {
         return {};
     }
-    if (recordingSource == assumedUtcSource) {
+    if (recording->source == RecordingDate::assumedUtcSource) {
         return QStringLiteral("Recording date from the %1: %2.")
-            .arg(*recordingSource, movieHeaderNote);
+            .arg(recording->source, movieHeaderNote);
     }
-    return QStringLiteral("Recording date from the %1.").arg(*recordingSource);
+    return QStringLiteral("Recording date from the %1.").arg(recording->source);
 }
 
 QString FileRecord::evidenceText() const {
@@ -78,88 +78,27 @@ QString FileRecord::evidenceText() const {
     return lines.join(u'\n');
 }
 
-std::optional<bool> FileRecord::creationDateStorable() const {
-    if (canStoreCreationDate == false || dateRefusal == DateRefusal::None) {
-        return canStoreCreationDate;
-    }
-    return false;
-}
-
-std::optional<QString> FileRecord::creationDateUnstorableReason() const {
-    if (canStoreCreationDate == false) {
-        return cannotStoreReason;
-    }
-    switch (dateRefusal) {
-    case DateRefusal::None:
-        return cannotStoreReason;
-    case DateRefusal::BeforeFileTimes:
-        return QStringLiteral("No file system can store a creation date before 1601.");
-    case DateRefusal::InTheFuture:
-        return QStringLiteral("The recording date is more than a day in the future.");
-    }
-    return cannotStoreReason;
-}
-
-std::optional<bool> FileRecord::modificationTimeSettable() const {
-    if (!modifiedStr || canSetModificationTime == false || dateRefusal == DateRefusal::None) {
-        return canSetModificationTime;
-    }
-    return false;
-}
-
-std::optional<QString> FileRecord::modificationTimeUnsettableReason() const {
-    if (!modifiedStr || canSetModificationTime == false) {
-        return cannotSetModificationTimeReason;
-    }
-    switch (dateRefusal) {
-    case DateRefusal::None:
-        return cannotSetModificationTimeReason;
-    case DateRefusal::BeforeFileTimes:
-        return QStringLiteral("A modification time before 1601 is never set.");
-    case DateRefusal::InTheFuture:
-        return QStringLiteral("The recording date is more than a day in the future.");
-    }
-    return cannotSetModificationTimeReason;
-}
-
-QString FileRecord::cannotChangeReason() const {
-    const std::optional<QString> creationDate = creationDateUnstorableReason();
-    const std::optional<QString> modificationTime = modificationTimeUnsettableReason();
-    QString reason = creationDate.value_or(QString());
-    if (modifiedStr && !isModifiedSame && modificationTime && modificationTime != creationDate) {
-        reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) +
-                  QStringLiteral("The modification time cannot be changed either. ") +
-                  *modificationTime;
-    }
-    if (headerDates && !isHeaderSame && !headerDates->cannotWriteReason.isEmpty()) {
-        reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) +
-                  QStringLiteral("Cannot write into this movie: ") + headerDates->cannotWriteReason;
-    }
-    return reason;
-}
-
 QVariantMap FileRecord::toVariantMap() const {
-    QVariantMap map{{recordingDateKey, orNull(recordingDate)},
+    const std::optional<RecordingDate>& planned = verdict.recording;
+    QVariantMap map{{recordingDateKey, planned ? orNull(planned->instant) : QVariant()},
                     {createdKey, orNull(created)},
-                    {isCreatedSameKey, isCreatedSame},
-                    {canChangeCreationDateKey, canChangeCreationDate}};
+                    {isCreatedSameKey, verdict.creationDate.same},
+                    {canChangeCreationDateKey, verdict.creationDate.canChange}};
     if (createdStr) {
         map.insert(createdStrKey, *createdStr);
     }
     if (createdOverShare) {
         map.insert(createdOverShareKey, true);
     }
-    if (recordingDateStr) {
-        map.insert(recordingDateStrKey, *recordingDateStr);
+    if (planned) {
+        map.insert(recordingDateStrKey, planned->localDateTime);
+        map.insert(timezoneKey, planned->zone);
     }
-    if (timezone) {
-        map.insert(timezoneKey, *timezone);
+    if (verdict.creationDate.possible) {
+        map.insert(canStoreCreationDateKey, *verdict.creationDate.possible);
     }
-    if (const std::optional<bool> storable = creationDateStorable()) {
-        map.insert(canStoreCreationDateKey, *storable);
-    }
-    if (const std::optional<QString> reason = creationDateUnstorableReason()) {
-        map.insert(cannotStoreReasonKey, *reason);
+    if (verdict.creationDate.whyNot) {
+        map.insert(cannotStoreReasonKey, *verdict.creationDate.whyNot);
     }
     if (fileIdentity) {
         map.insert(fileIdentityKey, *fileIdentity);
@@ -176,22 +115,22 @@ QVariantMap FileRecord::toVariantMap() const {
     if (changeResult == ChangeResult::Failed || changeResult == ChangeResult::NotRestored) {
         map.insert(changeFailureKey, changeFailure);
     }
-    if (recordingSource) {
-        map.insert(recordingSourceKey, *recordingSource);
+    if (planned) {
+        map.insert(recordingSourceKey, planned->source);
     }
-    if (recordingAssumed) {
+    if (planned && planned->assumed) {
         map.insert(assumedKey, true);
     }
-    if (modifiedStr) {
+    if (modifiedStr && verdict.modificationTime) {
         map.insert(modifiedStrKey, *modifiedStr);
-        map.insert(isModifiedSameKey, isModifiedSame);
-        map.insert(canChangeModificationTimeKey, canChangeModificationTime);
-    }
-    if (const std::optional<bool> settable = modificationTimeSettable()) {
-        map.insert(canSetModificationTimeKey, *settable);
-    }
-    if (const std::optional<QString> reason = modificationTimeUnsettableReason()) {
-        map.insert(cannotSetModificationTimeReasonKey, *reason);
+        map.insert(isModifiedSameKey, verdict.modificationTime->same);
+        map.insert(canChangeModificationTimeKey, verdict.modificationTime->canChange);
+        if (verdict.modificationTime->possible) {
+            map.insert(canSetModificationTimeKey, *verdict.modificationTime->possible);
+        }
+        if (verdict.modificationTime->whyNot) {
+            map.insert(cannotSetModificationTimeReasonKey, *verdict.modificationTime->whyNot);
+        }
     }
     if (!evidence.isEmpty()) {
         QVariantList found;
@@ -202,14 +141,14 @@ QVariantMap FileRecord::toVariantMap() const {
         }
         map.insert(evidenceKey, found);
     }
-    if (conflict) {
-        map.insert(conflictKey, conflictText);
+    if (verdict.conflict) {
+        map.insert(conflictKey, verdict.conflictText);
     }
-    if (adjustment) {
-        map.insert(recordedStrKey, recordedText);
-        map.insert(shiftKey, adjustment->shift.text());
-        if (adjustment->chosen) {
-            map.insert(chosenKey, adjustment->chosen->source);
+    if (verdict.adjustment) {
+        map.insert(recordedStrKey, verdict.recordedText);
+        map.insert(shiftKey, verdict.adjustment->shift.text());
+        if (verdict.adjustment->chosen) {
+            map.insert(chosenKey, verdict.adjustment->chosen->source);
         }
     }
     if (!unzonedRecordingStr.isEmpty()) {

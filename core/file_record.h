@@ -2,7 +2,8 @@
 
 #include "core/evidence_resolver.h"
 #include "core/header_dates.h"
-#include "core/recording_adjustment.h"
+#include "core/movie_verdict.h"
+#include "core/recording_date.h"
 
 #include <QDateTime>
 #include <QLatin1String>
@@ -13,9 +14,10 @@
 
 namespace dalvane::core {
 
-// The analysis of one movie: its recording date from the metadata, the file system's creation date,
-// whether they agree to the second and whether the creation date can be changed. Made whole by the
-// metadata service and replaced whole, never edited.
+// One movie as a read found it (what the host answered, every piece of evidence and the recording
+// decided from them), what a plan makes of it (`verdict`), and what the last batch did to it. The
+// reading is made whole by the metadata service and never changed; the verdict is made from it by
+// verdictOf() alone, anew for each plan.
 //
 // The keys are the record's names where it is written out (dalvane-cli's JSON lines) and in
 // toVariantMap().
@@ -70,10 +72,6 @@ struct FileRecord {
     // Only with originals to take dates from.
     static constexpr QLatin1String noOriginalReasonKey{"noOriginalReason"};
 
-    // Where a recording date was found, the value of "recordingSource": the metadata, or the
-    // tier and sources that decided it from other evidence ("movie header, assumed UTC").
-    static constexpr QLatin1String metadataSource{"metadata"};
-    static constexpr QLatin1String assumedUtcSource{"movie header, assumed UTC"};
     // What a user is told beside a movie header assumed to be UTC.
     static constexpr QLatin1String movieHeaderNote{
         "UTC by the file format; some cameras write local time"};
@@ -82,12 +80,10 @@ struct FileRecord {
     // a QuickTime or MP4 movie.
     static constexpr QLatin1String notAMovieReason{"Not a movie"};
 
-    // Invalid when the metadata names no recording date.
-    QDateTime recordingDate;
+    // The recording as read: the metadata's, or the one the evidence decided; nothing without one.
+    std::optional<RecordingDate> recording;
     // Invalid when the file system gave no creation date.
     QDateTime created;
-    bool isCreatedSame = false;
-    bool canChangeCreationDate = false;
     // Whether the creation date is the one SMB clients see, kept by the Samba server that shares
     // the file's disk (which cannot keep one itself) in the file's user.DOSATTRIB; it is read and
     // changed there like any other.
@@ -97,13 +93,9 @@ struct FileRecord {
     // The creation date exactly as the host answered it (possibly empty); absent only in a map
     // that never had it.
     std::optional<QString> createdStr;
-    // The recording's local date and time, "YYYY-MM-DDTHH:MM:SS", and its offset as written; both
-    // absent without a recording date.
-    std::optional<QString> recordingDateStr;
-    std::optional<QString> timezone;
     // Whether the file's volume can store a creation date, and if not, why in a user's words;
     // absent when the host did not say, which counts as able. The disk's own answer, whatever the
-    // recording date: see creationDateStorable() for what a change can do.
+    // recording date: the verdict says what a change can do.
     std::optional<bool> canStoreCreationDate;
     std::optional<QString> cannotStoreReason;
     // The identity of the file read, given back with a change so that no other file is written;
@@ -114,36 +106,23 @@ struct FileRecord {
     // Why the file could not be read, in a user's words; absent when it was read. The rest of the
     // record is then that of a movie without metadata.
     std::optional<QString> unreadableReason;
+    // The file was read and holds no QuickTime or MP4 movie at all (its unreadable reason is then
+    // notAMovieReason).
+    bool notAMovie = false;
     ChangeResult changeResult = ChangeResult::None;
-    // Why the recording date itself can be no file date, whatever the disk: no file system keeps
-    // one before 1601, and none more than a day ahead is ever set. Judged with the recording date
-    // (compareWithRecording), kept apart from the disk's answers, so that a date moved by a plan is
-    // judged anew without touching them.
-    enum class DateRefusal { None, BeforeFileTimes, InTheFuture };
-    DateRefusal dateRefusal = DateRefusal::None;
     // Why the change failed or its undo did not put the date back, in a user's words, for
     // ChangeResult::Failed and ChangeResult::NotRestored.
     QString changeFailure;
 
-    // metadataSource or how the evidence decided; absent without a recording date.
-    std::optional<QString> recordingSource;
     // With other dates turned on: every date and clue the movie carries, and whether two
     // independent ones disagree (then there is no recording date and `conflictText` says which).
     QList<RecordingEvidence> evidence;
     bool conflict = false;
-    // Whether the recording date rests on an assumption (see RecordingDate::assumed): a change is
-    // then offered as a guess, apart from one the movie's own dates confirm.
-    bool recordingAssumed = false;
     QString conflictText;
 
     // The camera that recorded the movie as its metadata names it, make and model
     // ("Sony ILCE-7M3"); absent when it names neither.
     std::optional<QString> camera;
-    // Only in a record as a plan sees it (plannedRecord): what the plan changed of the recording
-    // date, and that recording, as read or chosen, before its shift. The recording date above is
-    // then the moment the plan writes.
-    std::optional<RecordingAdjustment> adjustment;
-    QString recordedText;
     // With other dates turned off, for a movie whose metadata names no recording date with its
     // zone: the metadata's clock time without a zone ("YYYY-MM-DDTHH:MM:SS" as written; empty
     // without one), and the date that the dates read so far suggest, with how it was decided
@@ -156,45 +135,22 @@ struct FileRecord {
     QString suggestedRecordingSource{};
 
     // With the modification time as a target (read so), and only then: the modification time as the
-    // host answered it (possibly empty), and parsed (invalid when empty); whether it agrees with
-    // the recording date to the second; whether a batch sets it; and whether it can be set at all,
-    // and if not, why in a user's words. Absent, or false, when the record was read without.
+    // host answered it (possibly empty), and parsed (invalid when empty); and whether it can be
+    // set at all, and if not, why in a user's words. Absent when the record was read without.
     std::optional<QString> modifiedStr = std::nullopt;
     QDateTime modified{};
-    bool isModifiedSame = false;
-    bool canChangeModificationTime = false;
     std::optional<bool> canSetModificationTime = std::nullopt;
     std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
-
-    // With the movie's header as a target (read so), and only then: the dates it holds, whether
-    // they all name the recording date to the second, and whether a batch writes it into them.
+    // With the movie's header as a target (read so), and only then: the dates it holds and why
+    // nothing can be written into it.
     std::optional<HeaderDates> headerDates = std::nullopt;
-    bool isHeaderSame = false;
-    bool canChangeMovieHeader = false;
 
-    // What a change can do with each date, and why not: the disk's answer where it refuses, else
-    // the recording date's refusal; absent when the host did not say and nothing refuses it (which
-    // counts as able).
-    std::optional<bool> creationDateStorable() const;
-    std::optional<QString> creationDateUnstorableReason() const;
-    std::optional<bool> modificationTimeSettable() const;
-    std::optional<QString> modificationTimeUnsettableReason() const;
+    // What the plan makes of the reading above.
+    MovieVerdict verdict{};
 
-    // The date text a change sends: the recording's local date and time immediately followed by its
-    // offset (nothing when absent). Empty without a recording date.
-    QString recordingText() const;
-
-    // Whether a batch would set either of the movie's dates.
-    bool canChangeAnyDate() const {
-        return canChangeCreationDate || canChangeModificationTime || canChangeMovieHeader;
-    }
-    // Whether a batch changes this movie: it must be marked changeable and have a date to send.
-    bool canChange() const { return canChangeAnyDate() && !recordingText().isEmpty(); }
-
-    // Why the movie's dates cannot change although the recording date differs: why the creation
-    // date cannot be stored, and with the modification time as a target, why that cannot be set
-    // either; with the movie's header as a target, why nothing can be written into it.
-    QString cannotChangeReason() const;
+    // The recording as read, "YYYY-MM-DDTHH:MM:SS" immediately followed by its offset; empty
+    // without one.
+    QString readRecordingText() const;
 
     // Where a recording date that did not come from the metadata was found, in a sentence (with
     // movieHeaderNote for a header assumed to be UTC, and saying so for a candidate the user

@@ -2,7 +2,11 @@
 
 #include "core/batch.h"
 #include "core/date_time.h"
+#include "core/protocol.h"
 #include "engine/failure.h"
+
+#include <array>
+#include <utility>
 
 namespace dalvane::core {
 
@@ -34,6 +38,7 @@ struct Keys {
     QString cannotStoreReason{QStringLiteral("cannotStoreReason")};
     QString fileIdentity{QStringLiteral("fileIdentity")};
     QString unreadableReason{QStringLiteral("unreadableReason")};
+    QString notAMovie{QStringLiteral("notAMovie")};
     QString modificationDateFs{QStringLiteral("modificationDateFs")};
     QString canSetModificationTime{QStringLiteral("canSetModificationTime")};
     QString cannotSetModificationTimeReason{QStringLiteral("cannotSetModificationTimeReason")};
@@ -284,6 +289,42 @@ MetadataEntry MetadataEntry::fromValue(const engine::Value& map) {
             anyText(map, k.identifier), anyText(map, k.value)};
 }
 
+namespace {
+
+constexpr std::array<std::pair<EvidenceKind, QLatin1String>, 11> evidenceNames{{
+    {EvidenceKind::MovieDuration, protocol::evidence::movieDuration},
+    {EvidenceKind::MovieHeaderModified, protocol::evidence::movieHeaderModified},
+    {EvidenceKind::XmpCreateDate, protocol::evidence::xmpCreateDate},
+    {EvidenceKind::XmpDateCreated, protocol::evidence::xmpDateCreated},
+    {EvidenceKind::XmpDateTimeOriginal, protocol::evidence::xmpDateTimeOriginal},
+    {EvidenceKind::XmpPacket, protocol::evidence::xmpPacket},
+    {EvidenceKind::GoProTimeZone, protocol::evidence::goProTimeZone},
+    {EvidenceKind::GpsTime, protocol::evidence::gpsTime},
+    {EvidenceKind::SonyCreationDate, protocol::evidence::sonyCreationDate},
+    {EvidenceKind::SonyTimeZone, protocol::evidence::sonyTimeZone},
+    {EvidenceKind::TakeoutTakenTime, protocol::evidence::takeoutTakenTime},
+}};
+
+} // namespace
+
+QLatin1String evidenceName(EvidenceKind kind) {
+    for (const auto& [known, name] : evidenceNames) {
+        if (known == kind) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::optional<EvidenceKind> evidenceKindNamed(QStringView name) {
+    for (const auto& [kind, known] : evidenceNames) {
+        if (name == known) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
 engine::Value MovieReply::toValue() const {
     const Keys& k = keys();
     engine::ValueList entries;
@@ -310,6 +351,9 @@ engine::Value MovieReply::toValue() const {
     if (fileIdentity) {
         reply.emplace_back(k.fileIdentity, *fileIdentity);
     }
+    if (notAMovie) {
+        reply.emplace_back(k.notAMovie, true);
+    }
     if (unreadableReason) {
         reply.emplace_back(k.unreadableReason, *unreadableReason);
     }
@@ -329,7 +373,8 @@ engine::Value MovieReply::toValue() const {
         engine::ValueList found;
         found.reserve(std::size_t(evidence.size()));
         for (const EvidenceEntry& entry : evidence) {
-            engine::ValueMap item{{k.source, entry.source}, {k.text, entry.text}};
+            engine::ValueMap item{{k.source, QString(evidenceName(entry.kind))},
+                                  {k.text, entry.text}};
             if (entry.unread) {
                 item.emplace_back(k.unread, true);
             }
@@ -380,6 +425,7 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
     reply.cannotStoreReason = textIfText(value, k.cannotStoreReason);
     reply.fileIdentity = textIfText(value, k.fileIdentity);
     reply.unreadableReason = textIfText(value, k.unreadableReason);
+    reply.notAMovie = flagIfFlag(value, k.notAMovie).value_or(false);
     reply.modificationDateFs = requiredText(
         value, k.modificationDateFs, QStringLiteral("The modification time is not a text: "));
     reply.canSetModificationTime = flagIfFlag(value, k.canSetModificationTime);
@@ -393,8 +439,11 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
                 item.isMap() ? textIfText(item, k.source) : std::nullopt;
             const std::optional<QString> text =
                 item.isMap() ? textIfText(item, k.text) : std::nullopt;
-            if (source && text) {
-                reply.evidence << EvidenceEntry{*source, *text,
+            // A kind this side does not know says nothing it could weigh.
+            const std::optional<EvidenceKind> kind =
+                source ? evidenceKindNamed(*source) : std::nullopt;
+            if (kind && text) {
+                reply.evidence << EvidenceEntry{*kind, *text,
                                                 flagIfFlag(item, k.unread).value_or(false)};
             }
         }

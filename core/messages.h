@@ -30,10 +30,33 @@ struct MetadataEntry {
     friend bool operator==(const MetadataEntry&, const MetadataEntry&) = default;
 };
 
-// A date, or what tells how to read one, found beside the metadata: its source as
-// protocol::evidence names it and its text as found.
+// Where a date, or what tells how to read one, was found beside the metadata. The channel carries
+// it by its protocol::evidence name.
+enum class EvidenceKind {
+    // The movie header's length, in seconds.
+    MovieDuration,
+    // The movie header's modification time, where it differs from its creation time.
+    MovieHeaderModified,
+    XmpCreateDate,
+    XmpDateCreated,
+    XmpDateTimeOriginal,
+    // Only as a source that could not be read.
+    XmpPacket,
+    GoProTimeZone,
+    GpsTime,
+    SonyCreationDate,
+    SonyTimeZone,
+    TakeoutTakenTime,
+};
+
+// The channel's name for the kind, and the kind of a name; nothing for a name this side does not
+// know.
+QLatin1String evidenceName(EvidenceKind kind);
+std::optional<EvidenceKind> evidenceKindNamed(QStringView name);
+
+// A date, or what tells how to read one, found beside the metadata: its kind and its text as found.
 struct EvidenceEntry {
-    QString source;
+    EvidenceKind kind = EvidenceKind::MovieDuration;
     QString text;
     // The source could not be read; its text says why, in a user's words.
     bool unread = false;
@@ -61,6 +84,8 @@ struct MovieReply {
     // Why the file could not be read, in a user's words; the rest is then that of a movie without
     // metadata.
     std::optional<QString> unreadableReason;
+    // The file was read whole and holds no QuickTime or MP4 movie at all.
+    bool notAMovie = false;
     // Only for a read that asked for them: the file's modification time in the internet form
     // (empty when it gave none), and whether it can be set, and if not, why in a user's words.
     std::optional<QString> modificationDateFs = std::nullopt;

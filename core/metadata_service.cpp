@@ -4,8 +4,8 @@
 #include "core/evidence_resolver.h"
 #include "core/messages.h"
 #include "core/original_movies.h"
+#include "core/planned_record.h"
 #include "core/protocol.h"
-#include "core/recording_comparison.h"
 #include "core/service_errors.h"
 #include "engine/engine.h"
 
@@ -180,7 +180,7 @@ void suggestWithoutEvidence(const QString& filePath, const MovieReply& reply, co
 // The movie's length in seconds from its header, read with the evidence.
 std::optional<double> lengthOf(const MovieReply& reply) {
     for (const EvidenceEntry& entry : reply.evidence) {
-        if (entry.source == protocol::evidence::movieDuration && !entry.unread) {
+        if (entry.kind == EvidenceKind::MovieDuration && !entry.unread) {
             bool number = false;
             const double seconds = entry.text.toDouble(&number);
             return number && seconds > 0 ? std::optional(seconds) : std::nullopt;
@@ -324,6 +324,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     record.fileIdentity = reply.fileIdentity;
     record.limits = reply.limits;
     record.unreadableReason = reply.unreadableReason;
+    record.notAMovie = reply.notAMovie;
     record.camera = cameraOf(reply.metadata);
     if (reply.modificationDateFs) {
         record.modifiedStr = reply.modificationDateFs;
@@ -373,14 +374,11 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         suggestWithoutEvidence(filePath, reply, now, record);
     }
     if (!recording) {
+        record.verdict = verdictOf(record, {}, now);
         co_return record;
     }
-    record.recordingDate = recording->instant;
-    record.recordingDateStr = recording->localDateTime;
-    record.timezone = recording->zone;
-    record.recordingSource = QString(recording->source);
-    record.recordingAssumed = recording->assumed;
-    compareWithRecording(record, now);
+    record.recording = std::move(recording);
+    record.verdict = verdictOf(record, {}, now);
     co_return record;
 }
 

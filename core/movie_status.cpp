@@ -15,22 +15,24 @@ MovieStatus movieStatus(const FileRecord& record) {
     case FileRecord::ChangeResult::None:
         break;
     }
-    if (record.conflict) {
+    const MovieVerdict& verdict = record.verdict;
+    if (verdict.conflict) {
         return MovieStatus::Conflict;
     }
-    if (record.canChangeAnyDate()) {
+    if (verdict.canChangeAnyDate()) {
         return MovieStatus::WouldChange;
     }
     // A read that failed part-way may still have found the recording date: what it found counts.
-    if (!record.recordingDate.isValid()) {
+    if (!verdict.recording) {
         return record.unreadableReason ? MovieStatus::Unreadable : MovieStatus::NoRecordingDate;
     }
     // With the modification time as a target, a disk that cannot store a creation date leaves the
     // modification time as the date that has to match.
-    const bool modifiedMatches = record.modifiedStr && record.isModifiedSame;
-    const bool headerMatches = record.headerDates && record.isHeaderSame;
-    return record.isCreatedSame || modifiedMatches || headerMatches ? MovieStatus::AlreadyMatches
-                                                                    : MovieStatus::CannotStore;
+    const bool modifiedMatches = verdict.modificationTime && verdict.modificationTime->same;
+    const bool headerMatches = verdict.movieHeader && verdict.movieHeader->same;
+    return verdict.creationDate.same || modifiedMatches || headerMatches
+               ? MovieStatus::AlreadyMatches
+               : MovieStatus::CannotStore;
 }
 
 } // namespace dalvane::core

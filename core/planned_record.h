@@ -13,10 +13,12 @@
 
 namespace dalvane::core {
 
-// The record as a plan with `adjustment` sees it: the recording date is the chosen candidate's
-// moment (or the one read) moved by the shift, written with the zone it was read in, and every
-// date of the file is judged against that moment. Without an adjustment, or without a moment to
-// adjust, the record is returned as it was read.
+// The verdict on `reading` under a plan with `adjustment`, at `now`. Without an adjustment, or
+// without a moment to adjust, the moment is the recording read.
+MovieVerdict verdictOf(const FileRecord& reading, const RecordingAdjustment& adjustment,
+                       const QDateTime& now);
+
+// The record with the verdict a plan with `adjustment` gives it at `now`; its reading unchanged.
 FileRecord plannedRecord(const FileRecord& read, const RecordingAdjustment& adjustment,
                          const QDateTime& now);
 
@@ -35,8 +37,9 @@ struct ShiftReach {
 
     bool moves(const FileRecord& read) const { return !camera || read.camera == camera; }
 
-    // The shift that takes the anchor, as the plan has it before any shift, to the moment it
-    // truly was, over the movies of its camera; nothing when the anchor has no recording date.
+    // The shift that takes the anchor's recording, as its verdict has it (chosen, before any
+    // shift), to the moment it truly was, over the movies of its camera; nothing when the anchor
+    // has no recording date.
     static std::optional<ShiftReach> anchoredOn(const FileRecord& anchor, const AnchorTime& truly);
 };
 

@@ -1,7 +1,6 @@
 #include "core/recording_date.h"
 
 #include "core/date_time.h"
-#include "core/file_record.h"
 #include "core/service_errors.h"
 
 namespace dalvane::core {
@@ -19,7 +18,7 @@ std::optional<RecordingDate> findRecordingDate(const std::optional<QString>& rec
         throw DateFormatError(*recordingValue);
     }
     return RecordingDate{*instant, stamp->localDateTime, stamp->zone,
-                         QString(FileRecord::metadataSource)};
+                         QString(RecordingDate::metadataSource)};
 }
 
 bool isPlausibleHeaderTime(const QDateTime& time, const QDateTime& now) {

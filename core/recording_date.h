@@ -24,13 +24,18 @@ struct RecordingDateOptions {
 
 // A movie's recording date and where it was found.
 struct RecordingDate {
+    // Where a recording date was found, the value of "recordingSource": the metadata, or the
+    // tier and sources that decided it from other evidence ("movie header, assumed UTC").
+    static constexpr QLatin1String metadataSource{"metadata"};
+    static constexpr QLatin1String assumedUtcSource{"movie header, assumed UTC"};
+
     QDateTime instant;
     // "YYYY-MM-DDTHH:MM:SS" in the zone below, without a fraction.
     QString localDateTime;
     // As the metadata writes it; the decided offset, or "Z" for UTC, for a date decided from
     // other evidence.
     QString zone;
-    // FileRecord::metadataSource, or the tier and the sources that decided it.
+    // metadataSource, or the tier and the sources that decided it.
     QString source;
     // Whether the decision rests on an assumption rather than on what the movie says: a header
     // taken as UTC for want of anything to tell, a local time taken in this computer's zone.

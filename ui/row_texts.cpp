@@ -23,18 +23,19 @@ QString zoneName(const QDateTime& instant) {
 // What stands in brackets after a date the plan wrote or writes at `instant`: its zone, after the
 // recording it came from and the shift that moved it, when one did.
 QString aside(const FileRecord& record, const QDateTime& instant) {
-    if (!record.adjustment || record.adjustment->shift.seconds == 0) {
+    const core::MovieVerdict& verdict = record.verdict;
+    if (!verdict.adjustment || verdict.adjustment->shift.seconds == 0) {
         return zoneName(instant);
     }
     return QStringLiteral("recorded %1 %2; %3")
-        .arg(localTime(record.recordingDate.addSecs(-record.adjustment->shift.seconds)),
-             record.adjustment->shift.spokenText(), zoneName(instant));
+        .arg(localTime(verdict.recordedInstant()), verdict.adjustment->shift.spokenText(),
+             zoneName(instant));
 }
 
 // With the modification time as a target: what the row adds about a date that will not or did not
 // change, beginning with a space; empty when there is nothing to add.
 QString besideModificationTime(const FileRecord& record) {
-    if (record.canStoreCreationDate == false && !record.isCreatedSame) {
+    if (record.canStoreCreationDate == false && !record.verdict.creationDate.same) {
         return QStringLiteral("; this disk cannot store a creation date.");
     }
     return QStringLiteral(".");
@@ -43,25 +44,26 @@ QString besideModificationTime(const FileRecord& record) {
 // Why a modification time that differs from the recording date stays as it is; empty when it does
 // not, or is no target.
 QString modificationTimeStays(const FileRecord& record) {
-    if (!record.modifiedStr || record.isModifiedSame || record.canChangeModificationTime) {
+    const std::optional<core::DateVerdict>& modified = record.verdict.modificationTime;
+    if (!modified || modified->same || modified->canChange) {
         return {};
     }
     return QStringLiteral(" The modification time cannot be changed. %1")
-        .arg(record.modificationTimeUnsettableReason().value_or(QString()));
+        .arg(modified->whyNot.value_or(QString()));
 }
 
 // With the movie's header as a target: what the row adds about it, each sentence beginning with a
 // space; empty when there is nothing to add.
 QString besideMovieHeader(const FileRecord& record) {
-    if (!record.headerDates || record.isHeaderSame) {
+    const std::optional<core::DateVerdict>& header = record.verdict.movieHeader;
+    if (!header || header->same || !record.headerDates) {
         return {};
     }
-    if (!record.headerDates->cannotWriteReason.isEmpty()) {
-        return QStringLiteral(" Cannot write into this movie: %1")
-            .arg(record.headerDates->cannotWriteReason);
+    if (header->whyNot) {
+        return QStringLiteral(" Cannot write into this movie: %1").arg(*header->whyNot);
     }
     QString text;
-    if (record.canChangeMovieHeader) {
+    if (header->canChange) {
         const QDateTime now = record.headerDates->movieTime();
         text = now.isValid() ? QStringLiteral(" The date will be written into the movie too; its "
                                               "header holds %1 (UTC %2) now.")
@@ -75,27 +77,30 @@ QString besideMovieHeader(const FileRecord& record) {
     return text;
 }
 
-QString wouldChangeDates(const FileRecord& record, const QString& when) {
-    if (!record.canChangeCreationDate) {
+QString wouldChangeDates(const FileRecord& record, const QDateTime& moment) {
+    const core::MovieVerdict& verdict = record.verdict;
+    const QString when = localTime(moment);
+    if (!verdict.creationDate.canChange) {
         return QStringLiteral("Modification time will become %1 (%2)%3")
-            .arg(when, aside(record, record.recordingDate), besideModificationTime(record));
+            .arg(when, aside(record, moment), besideModificationTime(record));
     }
-    if (record.canChangeModificationTime) {
+    if (verdict.modificationTime && verdict.modificationTime->canChange) {
         return QStringLiteral("Creation date and modification time will become %1 (%2).")
-            .arg(when, aside(record, record.recordingDate));
+            .arg(when, aside(record, moment));
     }
-    return QStringLiteral("Creation date will become %1 (%2).")
-               .arg(when, aside(record, record.recordingDate)) +
+    return QStringLiteral("Creation date will become %1 (%2).").arg(when, aside(record, moment)) +
            modificationTimeStays(record);
 }
 
 QString wouldChange(const FileRecord& record) {
-    const QString when = localTime(record.recordingDate);
-    if (!record.canChangeCreationDate && !record.canChangeModificationTime) {
+    const core::MovieVerdict& verdict = record.verdict;
+    const QDateTime moment = verdict.recording ? verdict.recording->instant : QDateTime();
+    if (!verdict.creationDate.canChange &&
+        !(verdict.modificationTime && verdict.modificationTime->canChange)) {
         // The movie's header alone.
         QString text = QStringLiteral("The movie's header will hold %1 (%2).")
-                           .arg(when, aside(record, record.recordingDate));
-        if (record.canStoreCreationDate == false && !record.isCreatedSame) {
+                           .arg(localTime(moment), aside(record, moment));
+        if (record.canStoreCreationDate == false && !verdict.creationDate.same) {
             text += QStringLiteral(" This disk cannot store a creation date.");
         }
         for (const QString& left : record.headerDates->textsLeft()) {
@@ -103,15 +108,16 @@ QString wouldChange(const FileRecord& record) {
         }
         return text;
     }
-    return wouldChangeDates(record, when) + besideMovieHeader(record);
+    return wouldChangeDates(record, moment) + besideMovieHeader(record);
 }
 
 QString changedDates(const FileRecord& record) {
-    if (!record.modifiedStr || !record.isModifiedSame) {
+    const core::MovieVerdict& verdict = record.verdict;
+    if (!verdict.modificationTime || !verdict.modificationTime->same) {
         return QStringLiteral("Creation date is now %1 (%2).")
             .arg(localTime(record.created), aside(record, record.created));
     }
-    if (record.isCreatedSame) {
+    if (verdict.creationDate.same) {
         return QStringLiteral("Creation date and modification time are now %1 (%2).")
             .arg(localTime(record.modified), aside(record, record.modified));
     }
@@ -121,10 +127,13 @@ QString changedDates(const FileRecord& record) {
 }
 
 QString changed(const FileRecord& record) {
-    const bool headerHolds = record.headerDates && record.isHeaderSame;
-    if (headerHolds && !record.isCreatedSame && !(record.modifiedStr && record.isModifiedSame)) {
+    const core::MovieVerdict& verdict = record.verdict;
+    const bool headerHolds = verdict.movieHeader && verdict.movieHeader->same;
+    if (headerHolds && !verdict.creationDate.same &&
+        !(verdict.modificationTime && verdict.modificationTime->same)) {
+        const QDateTime moment = verdict.recording->instant;
         return QStringLiteral("The movie's header now holds %1 (%2).")
-            .arg(localTime(record.recordingDate), aside(record, record.recordingDate));
+            .arg(localTime(moment), aside(record, moment));
     }
     return changedDates(record) +
            (headerHolds ? QStringLiteral(" The movie's header holds it too.") : QString());
@@ -152,10 +161,6 @@ QString noRecordingDate(const FileRecord& record) {
     return text;
 }
 
-bool isNotAMovie(const FileRecord& record) {
-    return record.unreadableReason == QString(FileRecord::notAMovieReason);
-}
-
 } // namespace
 
 QString created(const FileRecord& record) {
@@ -167,9 +172,8 @@ QString created(const FileRecord& record) {
 
 QString recording(const FileRecord& record) {
     // As recorded: the moment a shift gives is what the status says will be.
-    if (QString text = record.adjustment ? record.recordedText : record.recordingText();
-        !text.isEmpty()) {
-        return text;
+    if (!record.verdict.recordedText.isEmpty()) {
+        return record.verdict.recordedText;
     }
     return record.unzonedRecordingStr.isEmpty()
                ? QStringLiteral("No metadata")
@@ -181,8 +185,7 @@ QString status(const FileRecord& record) {
     case MovieStatus::NoRecordingDate:
         return QStringLiteral("No recording date");
     case MovieStatus::Unreadable:
-        return isNotAMovie(record) ? QStringLiteral("Not a movie")
-                                   : QStringLiteral("Could not read");
+        return record.notAMovie ? QStringLiteral("Not a movie") : QStringLiteral("Could not read");
     case MovieStatus::AlreadyMatches:
         return QStringLiteral("Already matches");
     case MovieStatus::WouldChange:
@@ -212,11 +215,11 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::CannotStore:
         // Read without the modification time as a target: the switch can still set that one.
         return record.canStoreCreationDate == false && !record.modifiedStr
-                   ? record.cannotChangeReason() +
+                   ? record.verdict.cannotChangeReason() +
                          QStringLiteral(
                              " Turn on \u201CAlso set the modification time\u201D to try "
                              "setting its modification time instead.")
-                   : record.cannotChangeReason();
+                   : record.verdict.cannotChangeReason();
     case MovieStatus::Failed:
     case MovieStatus::NotRestored:
         return core::asSentence(record.changeFailure);
@@ -230,8 +233,8 @@ QString statusDetail(const FileRecord& record) {
     case MovieStatus::NoRecordingDate:
         return noRecordingDate(record);
     case MovieStatus::Unreadable:
-        return isNotAMovie(record) ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                                   : record.unreadableReason.value_or(QString());
+        return record.notAMovie ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
+                                : record.unreadableReason.value_or(QString());
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }
@@ -252,8 +255,7 @@ QString localDates(const FileRecord& record) {
     };
     add(QStringLiteral("created"), record.created);
     add(QStringLiteral("modified"), record.modified);
-    add(QStringLiteral("recorded"),
-        record.recordingDate.addSecs(record.adjustment ? -record.adjustment->shift.seconds : 0));
+    add(QStringLiteral("recorded"), record.verdict.recordedInstant());
     if (parts.isEmpty()) {
         return {};
     }

@@ -55,13 +55,13 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
     case RecordingTextRole:
         return row_texts::recording(record);
     case ChangeableRole:
-        return record.canChangeAnyDate();
+        return record.verdict.canChangeAnyDate();
     case StatusRole:
         return static_cast<int>(core::movieStatus(record));
     case StatusTextRole:
         return row_texts::status(record);
     case AssumedRole:
-        return record.recordingAssumed;
+        return record.verdict.assumed();
     case StatusDetailRole:
         return row_texts::statusDetail(record);
     case LocalDatesRole:
@@ -78,10 +78,11 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
         return texts;
     }
     case ChosenCandidateRole: {
-        if (!record.adjustment || !record.adjustment->chosen) {
+        const std::optional<core::RecordingAdjustment>& adjustment = record.verdict.adjustment;
+        if (!adjustment || !adjustment->chosen) {
             return -1;
         }
-        return static_cast<int>(core::candidatesOf(record).indexOf(*record.adjustment->chosen));
+        return static_cast<int>(core::candidatesOf(record).indexOf(*adjustment->chosen));
     }
     default:
         return {};

@@ -1,44 +1,42 @@
 #include "host/bridge/evidence_entries.h"
 
-#include "core/protocol.h"
-
 namespace dalvane::host {
 
 namespace {
 
-QLatin1String evidenceSource(media::Evidence::Kind kind) {
-    namespace names = core::protocol::evidence;
+core::EvidenceKind evidenceKind(media::Evidence::Kind kind) {
+    using Found = media::Evidence::Kind;
     switch (kind) {
-    case media::Evidence::Kind::MovieDuration:
-        return names::movieDuration;
-    case media::Evidence::Kind::MovieHeaderModified:
-        return names::movieHeaderModified;
-    case media::Evidence::Kind::XmpCreateDate:
-        return names::xmpCreateDate;
-    case media::Evidence::Kind::XmpPhotoshopDateCreated:
-        return names::xmpDateCreated;
-    case media::Evidence::Kind::XmpExifDateTimeOriginal:
-        return names::xmpDateTimeOriginal;
-    case media::Evidence::Kind::GoProTimeZone:
-        return names::goProTimeZone;
-    case media::Evidence::Kind::GpsTime:
-        return names::gpsTime;
-    case media::Evidence::Kind::SonyCreationDate:
-        return names::sonyCreationDate;
-    case media::Evidence::Kind::SonyTimeZone:
-        return names::sonyTimeZone;
-    case media::Evidence::Kind::XmpPacket:
-        return names::xmpPacket;
-    case media::Evidence::Kind::TakeoutTakenTime:
+    case Found::MovieDuration:
+        return core::EvidenceKind::MovieDuration;
+    case Found::MovieHeaderModified:
+        return core::EvidenceKind::MovieHeaderModified;
+    case Found::XmpCreateDate:
+        return core::EvidenceKind::XmpCreateDate;
+    case Found::XmpPhotoshopDateCreated:
+        return core::EvidenceKind::XmpDateCreated;
+    case Found::XmpExifDateTimeOriginal:
+        return core::EvidenceKind::XmpDateTimeOriginal;
+    case Found::GoProTimeZone:
+        return core::EvidenceKind::GoProTimeZone;
+    case Found::GpsTime:
+        return core::EvidenceKind::GpsTime;
+    case Found::SonyCreationDate:
+        return core::EvidenceKind::SonyCreationDate;
+    case Found::SonyTimeZone:
+        return core::EvidenceKind::SonyTimeZone;
+    case Found::XmpPacket:
+        return core::EvidenceKind::XmpPacket;
+    case Found::TakeoutTakenTime:
         break;
     }
-    return names::takeoutTakenTime;
+    return core::EvidenceKind::TakeoutTakenTime;
 }
 
 } // namespace
 
 core::EvidenceEntry evidenceEntry(const media::Evidence& found) {
-    return {evidenceSource(found.kind), found.text, found.unread};
+    return {evidenceKind(found.kind), found.text, found.unread};
 }
 
 } // namespace dalvane::host

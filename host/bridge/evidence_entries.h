@@ -5,8 +5,8 @@
 
 namespace dalvane::host {
 
-// A date the movie reader or the sidecar reader found, as the channel carries it: its source by
-// the channel's name for it, its text as found.
+// A date the movie reader or the sidecar reader found, as the channel carries it: its kind, its
+// text as found.
 core::EvidenceEntry evidenceEntry(const media::Evidence& found);
 
 } // namespace dalvane::host

@@ -17,6 +17,7 @@
 #include "platform/files/creation_date.h"
 #include "platform/files/creation_date_support.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/folder_listings.h"
 #include "platform/files/modification_time.h"
 #include "platform/files/page_cache.h"
 #include "platform/files/regular_file.h"
@@ -60,11 +61,11 @@ core::MovieReply movieReply(const media::MovieMetadata& movie, const QString& cr
 
 // The other dates of the movie, and those of the files beside it.
 void addEvidence(core::MovieReply& reply, const media::MovieMetadata& movie,
-                 const QString& filePath) {
+                 const QString& filePath, files::FolderListings& folders) {
     for (const media::Evidence& found : movie.evidence) {
         reply.evidence << evidenceEntry(found);
     }
-    for (const media::Evidence& found : media::readSidecarDates(filePath)) {
+    for (const media::Evidence& found : media::readSidecarDates(filePath, &folders)) {
         reply.evidence << evidenceEntry(found);
     }
 }
@@ -107,18 +108,20 @@ void addModificationTime(core::MovieReply& reply, const files::RegularFile& file
 // file (its creation date, what its volume can store) is not asked again.
 core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequest& request,
                             const QString& creationDateFs,
-                            const files::CreationDateSupport& support) {
+                            const files::CreationDateSupport& support,
+                            files::FolderListings& folders) {
     const media::MovieMetadata movie = media::readMovieMetadata(
         file.descriptor(), file.identity().size, {.collectEvidence = request.withEvidence});
     core::MovieReply reply = movieReply(movie, creationDateFs);
     if (request.withEvidence) {
-        addEvidence(reply, movie, request.filePath);
+        addEvidence(reply, movie, request.filePath, folders);
     }
     addSupport(reply, support);
     reply.fileIdentity = file.identity().toText();
     if (movie.readErrorCode != 0) {
         reply.unreadableReason = files::systemFailure(movie.readErrorCode).description;
     } else if (!movie.isMovie) {
+        reply.notAMovie = true;
         reply.unreadableReason = QString(core::FileRecord::notAMovieReason);
     }
     if (request.modificationTime) {
@@ -130,18 +133,22 @@ core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequ
     return reply;
 }
 
-core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequest& request) {
-    return readOpened(file, request, formatted(files::readCreationDate(file)),
-                      files::creationDateSupport(file));
+// The file's user.DOSATTRIB is asked for once, for the creation date shown and for what can be
+// done with it.
+core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequest& request,
+                            files::FolderListings& folders) {
+    const std::optional<files::ShareAttribute> attribute = files::readShareAttribute(file);
+    return readOpened(file, request, formatted(files::readCreationDate(file, attribute)),
+                      files::creationDateSupport(file, attribute), folders);
 }
 
 // The answer to a read, found without leaving this thread.
-core::MovieReply readMovie(const QString& filePath) {
+core::MovieReply readMovie(const QString& filePath, files::FolderListings& folders) {
     auto opened = files::RegularFile::open(filePath);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
         return unreadableReply(filePath, *failure);
     }
-    return readOpened(std::get<files::RegularFile>(opened), core::ReadRequest{filePath});
+    return readOpened(std::get<files::RegularFile>(opened), core::ReadRequest{filePath}, folders);
 }
 
 // The answer holds the reply as the value it is sent as, so that sending it copies nothing.
@@ -245,8 +252,8 @@ void MetadataBridge::getMovAllMetadata(const core::ReadRequest& request,
                                               files::readShareCreationTime(changed->file)
                                                   ? files::CreationDatePlace::ShareAttribute
                                                   : files::CreationDatePlace::FileSystem};
-        m_answers.answer(
-            place, success(readOpened(changed->file, request, changed->creationDateFs, took)));
+        m_answers.answer(place, success(readOpened(changed->file, request, changed->creationDateFs,
+                                                   took, m_folders)));
         return;
     }
     auto opened = files::RegularFile::open(request.filePath);
@@ -258,12 +265,12 @@ void MetadataBridge::getMovAllMetadata(const core::ReadRequest& request,
         std::make_shared<files::RegularFile>(std::move(std::get<files::RegularFile>(opened)));
     // A system that cannot tell has its movies read here, one after another, as they always were.
     if (files::startIsInMemory(file->descriptor(), file->identity().size).value_or(true)) {
-        m_answers.answer(place, success(readOpened(*file, request)));
+        m_answers.answer(place, success(readOpened(*file, request, m_folders)));
         return;
     }
-    m_readers.start([&answers = m_answers, place, file, request] {
+    m_readers.start([&answers = m_answers, &folders = m_folders, place, file, request] {
         files::adviseScatteredReads(file->descriptor());
-        answers.answer(place, success(readOpened(*file, request)));
+        answers.answer(place, success(readOpened(*file, request, folders)));
     });
 }
 
@@ -317,7 +324,7 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
                      failure->description);
         return;
     }
-    result.success(readMovie(request.filePath).toValue());
+    result.success(readMovie(request.filePath, m_folders).toValue());
 }
 
 void MetadataBridge::planChanges(const core::ChangePlan& plan) {
@@ -384,7 +391,7 @@ void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDate
                                 : first.description);
         return;
     }
-    core::MovieReply reply = readMovie(request.filePath);
+    core::MovieReply reply = readMovie(request.filePath, m_folders);
     if (failures.creationDate) {
         reply.creationDateFailure = failures.creationDate->description;
     }
@@ -434,7 +441,7 @@ void MetadataBridge::changeWithMovieHeader(const core::ChangeRequest& request,
                          .description);
         return;
     }
-    core::MovieReply reply = readMovie(request.filePath);
+    core::MovieReply reply = readMovie(request.filePath, m_folders);
     if (failures.creationDate) {
         reply.creationDateFailure = failures.creationDate->description;
     }

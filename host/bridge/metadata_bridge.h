@@ -5,6 +5,7 @@
 #include "host/journal/change_run.h"
 #include "host/journal/journal_file.h"
 #include "platform/files/file_identity.h"
+#include "platform/files/folder_listings.h"
 #include "platform/files/regular_file.h"
 
 #include <QDateTime>
@@ -89,8 +90,10 @@ private:
     journal::ChangeRun m_run{m_journal};
     std::optional<ChangedFile> m_changed;
     // Declared before the readers, gone after them: the readers are waited for before the line
-    // goes.
+    // and the listings go.
     OrderedAnswers m_answers;
+    // The folders whose movies' sidecars were looked for, shared with the readers.
+    files::FolderListings m_folders;
     QThreadPool m_readers;
 };
 

@@ -36,7 +36,13 @@ std::optional<QDateTime> readCreationDate(const QString& path) {
 }
 
 std::optional<QDateTime> readCreationDate(const RegularFile& file) {
-    if (const std::optional<CreationTime> shown = readShareCreationTime(file)) {
+    return readCreationDate(file, readShareAttribute(file));
+}
+
+std::optional<QDateTime> readCreationDate(const RegularFile& file,
+                                          const std::optional<ShareAttribute>& attribute) {
+    if (const std::optional<CreationTime> shown =
+            attribute ? attribute->shownCreationTime() : std::nullopt) {
         return shown->toDateTime();
     }
     if (const std::optional<CreationTime>& birthTime = file.birthTimeAtOpen()) {

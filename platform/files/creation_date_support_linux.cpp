@@ -178,7 +178,15 @@ CreationDateSupport onDiskSupport(const RegularFile& file) {
 
 CreationDateSupport creationDateSupport(const RegularFile& file) {
     CreationDateSupport onDisk = onDiskSupport(file);
-    return onDisk.supported ? onDisk : shareCreationDateSupport(file, std::move(onDisk));
+    return onDisk.supported
+               ? onDisk
+               : shareCreationDateSupport(file, readShareAttribute(file), std::move(onDisk));
+}
+
+CreationDateSupport creationDateSupport(const RegularFile& file,
+                                        const std::optional<ShareAttribute>& attribute) {
+    CreationDateSupport onDisk = onDiskSupport(file);
+    return onDisk.supported ? onDisk : shareCreationDateSupport(file, attribute, std::move(onDisk));
 }
 
 } // namespace dalvane::files

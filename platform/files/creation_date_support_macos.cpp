@@ -2,6 +2,7 @@
 #include "platform/files/file_errors.h"
 #include "platform/files/native_path.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/share_creation_date.h"
 
 #include <cerrno>
 #include <sys/mount.h>
@@ -38,6 +39,11 @@ CreationDateSupport creationDateSupport(const RegularFile& file) {
         return {false, systemFailure(errno).description};
     }
     return supportOn(volume);
+}
+
+CreationDateSupport creationDateSupport(const RegularFile& file,
+                                        const std::optional<ShareAttribute>& /*attribute*/) {
+    return creationDateSupport(file);
 }
 
 } // namespace dalvane::files

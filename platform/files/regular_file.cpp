@@ -2,15 +2,13 @@
 
 #include "platform/files/file_errors.h"
 #include "platform/files/native_path.h"
+#include "platform/files/safe_open.h"
 
 #include <QStringList>
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #ifndef __APPLE__
@@ -24,24 +22,6 @@ namespace dalvane::files {
 namespace {
 
 constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
-
-struct FreeDeleter {
-    void operator()(char* memory) const { std::free(memory); }
-};
-
-// Opens `name` for reading without following a link in its last component, without blocking (a
-// pipe put in the file's place answers at once) and, where the kernel allows it (to the file's
-// owner), without moving the file's access time: reading a movie is not using it.
-int openNoFollow(const char* name) {
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
-#ifdef O_NOATIME
-    const int descriptor = ::open(name, flags | O_NOATIME);
-    if (descriptor >= 0 || errno != EPERM) {
-        return descriptor;
-    }
-#endif
-    return ::open(name, flags);
-}
 
 #ifdef __APPLE__
 // What the open descriptor is: a regular file or not, its identity and its birth time. No mount has
@@ -144,17 +124,7 @@ std::variant<RegularFile, FileError> RegularFile::open(const QString& path) {
     if (!native) {
         return systemFailure(ENOENT);
     }
-    int descriptor = openNoFollow(native->constData());
-    // A link named directly is resolved once and its target opened the same way: a link put in
-    // the resolved name's place after realpath() fails with ELOOP. Most paths name no link, and
-    // pay for no resolving.
-    if (descriptor < 0 && errno == ELOOP) {
-        const std::unique_ptr<char, FreeDeleter> resolved(::realpath(native->constData(), nullptr));
-        if (!resolved) {
-            return systemFailure(errno);
-        }
-        descriptor = openNoFollow(resolved.get());
-    }
+    const int descriptor = openNamedNoFollow(native->constData());
     if (descriptor < 0) {
         return systemFailure(errno);
     }

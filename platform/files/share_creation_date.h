@@ -34,10 +34,20 @@ std::optional<ShareAttribute> readShareAttribute(const RegularFile& file);
 // readShareAttribute() finds none, or the blob holds no date Dalvane can read.
 std::optional<CreationTime> readShareCreationTime(const RegularFile& file);
 
-// What can be done with the creation date a file's user.DOSATTRIB holds, when `onDisk` (what its
-// file system can store) says no: the answer of a file with such an attribute, `onDisk` itself for
-// any other file. Nothing is written.
-CreationDateSupport shareCreationDateSupport(const RegularFile& file, CreationDateSupport onDisk);
+// What can be done with the creation date a file's user.DOSATTRIB holds (`attribute`, as
+// readShareAttribute() answered), when `onDisk` (what its file system can store) says no: the
+// answer of a file with such an attribute, `onDisk` itself for any other file. Nothing is written.
+CreationDateSupport shareCreationDateSupport(const RegularFile& file,
+                                             const std::optional<ShareAttribute>& attribute,
+                                             CreationDateSupport onDisk);
+
+// readCreationDate() and creationDateSupport() of an open file, with its user.DOSATTRIB as
+// readShareAttribute() just answered: a read that shows both asks the file system for the
+// attribute once.
+std::optional<QDateTime> readCreationDate(const RegularFile& file,
+                                          const std::optional<ShareAttribute>& attribute);
+CreationDateSupport creationDateSupport(const RegularFile& file,
+                                        const std::optional<ShareAttribute>& attribute);
 
 // Rewrites `attribute` in the form it has, with `time` as its create time, through the file's
 // descriptor, then reads the blob back from the file system: nothing returned means the file now

@@ -106,8 +106,9 @@ std::optional<ShareAttribute> readShareAttribute(const RegularFile& file) {
     return ShareAttribute{*std::move(blob), std::move(decoded)};
 }
 
-CreationDateSupport shareCreationDateSupport(const RegularFile& file, CreationDateSupport onDisk) {
-    const std::optional<ShareAttribute> attribute = readShareAttribute(file);
+CreationDateSupport shareCreationDateSupport(const RegularFile& file,
+                                             const std::optional<ShareAttribute>& attribute,
+                                             CreationDateSupport onDisk) {
     if (!attribute) {
         return onDisk;
     }

@@ -12,6 +12,7 @@ std::optional<ShareAttribute> readShareAttribute(const RegularFile& /*file*/) {
 }
 
 CreationDateSupport shareCreationDateSupport(const RegularFile& /*file*/,
+                                             const std::optional<ShareAttribute>& /*attribute*/,
                                              CreationDateSupport onDisk) {
     return onDisk;
 }

@@ -1,5 +1,7 @@
 #include "platform/media/movie_metadata_reader.h"
 
+#include "platform/files/native_path.h"
+#include "platform/files/safe_open.h"
 #include "platform/media/box_source.h"
 #include "platform/media/embedded_dates.h"
 #include "platform/media/evidence_source.h"
@@ -9,8 +11,6 @@
 #include "platform/media/telemetry_track.h"
 #include "platform/media/user_data_parser.h"
 
-#include <QFile>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,13 +220,9 @@ MovieMetadata failedRead() {
 
 MovieMetadata readMovieMetadata(const QString& path, ReadOptions options) noexcept {
     try {
-        if (path.contains(QChar(u'\0'))) {
-            return {};
-        }
-        // Without O_NONBLOCK, a pipe put in the movie's place would block the open; a pipe or a
-        // device is refused before anything is read.
-        const int descriptor =
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::optional<QByteArray> native = files::nativePath(path);
+        // A pipe or a device is refused before anything is read.
+        const int descriptor = native ? files::openNamedNoFollow(native->constData()) : -1;
         if (descriptor < 0) {
             return {};
         }

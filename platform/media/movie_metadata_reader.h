@@ -122,7 +122,8 @@ struct MovieMetadata {
 };
 
 // A path that is missing, unreadable or not a regular file yields no formats. The file is opened
-// without blocking and checked to be a regular file before anything is read.
+// without blocking and checked to be a regular file before anything is read; a link named directly
+// is resolved once and its target opened without following a link (files/safe_open.h).
 MovieMetadata readMovieMetadata(const QString& path, ReadOptions options = {}) noexcept;
 // Reads the regular file open on `descriptor`, whose size is `size`, with pread: the descriptor's
 // offset is left alone and it stays open.

@@ -1,15 +1,16 @@
 #include "platform/media/sidecar_dates.h"
 
+#include "platform/files/folder_listings.h"
+#include "platform/files/native_path.h"
+#include "platform/files/safe_open.h"
 #include "platform/media/embedded_dates.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +26,8 @@ constexpr QLatin1String jsonSuffix{".json"};
 
 // The whole of a small regular file, or nothing.
 std::optional<QByteArray> readSmallFile(const QString& path) {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const std::optional<QByteArray> native = files::nativePath(path);
+    const int descriptor = native ? files::openNoFollow(native->constData()) : -1;
     if (descriptor < 0) {
         return std::nullopt;
     }
@@ -129,13 +130,20 @@ QStringList takeoutSidecarNames(const QString& fileName) {
     return names;
 }
 
-std::vector<Evidence> readSidecarDates(const QString& moviePath) {
+std::vector<Evidence> readSidecarDates(const QString& moviePath, files::FolderListings* folders) {
     std::vector<Evidence> found;
     const qsizetype slash = moviePath.lastIndexOf(u'/');
     const QString folder = moviePath.left(slash + 1);
     const QString fileName = moviePath.mid(slash + 1);
+    // A name the folder was listed without is not opened; one that is there is opened as if no
+    // listing had been asked, without following a link put in its place since.
+    const std::shared_ptr<const files::FolderNames> listed =
+        folders != nullptr ? folders->namesIn(folder) : nullptr;
+    const auto mayBeThere = [&listed](const QString& name) {
+        return listed == nullptr || listed->holds(name);
+    };
     for (const SidecarName& name : sidecarNames(fileName)) {
-        const auto json = readSmallFile(folder + name.name);
+        const auto json = mayBeThere(name.name) ? readSmallFile(folder + name.name) : std::nullopt;
         if (!json) {
             continue;
         }
@@ -155,7 +163,8 @@ std::vector<Evidence> readSidecarDates(const QString& moviePath) {
     static const QRegularExpression sonyClip(QStringLiteral(R"(^(C\d{4})\.MP4$)"),
                                              QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch clip = sonyClip.match(fileName); clip.hasMatch()) {
-        const auto xml = readSmallFile(folder + clip.captured(1) + QStringLiteral("M01.XML"));
+        const QString xmlName = clip.captured(1) + QStringLiteral("M01.XML");
+        const auto xml = mayBeThere(xmlName) ? readSmallFile(folder + xmlName) : std::nullopt;
         const auto date = xml ? sonyCreationDate(*xml) : std::nullopt;
         if (date) {
             found.push_back({Evidence::Kind::SonyCreationDate, *date});

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <vector>
 
+namespace dalvane::files {
+class FolderListings;
+} // namespace dalvane::files
+
 namespace dalvane::media {
 
 // The names Google Takeout gives the JSON sidecar of the file `fileName`, most likely first:
@@ -16,7 +20,9 @@ QStringList takeoutSidecarNames(const QString& fileName);
 // The dates that files beside the movie at `moviePath` hold: Takeout's photoTakenTime and, for a
 // Sony clip (C0001.MP4), the CreationDate of its NonRealTimeMeta sidecar (C0001M01.XML). Each
 // file is opened without following links and read up to a bound; a missing, unreadable or
-// malformed one adds nothing.
-std::vector<Evidence> readSidecarDates(const QString& moviePath);
+// malformed one adds nothing. With `folders`, a name is first looked up in the listing of the
+// movie's folder, and only one that may be there is opened: for a reader of many movies.
+std::vector<Evidence> readSidecarDates(const QString& moviePath,
+                                       files::FolderListings* folders = nullptr);
 
 } // namespace dalvane::media

@@ -14,6 +14,8 @@ using namespace dalvane;
 using dalvane::core::ChangeOutcome;
 using dalvane::core::FileRecord;
 using dalvane::core::MovieStatus;
+using dalvane::core::RecordingDate;
+using dalvane::core::verdictOf;
 using dalvane::engine::Value;
 using dalvane::engine::ValueList;
 using dalvane::engine::ValueMap;
@@ -29,14 +31,14 @@ const QString createdLater = QStringLiteral("2024-06-01T00:00:00Z");
 // date, changeable or not.
 FileRecord differing(bool changeable) {
     FileRecord record;
-    record.recordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
-    record.recordingDateStr = QStringLiteral("2024-05-01T09:30:00");
-    record.timezone = QStringLiteral("+09:00");
+    record.recording = RecordingDate{
+        QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC), QStringLiteral("2024-05-01T09:30:00"),
+        QStringLiteral("+09:00"), QString(dalvane::core::RecordingDate::metadataSource)};
     record.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
     record.createdStr = createdLater;
-    record.canChangeCreationDate = changeable;
     record.canStoreCreationDate = changeable;
     record.fileIdentity = QStringLiteral("1:2:3:4");
+    record.verdict = verdictOf(record, {}, QDateTime::currentDateTimeUtc());
     return record;
 }
 
@@ -168,7 +170,7 @@ private slots:
         QCOMPARE(outcome.record.changeFailure, QStringLiteral("The volume is read-only."));
         QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Failed);
         QCOMPARE(outcome.record.createdStr, std::optional(createdLater));
-        QCOMPARE(outcome.record.recordingDate, differing(true).recordingDate);
+        QCOMPARE(outcome.record.recording->instant, differing(true).recording->instant);
     }
 
     // A change the host took whose movie still shows another date when read again failed.
@@ -238,13 +240,11 @@ private slots:
         const ChangeOutcome& outcome = transcript.outcomes.first();
         QCOMPARE(outcome.failure, ChangeOutcome::Failure::None);
         QCOMPARE(core::movieStatus(outcome.record), MovieStatus::Changed);
-        QCOMPARE(outcome.record.recordingText(), QStringLiteral("2024-05-01T10:30:00+09:00"));
-        QCOMPARE(outcome.record.recordedText, recorded);
-        // What a front end plans from again: the movie as read, with the same result.
-        QVERIFY(outcome.readAgain);
-        QCOMPARE(outcome.readAgain->recordingText(), recorded);
-        QVERIFY(!outcome.readAgain->adjustment);
-        QCOMPARE(outcome.readAgain->changeResult, FileRecord::ChangeResult::Changed);
+        QCOMPARE(outcome.record.verdict.recordingText(),
+                 QStringLiteral("2024-05-01T10:30:00+09:00"));
+        QCOMPARE(outcome.record.verdict.recordedText, recorded);
+        // What a front end plans from again: the reading itself, untouched by the plan.
+        QCOMPARE(outcome.record.readRecordingText(), recorded);
         const QMutexLocker lock(&m_mutex);
         QCOMPARE(
             m_calls[0].arguments,

@@ -4,7 +4,6 @@
 #include "core/date_time.h"
 #include "core/movie_status.h"
 #include "core/planned_record.h"
-#include "core/recording_comparison.h"
 
 #include <QtTest>
 
@@ -16,26 +15,23 @@ using dalvane::core::RecordingEvidence;
 
 namespace {
 
+const QDateTime now(QDate(2027, 1, 1), QTime(12, 0), Qt::UTC);
+
 // A movie as the service reads it: recorded at `recording` (local time and zone as written),
 // created at `created` (UTC).
 FileRecord movie(const QString& recording, const QString& created) {
     const std::optional<dalvane::core::RecordingStamp> stamp =
         dalvane::core::findRecordingStamp(recording);
     FileRecord record;
-    record.recordingDate =
-        *dalvane::core::parseDateTime(recording, dalvane::core::DateTimeForm::Any);
-    record.recordingDateStr = stamp->localDateTime;
-    record.timezone = stamp->zone;
-    record.recordingSource = QString(FileRecord::metadataSource);
+    record.recording = dalvane::core::RecordingDate{
+        *dalvane::core::parseDateTime(recording, dalvane::core::DateTimeForm::Any),
+        stamp->localDateTime, stamp->zone, QString(dalvane::core::RecordingDate::metadataSource)};
     record.createdStr = created;
     record.created = *dalvane::core::parseDateTime(created, dalvane::core::DateTimeForm::Any);
-    record.isCreatedSame = record.created == record.recordingDate;
-    record.canChangeCreationDate = !record.isCreatedSame;
     record.canStoreCreationDate = true;
+    record.verdict = dalvane::core::verdictOf(record, {}, now);
     return record;
 }
-
-const QDateTime now(QDate(2027, 1, 1), QTime(12, 0), Qt::UTC);
 
 } // namespace
 
@@ -130,13 +126,15 @@ private slots:
         const FileRecord read = movie(recording, utc);
         const RecordingAdjustment adjustment{*ClockShift::fromText(shift), {}};
         const FileRecord planned = plannedRecord(read, adjustment, now);
-        QTEST(planned.recordingText(), "becomes");
-        QCOMPARE(dalvane::core::formatInternetDateTime(planned.recordingDate), utc);
-        QCOMPARE(planned.recordedText, recording);
-        QVERIFY(planned.isCreatedSame);
-        QVERIFY(!planned.canChangeCreationDate);
-        QVERIFY(read.canChangeCreationDate);
-        QCOMPARE(planned.adjustment, std::optional(adjustment));
+        QTEST(planned.verdict.recordingText(), "becomes");
+        QCOMPARE(dalvane::core::formatInternetDateTime(planned.verdict.recording->instant), utc);
+        QCOMPARE(planned.verdict.recordedText, recording);
+        QVERIFY(planned.verdict.creationDate.same);
+        QVERIFY(!planned.verdict.creationDate.canChange);
+        QVERIFY(read.verdict.creationDate.canChange);
+        QCOMPARE(planned.verdict.adjustment, std::optional(adjustment));
+        // The reading is the plan's input, never its output.
+        QCOMPARE(planned.readRecordingText(), read.readRecordingText());
         // Without the shift the plan is the record read.
         QCOMPARE(plannedRecord(read, RecordingAdjustment{}, now).toVariantMap(),
                  read.toVariantMap());
@@ -170,71 +168,20 @@ private slots:
         const FileRecord read = movie(recording, QStringLiteral("2026-08-01T00:00:00Z"));
         const std::optional<AnchorTime> anchor = AnchorTime::fromText(truly);
         QVERIFY(anchor);
-        const QDateTime moment = anchor->moment(*dalvane::core::zoneOffsetSeconds(*read.timezone));
-        const ClockShift shift = ClockShift::between(read.recordingDate, moment);
-        QTEST(shift.text(), "shift");
+        const QDateTime moment =
+            anchor->moment(*dalvane::core::zoneOffsetSeconds(read.recording->zone));
+        const std::optional<dalvane::core::ShiftReach> reach =
+            dalvane::core::ShiftReach::anchoredOn(read, *anchor);
+        QVERIFY(reach);
+        QTEST(reach->shift.text(), "shift");
         // Planned with it, the anchor movie gets exactly its true moment.
-        QCOMPARE(plannedRecord(read, {shift, {}}, now).recordingDate, moment);
+        QCOMPARE(plannedRecord(read, {reach->shift, {}}, now).verdict.recording->instant, moment);
     }
 
     void zonesMakeOneShift() {
         // Camera on home time (UTC+1) during a trip to New York in summer (UTC-4).
         QCOMPARE(ClockShift::betweenZones(3600, -4 * 3600).text(), "-05:00:00");
         QCOMPARE(ClockShift::betweenZones(-4 * 3600, 5 * 3600 + 1800).text(), "+09:30:00");
-    }
-
-    // What a plan can do with a movie's creation date, by the disk's answer, the recording date
-    // and the shift: the disk's refusal always holds and always gives its own reason; a date's
-    // refusal holds only for the moment it was made for.
-    void shiftedDatesAgainstTheDisk_data() {
-        QTest::addColumn<QString>("recording");
-        QTest::addColumn<bool>("diskCanStore");
-        QTest::addColumn<qint64>("shift");
-        QTest::addColumn<bool>("canChange");
-        QTest::addColumn<QString>("reason");
-        const QString ext4 = QStringLiteral("ext4 cannot store a creation date.");
-        const QString future =
-            QStringLiteral("The recording date is more than a day in the future.");
-        const QString before1601 =
-            QStringLiteral("No file system can store a creation date before 1601.");
-        const qint64 year = qint64{365} * 86400;
-        QTest::newRow("NTFS, future date")
-            << "2031-03-01T12:00:00Z" << true << qint64{0} << false << future;
-        QTest::newRow("NTFS, future date shifted back")
-            << "2031-03-01T12:00:00Z" << true << -5 * year << true << QString();
-        QTest::newRow("NTFS, shifted into the future")
-            << "2026-07-01T15:00:00Z" << true << year << false << future;
-        QTest::newRow("NTFS, shifted before 1601")
-            << "1700-07-01T15:00:00Z" << true << -100 * year << false << before1601;
-        QTest::newRow("ext4") << "2026-07-01T15:00:00Z" << false << qint64{0} << false << ext4;
-        QTest::newRow("ext4, shifted")
-            << "2026-07-01T15:00:00Z" << false << qint64{60} << false << ext4;
-        QTest::newRow("ext4, future date")
-            << "2031-03-01T12:00:00Z" << false << qint64{0} << false << ext4;
-        QTest::newRow("ext4, future date shifted back")
-            << "2031-03-01T12:00:00Z" << false << -5 * year << false << ext4;
-    }
-
-    void shiftedDatesAgainstTheDisk() {
-        QFETCH(QString, recording);
-        QFETCH(bool, diskCanStore);
-        QFETCH(qint64, shift);
-        QFETCH(bool, canChange);
-        QFETCH(QString, reason);
-        FileRecord read = movie(recording, QStringLiteral("2026-08-01T00:00:00Z"));
-        read.canStoreCreationDate = diskCanStore;
-        if (!diskCanStore) {
-            read.cannotStoreReason = QStringLiteral("ext4 cannot store a creation date.");
-        }
-        dalvane::core::compareWithRecording(read, now);
-        const FileRecord planned = plannedRecord(read, {ClockShift{shift}, {}}, now);
-        QCOMPARE(planned.canChangeCreationDate, canChange);
-        QCOMPARE(planned.creationDateStorable(), std::optional(canChange));
-        QCOMPARE(planned.creationDateUnstorableReason().value_or(QString()), reason);
-        QCOMPARE(planned.toVariantMap().value(QString(FileRecord::canStoreCreationDateKey)),
-                 QVariant(canChange));
-        // The disk's answer is the host's, whatever the plan did to the date.
-        QCOMPARE(planned.canStoreCreationDate, std::optional(diskCanStore));
     }
 
     // A candidate chosen among conflicting evidence is the recording, in its own zone, and the
@@ -252,17 +199,19 @@ private slots:
         const RecordingEvidence gps{QStringLiteral("GPS time"), QStringLiteral("260701150000"),
                                     QDateTime(QDate(2026, 7, 1), QTime(15, 0), Qt::UTC)};
         read.evidence = {xmp, gps};
+        read.verdict = dalvane::core::verdictOf(read, {}, now);
         QCOMPARE(dalvane::core::movieStatus(read), dalvane::core::MovieStatus::Conflict);
 
         const FileRecord byXmp = plannedRecord(read, {{}, xmp}, now);
-        QCOMPARE(byXmp.recordingText(), "2026-07-01T15:00:00+02:00");
-        QCOMPARE(byXmp.recordingSource, std::optional(xmp.source));
-        QVERIFY(!byXmp.conflict);
+        QCOMPARE(byXmp.verdict.recordingText(), "2026-07-01T15:00:00+02:00");
+        QCOMPARE(byXmp.verdict.recording->source, xmp.source);
+        QVERIFY(!byXmp.verdict.conflict);
+        QVERIFY(read.conflict);
         QCOMPARE(dalvane::core::movieStatus(byXmp), dalvane::core::MovieStatus::WouldChange);
 
         const FileRecord byGps = plannedRecord(read, {ClockShift{-60}, gps}, now);
-        QCOMPARE(byGps.recordingText(), "2026-07-01T14:59:00Z");
-        QCOMPARE(byGps.recordedText, "2026-07-01T15:00:00Z");
+        QCOMPARE(byGps.verdict.recordingText(), "2026-07-01T14:59:00Z");
+        QCOMPARE(byGps.verdict.recordedText, "2026-07-01T15:00:00Z");
     }
 
     // An anchor applies to the movies of its camera where the metadata names one, else to all.

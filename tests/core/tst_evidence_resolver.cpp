@@ -10,6 +10,19 @@ using dalvane::core::EvidenceEntry;
 using dalvane::core::MetadataEntry;
 using dalvane::core::MovieClues;
 namespace names = dalvane::core::protocol::evidence;
+namespace kinds {
+constexpr auto movieDuration = dalvane::core::EvidenceKind::MovieDuration;
+constexpr auto movieHeaderModified = dalvane::core::EvidenceKind::MovieHeaderModified;
+constexpr auto xmpCreateDate = dalvane::core::EvidenceKind::XmpCreateDate;
+constexpr auto xmpDateCreated = dalvane::core::EvidenceKind::XmpDateCreated;
+constexpr auto xmpDateTimeOriginal = dalvane::core::EvidenceKind::XmpDateTimeOriginal;
+constexpr auto xmpPacket = dalvane::core::EvidenceKind::XmpPacket;
+constexpr auto goProTimeZone = dalvane::core::EvidenceKind::GoProTimeZone;
+constexpr auto gpsTime = dalvane::core::EvidenceKind::GpsTime;
+constexpr auto sonyCreationDate = dalvane::core::EvidenceKind::SonyCreationDate;
+constexpr auto sonyTimeZone = dalvane::core::EvidenceKind::SonyTimeZone;
+constexpr auto takeoutTakenTime = dalvane::core::EvidenceKind::TakeoutTakenTime;
+} // namespace kinds
 
 namespace {
 
@@ -60,7 +73,7 @@ private slots:
 
         // A date that names its own offset, or a Takeout timestamp.
         QTest::newRow("XMP with its offset")
-            << clues("2024-05-01T07:30:00Z", {{names::xmpCreateDate, "2024-05-01T09:30:00+02:00"}})
+            << clues("2024-05-01T07:30:00Z", {{kinds::xmpCreateDate, "2024-05-01T09:30:00+02:00"}})
             << "2024-05-01T09:30:00+02:00"
             << "XMP CreateDate, with its offset" << false;
         QTest::newRow("user data date with its offset, written without a colon")
@@ -68,11 +81,11 @@ private slots:
             << "2024-05-01T09:30:00+05:30"
             << "user data date, with its offset" << false;
         QTest::newRow("Sony XML") << clues({},
-                                           {{names::sonyCreationDate, "2024-05-01T09:30:00-04:00"}})
+                                           {{kinds::sonyCreationDate, "2024-05-01T09:30:00-04:00"}})
                                   << "2024-05-01T09:30:00-04:00"
                                   << "Sony XML creation date, with its offset" << false;
         QTest::newRow("Takeout timestamp")
-            << clues({}, {{names::takeoutTakenTime, "1714548600"}}) << "2024-05-01T07:30:00Z"
+            << clues({}, {{kinds::takeoutTakenTime, "1714548600"}}) << "2024-05-01T07:30:00Z"
             << "Google Takeout photoTakenTime, UTC" << false;
         QTest::newRow("a time without zone and Samsung's offset")
             << clues(
@@ -81,13 +94,13 @@ private slots:
             << "2024-05-01T09:30:00+02:00"
             << "QuickTime creation date, zone from Samsung time zone" << false;
         QTest::newRow("XMP and Takeout agree")
-            << clues({}, {{names::xmpCreateDate, "2024-05-01T09:30:00+02:00"},
-                          {names::takeoutTakenTime, "1714548660"}})
+            << clues({}, {{kinds::xmpCreateDate, "2024-05-01T09:30:00+02:00"},
+                          {kinds::takeoutTakenTime, "1714548660"}})
             << "2024-05-01T09:30:00+02:00"
             << "XMP CreateDate, with its offset" << false;
         QTest::newRow("XMP and GPS two hours apart: conflict")
-            << clues({}, {{names::xmpCreateDate, "2024-05-01T09:30:00+02:00"},
-                          {names::gpsTime, "240501093000.000"}})
+            << clues({}, {{kinds::xmpCreateDate, "2024-05-01T09:30:00+02:00"},
+                          {kinds::gpsTime, "240501093000.000"}})
             << ""
             << "" << true;
 
@@ -96,20 +109,20 @@ private slots:
             << clues("2024-05-01T07:30:00Z") << "2024-05-01T07:30:00Z"
             << "movie header, assumed UTC" << false;
         QTest::newRow("GoPro zone tag: the header is local time")
-            << clues("2024-05-01T09:30:00Z", {{names::goProTimeZone, "120"}})
+            << clues("2024-05-01T09:30:00Z", {{kinds::goProTimeZone, "120"}})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, camera local time, zone from GoPro time zone" << false;
         // Its creation time put in UTC since, its modification time left as the camera wrote it;
         // one a zone apart otherwise is no such rewrite.
         QTest::newRow("GoPro header rewritten in UTC")
-            << clues("2024-05-01T07:30:00Z", {{names::goProTimeZone, "120"},
-                                              {names::movieHeaderModified, "2024-05-01T09:30:00Z"}})
+            << clues("2024-05-01T07:30:00Z", {{kinds::goProTimeZone, "120"},
+                                              {kinds::movieHeaderModified, "2024-05-01T09:30:00Z"}})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, UTC, rewritten since the camera wrote it, zone from GoPro time zone"
             << false;
         QTest::newRow("GoPro header modified an hour later")
-            << clues("2024-05-01T09:30:00Z", {{names::goProTimeZone, "120"},
-                                              {names::movieHeaderModified, "2024-05-01T10:30:00Z"}})
+            << clues("2024-05-01T09:30:00Z", {{kinds::goProTimeZone, "120"},
+                                              {kinds::movieHeaderModified, "2024-05-01T10:30:00Z"}})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, camera local time, zone from GoPro time zone" << false;
         QTest::newRow("Samsung zone tag: the header is UTC")
@@ -118,42 +131,42 @@ private slots:
             << "2024-05-01T09:30:00+02:00"
             << "movie header, UTC, zone from Samsung time zone" << false;
         QTest::newRow("Sony zone tag alone: the header assumed UTC, and said to be")
-            << clues("2024-05-01T08:30:00Z", {{names::sonyTimeZone, "+01:00"}})
+            << clues("2024-05-01T08:30:00Z", {{kinds::sonyTimeZone, "+01:00"}})
             << "2024-05-01T09:30:00+01:00"
             << "movie header, assumed UTC, zone from Sony time zone, which cannot tell UTC from "
                "local time"
             << false;
         QTest::newRow("Sony zone tag with GPS: the header is local time")
             << clues("2024-05-01T09:30:00Z",
-                     {{names::sonyTimeZone, "+01:00"}, {names::gpsTime, "240501083010.000"}})
+                     {{kinds::sonyTimeZone, "+01:00"}, {kinds::gpsTime, "240501083010.000"}})
             << "2024-05-01T09:30:00+01:00"
             << "movie header, camera local time, zone from GPS time" << false;
         QTest::newRow("GPS agrees: UTC")
-            << clues("2024-05-01T07:30:00Z", {{names::gpsTime, "240501073010.000"}})
+            << clues("2024-05-01T07:30:00Z", {{kinds::gpsTime, "240501073010.000"}})
             << "2024-05-01T07:30:00Z"
             << "movie header, UTC, confirmed by GPS time" << false;
         QTest::newRow("GPS two hours behind: local time at +02:00")
-            << clues("2024-05-01T09:30:00Z", {{names::gpsTime, "240501073010.000"}})
+            << clues("2024-05-01T09:30:00Z", {{kinds::gpsTime, "240501073010.000"}})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, camera local time, zone from GPS time" << false;
         QTest::newRow("GPS, a half-hour zone: +05:30")
-            << clues("2024-05-01T13:00:00Z", {{names::gpsTime, "2024-05-01T07:30:20.000Z"}})
+            << clues("2024-05-01T13:00:00Z", {{kinds::gpsTime, "2024-05-01T07:30:20.000Z"}})
             << "2024-05-01T13:00:00+05:30"
             << "movie header, camera local time, zone from GPS time" << false;
         QTest::newRow("GPS west of UTC: -07:00")
-            << clues("2024-05-01T00:30:00Z", {{names::gpsTime, "240501073000"}})
+            << clues("2024-05-01T00:30:00Z", {{kinds::gpsTime, "240501073000"}})
             << "2024-05-01T00:30:00-07:00"
             << "movie header, camera local time, zone from GPS time" << false;
         QTest::newRow("GPS seven minutes off a quarter hour: conflict")
-            << clues("2024-05-01T09:37:00Z", {{names::gpsTime, "240501073000.000"}}) << ""
+            << clues("2024-05-01T09:37:00Z", {{kinds::gpsTime, "240501073000.000"}}) << ""
             << "" << true;
         QTest::newRow("GPS against a GoPro zone tag that says otherwise: conflict")
             << clues("2024-05-01T09:30:00Z",
-                     {{names::goProTimeZone, "60"}, {names::gpsTime, "240501073000.000"}})
+                     {{kinds::goProTimeZone, "60"}, {kinds::gpsTime, "240501073000.000"}})
             << ""
             << "" << true;
         QTest::newRow("Android: header is the end, in UTC; the name is the start, local")
-            << clues("2024-05-01T07:35:00Z", {{names::movieDuration, "300.000"}},
+            << clues("2024-05-01T07:35:00Z", {{kinds::movieDuration, "300.000"}},
                      "VID_20240501_093000.mp4")
             << "2024-05-01T09:30:00+02:00"
             << "movie header at the end of the recording, UTC, zone from the file name" << false;
@@ -219,35 +232,35 @@ private slots:
         QTest::addColumn<bool>("conflict");
 
         QTest::newRow("XMP of 2015 against a header of 2024")
-            << clues("2024-05-01T07:30:00Z", {{names::xmpCreateDate, "2015-05-01T09:30:00+02:00"}})
+            << clues("2024-05-01T07:30:00Z", {{kinds::xmpCreateDate, "2015-05-01T09:30:00+02:00"}})
             << true;
         QTest::newRow("Takeout of 2024 against a header of 2019")
-            << clues("2019-05-01T07:30:00Z", {{names::takeoutTakenTime, "1714548600"}}) << true;
+            << clues("2019-05-01T07:30:00Z", {{kinds::takeoutTakenTime, "1714548600"}}) << true;
         QTest::newRow("Takeout of 2024 against a name of 2010")
-            << clues({}, {{names::takeoutTakenTime, "1714548600"}}, "VID_20100101_093000.mp4")
+            << clues({}, {{kinds::takeoutTakenTime, "1714548600"}}, "VID_20100101_093000.mp4")
             << true;
         QTest::newRow("user data date and Takeout 110 minutes apart")
-            << clues({}, {{names::takeoutTakenTime, "1714548600"}}, "clip.mp4",
+            << clues({}, {{kinds::takeoutTakenTime, "1714548600"}}, "clip.mp4",
                      {item(day, "2024-05-01T09:20:00")})
             << true;
         QTest::newRow("Takeout and a name two hours apart: a zone")
-            << clues({}, {{names::takeoutTakenTime, "1714548600"}}, "VID_20240501_093000.mp4")
+            << clues({}, {{kinds::takeoutTakenTime, "1714548600"}}, "VID_20240501_093000.mp4")
             << false;
         QTest::newRow("Takeout and a header two and a half hours apart: a zone")
-            << clues("2024-05-01T10:00:00Z", {{names::takeoutTakenTime, "1714548600"}}) << false;
+            << clues("2024-05-01T10:00:00Z", {{kinds::takeoutTakenTime, "1714548600"}}) << false;
         QTest::newRow("Takeout and the header 7 minutes past a quarter hour")
-            << clues("2024-05-01T09:37:00Z", {{names::takeoutTakenTime, "1714548600"}}) << true;
+            << clues("2024-05-01T09:37:00Z", {{kinds::takeoutTakenTime, "1714548600"}}) << true;
         QTest::newRow("a name at the start and a header at the end, five minutes later")
             << clues("2024-05-01T09:35:00Z",
-                     {{names::movieDuration, "300.000"}, {names::takeoutTakenTime, "1714548600"}},
+                     {{kinds::movieDuration, "300.000"}, {kinds::takeoutTakenTime, "1714548600"}},
                      "VID_20240501_093000.mp4")
             << false;
         QTest::newRow("a header 15 hours from the GPS time: no zone is that wide")
-            << clues("2024-05-01T22:30:00Z", {{names::gpsTime, "240501073000.000"},
-                                              {names::xmpCreateDate, "2024-05-01T09:30:00+02:00"}})
+            << clues("2024-05-01T22:30:00Z", {{kinds::gpsTime, "240501073000.000"},
+                                              {kinds::xmpCreateDate, "2024-05-01T09:30:00+02:00"}})
             << true;
         QTest::newRow("two names of the same moment agree")
-            << clues("2024-05-01T07:30:00Z", {{names::takeoutTakenTime, "1714548660"}},
+            << clues("2024-05-01T07:30:00Z", {{kinds::takeoutTakenTime, "1714548660"}},
                      "PXL_20240501_073000123.mp4")
             << false;
     }
@@ -270,10 +283,10 @@ private slots:
 
         const QString header = QStringLiteral("2024-05-01T07:30:00Z");
         QTest::newRow("GPS hour 25")
-            << clues(header, {{names::gpsTime, "240501256199.000"}}) << "GPS time"
+            << clues(header, {{kinds::gpsTime, "240501256199.000"}}) << "GPS time"
             << "240501256199.000, which is no valid moment";
         QTest::newRow("GPS second 60")
-            << clues(header, {{names::gpsTime, "240501235960.000"}}) << "GPS time"
+            << clues(header, {{kinds::gpsTime, "240501235960.000"}}) << "GPS time"
             << "240501235960.000, which is no valid moment";
         QTest::newRow("phone name, hour 25")
             << clues(header, {}, "VID_20240501_256199.mp4") << "file name"
@@ -293,14 +306,14 @@ private slots:
             << "user data date"
             << "its metadata names 2024-05-01T24:00:00+02:00, which is no valid moment";
         QTest::newRow("year 0 in XMP")
-            << clues(header, {{names::xmpCreateDate, "0000-01-01T00:00:00Z"}}) << "XMP CreateDate"
+            << clues(header, {{kinds::xmpCreateDate, "0000-01-01T00:00:00Z"}}) << "XMP CreateDate"
             << "0000-01-01T00:00:00Z, which is no valid moment";
         QTest::newRow("a telemetry track that could not be read")
-            << clues(header, {{names::gpsTime, "not read: its boxes are malformed", true}})
+            << clues(header, {{kinds::gpsTime, "not read: its boxes are malformed", true}})
             << "GPS time"
             << "not read: its boxes are malformed";
         QTest::newRow("an unread source whose text looks like a date")
-            << clues(header, {{names::xmpPacket, "2024-05-01T09:30:00+02:00", true}})
+            << clues(header, {{kinds::xmpPacket, "2024-05-01T09:30:00+02:00", true}})
             << "XMP packet"
             << "2024-05-01T09:30:00+02:00";
     }
@@ -326,7 +339,7 @@ private slots:
     void listsTheEvidence() {
         const auto decision = decideFromEvidence(
             clues("2024-05-01T09:30:00Z",
-                  {{names::movieDuration, "12.500"}, {names::gpsTime, "240501073010.000"}},
+                  {{kinds::movieDuration, "12.500"}, {kinds::gpsTime, "240501073010.000"}},
                   "VID-20240501-WA0001.mp4", {item(day, "2010")}),
             now, tokyo);
         const QDateTime gps(QDate(2024, 5, 1), QTime(7, 30, 10), Qt::UTC);

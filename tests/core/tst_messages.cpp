@@ -27,7 +27,8 @@ private slots:
                                "Read-only.",
                                "1:2:3:4",
                                "Input/output error"};
-        reply.evidence = {{"gpsTime", "240501073010.000"}, {"movieDuration", "12.500"}};
+        reply.evidence = {{core::EvidenceKind::GpsTime, "240501073010.000"},
+                          {core::EvidenceKind::MovieDuration, "12.500"}};
         QCOMPARE(core::MovieReply::fromValue(reply.toValue()), reply);
         reply.creationDateOverShare = true;
         QCOMPARE(core::MovieReply::fromValue(reply.toValue()), reply);
@@ -135,9 +136,11 @@ private slots:
             {"fileIdentity", 7},
             {"limits", ValueList{"A limit.", 3}},
             {"evidence", ValueList{ValueMap{{"source", "gpsTime"}, {"text", 7}}, "not a map",
+                                   ValueMap{{"source", "a kind not known here"}, {"text", "2"}},
                                    ValueMap{{"source", "movieDuration"}, {"text", "1.000"}}}}}));
         QCOMPARE(reply.metadata.size(), 1);
-        QCOMPARE(reply.evidence, (QList<core::EvidenceEntry>{{"movieDuration", "1.000"}}));
+        QCOMPARE(reply.evidence,
+                 (QList<core::EvidenceEntry>{{core::EvidenceKind::MovieDuration, "1.000"}}));
         QCOMPARE(reply.canStoreCreationDate, std::nullopt);
         QCOMPARE(reply.fileIdentity, std::nullopt);
         QCOMPARE(reply.limits, QStringList{"A limit."});

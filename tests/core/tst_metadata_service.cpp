@@ -587,9 +587,9 @@ private slots:
         const core::FileRecord other = runTask(std::move(second));
 
         for (const core::FileRecord& record : {one, other}) {
-            QCOMPARE(record.recordingSource,
-                     std::optional(QStringLiteral("original movie IMG_0001.MOV (its metadata)")));
-            QCOMPARE(record.recordingText(), QStringLiteral("2024-05-01T09:30:00+09:00"));
+            QCOMPARE(record.recording->source,
+                     QStringLiteral("original movie IMG_0001.MOV (its metadata)"));
+            QCOMPARE(record.readRecordingText(), QStringLiteral("2024-05-01T09:30:00+09:00"));
             QVERIFY(!record.conflict);
             QCOMPARE(record.evidence.value(0).source,
                      QStringLiteral("original movie IMG_0001.MOV"));
@@ -627,10 +627,10 @@ private:
         QCOMPARE(record.value("created").isNull(), record.value("createdStr").toString().isEmpty());
         // A source exactly with a date, and the date a change would send is one the host takes.
         QCOMPARE(record.contains("recordingSource"), record.contains("recordingDateStr"));
-        if (fileRecord.recordingDate.isValid()) {
-            QCOMPARE(core::parseDateTime(fileRecord.recordingText(), core::DateTimeForm::Internet),
-                     std::optional(fileRecord.recordingDate.addMSecs(
-                         -fileRecord.recordingDate.time().msec())));
+        if (const std::optional<core::RecordingDate>& recording = fileRecord.recording) {
+            QCOMPARE(
+                core::parseDateTime(fileRecord.readRecordingText(), core::DateTimeForm::Internet),
+                std::optional(recording->instant.addMSecs(-recording->instant.time().msec())));
         }
     }
 

@@ -1,9 +1,12 @@
 #include "core/movie_status.h"
+#include "core/planned_record.h"
 
 #include <QTest>
 
 using dalvane::core::FileRecord;
 using dalvane::core::MovieStatus;
+using dalvane::core::RecordingDate;
+using dalvane::core::verdictOf;
 
 Q_DECLARE_METATYPE(FileRecord)
 
@@ -19,13 +22,13 @@ namespace {
 
 FileRecord recorded(bool same, bool canChange) {
     FileRecord record;
-    record.recordingDate = QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
-    record.recordingDateStr = QStringLiteral("2024-05-01T09:30:00");
-    record.timezone = QStringLiteral("Z");
-    record.created = same ? record.recordingDate : record.recordingDate.addDays(3);
-    record.isCreatedSame = same;
-    record.canChangeCreationDate = canChange;
+    const QDateTime moment(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
+    record.recording =
+        RecordingDate{moment, QStringLiteral("2024-05-01T09:30:00"), QStringLiteral("Z"),
+                      QString(dalvane::core::RecordingDate::metadataSource)};
+    record.created = same ? moment : moment.addDays(3);
     record.canStoreCreationDate = same || canChange;
+    record.verdict = verdictOf(record, {}, QDateTime::currentDateTimeUtc());
     return record;
 }
 

@@ -159,7 +159,7 @@ MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEng
 int MainViewController::canChangeCreationDateCount() const {
     int count = 0;
     for (int row = 0; row < m_files->count(); ++row) {
-        count += m_files->valueAt(row).canChangeAnyDate() ? 1 : 0;
+        count += m_files->valueAt(row).verdict.canChangeAnyDate() ? 1 : 0;
     }
     return count;
 }
@@ -167,9 +167,10 @@ int MainViewController::canChangeCreationDateCount() const {
 core::DateTargets MainViewController::datesToChange() const {
     core::DateTargets dates{false, false};
     for (int row = 0; row < m_files->count(); ++row) {
-        const core::FileRecord record = m_files->valueAt(row);
-        dates.creationDate = dates.creationDate || record.canChangeCreationDate;
-        dates.modificationTime = dates.modificationTime || record.canChangeModificationTime;
+        const core::MovieVerdict verdict = m_files->valueAt(row).verdict;
+        dates.creationDate = dates.creationDate || verdict.creationDate.canChange;
+        dates.modificationTime = dates.modificationTime ||
+                                 (verdict.modificationTime && verdict.modificationTime->canChange);
     }
     // Nothing to change yet: what the switch asks for.
     if (!dates.creationDate && !dates.modificationTime) {
@@ -331,7 +332,6 @@ QCoro::Task<> MainViewController::storeWhenRead(core::FoundMovie movie, Reading 
 }
 
 void MainViewController::removeFile(const QString& path) {
-    m_read.remove(path);
     m_files->remove(path);
     selectionChanged();
 }
@@ -379,7 +379,7 @@ public:
         if (outcome.failure == core::ChangeOutcome::Failure::Error && !outcome.written) {
             m_controller->storeFailure(outcome.path, outcome.record.changeFailure);
         } else if (m_controller->m_files->contains(outcome.path)) {
-            m_controller->storeRead(outcome.path, readOf(outcome));
+            m_controller->storeRead(outcome.path, outcome.record);
         }
     }
 
@@ -388,21 +388,6 @@ public:
     const QList<std::pair<QString, QString>>& failures() const { return m_failures; }
 
 private:
-    // The movie as read, for the plan to see again: as read again after the change, or, where
-    // that read failed, as the batch had it before its adjustment, with what the change came to.
-    core::FileRecord readOf(const core::ChangeOutcome& outcome) const {
-        if (outcome.readAgain) {
-            return *outcome.readAgain;
-        }
-        if (!outcome.record.adjustment) {
-            return outcome.record;
-        }
-        core::FileRecord read = m_controller->readRecordOf(outcome.path);
-        read.changeResult = outcome.record.changeResult;
-        read.changeFailure = outcome.record.changeFailure;
-        return read;
-    }
-
     QPointer<MainViewController> m_controller;
     int m_changed = 0;
     QList<std::pair<QString, QString>> m_failures;
@@ -453,7 +438,7 @@ void MainViewController::storeFailure(const QString& path, const QString& reason
     if (!m_files->contains(path)) {
         return;
     }
-    core::FileRecord record = readRecordOf(path);
+    core::FileRecord record = m_files->value(path);
     record.changeResult = core::FileRecord::ChangeResult::Failed;
     record.changeFailure = reason;
     storeRead(path, record);
@@ -564,27 +549,23 @@ void MainViewController::setLastBatchId(const QString& batchId) {
 }
 
 void MainViewController::storeRead(const QString& path, const core::FileRecord& read) {
-    m_read.insert(path, read);
     core::FileRecord shown =
         core::plannedRecord(read, m_adjustments.of(path, read), QDateTime::currentDateTimeUtc());
     // The same change would fail the same way: a movie whose change failed is neither counted nor
     // sent again until it is read again.
     if (read.changeResult == core::FileRecord::ChangeResult::Failed) {
-        shown.canChangeCreationDate = false;
-        shown.canChangeModificationTime = false;
+        shown.verdict.creationDate.canChange = false;
+        if (shown.verdict.modificationTime) {
+            shown.verdict.modificationTime->canChange = false;
+        }
     }
     m_files->store(path, shown);
-}
-
-core::FileRecord MainViewController::readRecordOf(const QString& path) const {
-    const core::FileRecord shown = m_files->value(path);
-    return shown.adjustment ? m_read.value(path) : shown;
 }
 
 void MainViewController::replan() {
     const QStringList paths = m_files->keys();
     for (const QString& path : paths) {
-        storeRead(path, readRecordOf(path));
+        storeRead(path, m_files->value(path));
     }
     emit adjustmentsChanged();
 }
@@ -630,7 +611,7 @@ MainViewController::anchorShift(const QString& path, const QString& trueTime) co
         return QStringLiteral("Give the time as YYYY-MM-DDTHH:MM:SS, such as "
                               "2024-05-01T09:30:00, optionally followed by its offset (+02:00).");
     }
-    const core::FileRecord read = readRecordOf(path);
+    const core::FileRecord read = m_files->value(path);
     // Its recording date as the plan has it before any shift: a chosen candidate counts.
     const core::RecordingAdjustment chosen{core::ClockShift{}, m_adjustments.of(path, read).chosen};
     const core::FileRecord recorded =
@@ -654,9 +635,8 @@ QString MainViewController::anchorOn(const QString& path, const QString& trueTim
 
 QDateTime MainViewController::zoneMoment() const {
     for (int row = 0; row < m_files->count(); ++row) {
-        if (QDateTime recorded = readRecordOf(m_files->keyAt(row)).recordingDate;
-            recorded.isValid()) {
-            return recorded;
+        if (const std::optional<core::RecordingDate>& recorded = m_files->valueAt(row).recording) {
+            return recorded->instant;
         }
     }
     return QDateTime::currentDateTimeUtc();
@@ -695,20 +675,19 @@ QString MainViewController::anchorShiftPreview(const QString& path, const QStrin
 }
 
 QString MainViewController::recordedZone(const QString& path) const {
-    const core::FileRecord shown = m_files->value(path);
-    const QString recorded = shown.adjustment ? shown.recordedText : shown.recordingText();
+    const QString recorded = m_files->value(path).verdict.recordedText;
     const std::optional<int> offset = core::zoneOffsetSeconds(QStringView(recorded).mid(19));
     return offset ? core::utcOffsetText(*offset) : QString();
 }
 
 QString MainViewController::anchorScopeText(const QString& path) const {
-    const std::optional<QString> camera = readRecordOf(path).camera;
+    const std::optional<QString> camera = m_files->value(path).camera;
     if (!camera) {
         return QStringLiteral("This movie names no camera: the shift moves every selected movie.");
     }
     QList<std::pair<QString, core::FileRecord>> records;
     for (int row = 0; row < m_files->count(); ++row) {
-        records.append({m_files->keyAt(row), readRecordOf(m_files->keyAt(row))});
+        records.append({m_files->keyAt(row), m_files->value(m_files->keyAt(row))});
     }
     const qsizetype count = core::anchorScope(records, path).size();
     return count == 1 ? QStringLiteral("The shift moves this movie only: no other selected movie "
@@ -720,9 +699,7 @@ QString MainViewController::anchorScopeText(const QString& path) const {
 }
 
 QString MainViewController::recordedLocalTime(const QString& path) const {
-    const core::FileRecord shown = m_files->value(path);
-    const QString recorded = shown.adjustment ? shown.recordedText : shown.recordingText();
-    return recorded.left(19);
+    return m_files->value(path).verdict.recordedText.left(19);
 }
 
 void MainViewController::clearShift() {
@@ -731,7 +708,7 @@ void MainViewController::clearShift() {
 }
 
 void MainViewController::chooseCandidate(const QString& path, int index) {
-    const QList<core::RecordingEvidence> candidates = core::candidatesOf(readRecordOf(path));
+    const QList<core::RecordingEvidence> candidates = core::candidatesOf(m_files->value(path));
     m_adjustments.choose(path, index >= 0 && index < candidates.size()
                                    ? std::optional(candidates.at(index))
                                    : std::nullopt);

@@ -217,8 +217,6 @@ private:
     void readAllAgain();
     // The movie as read, kept, and shown as the plan sees it.
     void storeRead(const QString& path, const core::FileRecord& read);
-    // The movie as last read: a row that shows no adjustment holds it itself.
-    core::FileRecord readRecordOf(const QString& path) const;
     // Every row shown again as the plan now sees it.
     void replan();
     // A movie came or went: the choices made for the selection as it was are forgotten.
@@ -245,8 +243,6 @@ private:
     QString m_lastBatchId;
     bool m_stopRequested = false;
     RecordingAdjustments m_adjustments;
-    // The records as read of the rows that show an adjustment.
-    QHash<QString, core::FileRecord> m_read;
 };
 
 } // namespace dalvane::ui

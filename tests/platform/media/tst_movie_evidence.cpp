@@ -1,16 +1,20 @@
 // The other dates a movie carries, read only when asked: XMP packets, GoPro's zone and GPS time,
 // the movie's length, Sony's XML, and the sidecars beside it.
+#include "platform/files/folder_listings.h"
 #include "platform/media/embedded_dates.h"
 #include "platform/media/movie_metadata_reader.h"
 #include "platform/media/sidecar_dates.h"
 #include "tests/platform/media/metadata_lines.h"
 #include "tests/support/box_builder.h"
+#include "tests/support/folder_times.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace dalvane::media;
 using namespace dalvane::media::box_builder;
+using dalvane::files::FolderListings;
+using dalvane::testing::settleFolder;
 using Kind = dalvane::media::Evidence::Kind;
 
 namespace {
@@ -394,7 +398,14 @@ private slots:
         QCOMPARE(dalvane::media::takeoutSidecarNames(movie), names);
     }
 
+    void readsTheSidecars_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("each name opened") << false;
+        QTest::newRow("names looked up in the folder's listing") << true;
+    }
+
     void readsTheSidecars() {
+        QFETCH(bool, listed);
         const QTemporaryDir dir;
         const auto write = [&dir](const QString& name, const QByteArray& content) {
             QFile file(dir.filePath(name));
@@ -411,12 +422,50 @@ private slots:
             R"(<NonRealTimeMeta><CreationDate value="2024-05-01T09:30:00+09:00"/></NonRealTimeMeta>)");
         write("other.mp4", "movie");
         write("other.mp4.json", "{not json");
+        write("lone.mp4", "movie");
+        FolderListings listings;
+        FolderListings* const folders = listed ? &listings : nullptr;
+        QVERIFY(!listed || settleFolder(dir.path()));
 
-        QCOMPARE(readSidecarDates(dir.filePath("clip(2).mp4")),
+        QCOMPARE(readSidecarDates(dir.filePath("clip(2).mp4"), folders),
                  (std::vector<Evidence>{{Kind::TakeoutTakenTime, "1714548600"}}));
-        QCOMPARE(readSidecarDates(dir.filePath("C0001.MP4")),
+        QCOMPARE(readSidecarDates(dir.filePath("C0001.MP4"), folders),
                  (std::vector<Evidence>{{Kind::SonyCreationDate, "2024-05-01T09:30:00+09:00"}}));
-        QVERIFY(readSidecarDates(dir.filePath("other.mp4")).empty());
+        QVERIFY(readSidecarDates(dir.filePath("other.mp4"), folders).empty());
+        QVERIFY(readSidecarDates(dir.filePath("lone.mp4"), folders).empty());
+        QVERIFY(!listed || listings.namesIn(dir.path() + u'/') != nullptr);
+    }
+
+    // A sidecar swapped for a link after its folder was listed is not read through the link, nor
+    // is one that was a link all along; one added since the listing is found.
+    void readsNoSidecarThroughALink() {
+        const QTemporaryDir dir;
+        const QString movie = dir.filePath("clip.mp4");
+        const QString sidecar = dir.filePath("clip.mp4.json");
+        const QString elsewhere = dir.filePath("elsewhere.json");
+        const auto write = [](const QString& path, const QByteArray& timestamp) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"title":"clip.mp4","photoTakenTime":{"timestamp":)" + timestamp + "}}");
+        };
+        QVERIFY(QFile(movie).open(QIODevice::WriteOnly));
+        write(sidecar, "1714548600");
+        write(elsewhere, "1000000000");
+        QVERIFY(settleFolder(dir.path()));
+        FolderListings folders;
+        QCOMPARE(readSidecarDates(movie, &folders),
+                 (std::vector<Evidence>{{Kind::TakeoutTakenTime, "1714548600"}}));
+
+        QVERIFY(QFile::remove(sidecar) && QFile::link(elsewhere, sidecar));
+        QVERIFY(readSidecarDates(movie, &folders).empty());
+        QVERIFY(settleFolder(dir.path()));
+        QVERIFY(readSidecarDates(movie, &folders).empty());
+        QVERIFY(readSidecarDates(movie).empty());
+
+        QVERIFY(QFile::remove(sidecar));
+        write(dir.filePath("clip.mp4.supplemental-metadata.json"), "1714548601");
+        QCOMPARE(readSidecarDates(movie, &folders),
+                 (std::vector<Evidence>{{Kind::TakeoutTakenTime, "1714548601"}}));
     }
 
     // A timestamp written as a JSON number is passed on as its seconds; one that no count of

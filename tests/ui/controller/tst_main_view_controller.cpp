@@ -38,9 +38,11 @@ using Notice = std::pair<QString, QString>;
 core::FileRecord record(bool changeable, std::optional<QString> recordingDateStr = {},
                         std::optional<QString> timezone = {}) {
     core::FileRecord made;
-    made.canChangeCreationDate = changeable;
-    made.recordingDateStr = std::move(recordingDateStr);
-    made.timezone = std::move(timezone);
+    made.verdict.creationDate.canChange = changeable;
+    if (recordingDateStr || timezone) {
+        made.verdict.recording = core::RecordingDate{
+            {}, recordingDateStr.value_or(QString()), timezone.value_or(QString()), {}};
+    }
     return made;
 }
 
@@ -585,7 +587,7 @@ private slots:
         QVERIFY(QFile::copy(fixture("header_only.mp4"), android));
         QVERIFY(QFile::copy(fixture("header_only.mp4"), removed));
         select({android, removed});
-        QVERIFY(!m_controller->files()->value(android).recordingDateStr);
+        QVERIFY(!m_controller->files()->value(android).recording);
         QSignalSpy switched(m_controller.get(),
                             &ui::MainViewController::movieHeaderFallbackChanged);
 
@@ -596,15 +598,13 @@ private slots:
         QCOMPARE(switched.count(), 1);
         QCOMPARE(m_controller->files()->keys(), QStringList{android});
         const core::FileRecord record = m_controller->files()->value(android);
-        QCOMPARE(record.recordingDateStr, std::optional(QStringLiteral("2023-06-10T08:15:30")));
-        QCOMPARE(record.timezone, std::optional(QStringLiteral("Z")));
-        QCOMPARE(record.recordingSource,
-                 std::optional(QStringLiteral("movie header, assumed UTC")));
+        QCOMPARE(record.readRecordingText(), QStringLiteral("2023-06-10T08:15:30Z"));
+        QCOMPARE(record.recording->source, QStringLiteral("movie header, assumed UTC"));
         QVERIFY(ui::MainViewController(nullptr).movieHeaderFallback());
 
         m_controller->setMovieHeaderFallback(false);
         settle();
-        QVERIFY(!m_controller->files()->value(android).recordingDateStr);
+        QVERIFY(!m_controller->files()->value(android).recording);
         QVERIFY(!ui::MainViewController(nullptr).movieHeaderFallback());
     }
 
@@ -638,12 +638,12 @@ private slots:
         select({movie});
         m_controller->setShift(true, 1, 0, 5);
         QCOMPARE(m_controller->shiftText(), QStringLiteral("+01:00:05"));
-        QCOMPARE(m_controller->files()->value(movie).recordingText(),
+        QCOMPARE(m_controller->files()->value(movie).verdict.recordingText(),
                  QStringLiteral("2024-05-01T10:30:05+09:00"));
 
         m_controller->setMovieHeaderFallback(true);
         settle();
-        QCOMPARE(m_controller->files()->value(movie).recordingText(),
+        QCOMPARE(m_controller->files()->value(movie).verdict.recordingText(),
                  QStringLiteral("2024-05-01T10:30:05+09:00"));
         m_controller->setMovieHeaderFallback(false);
         settle();
@@ -661,10 +661,10 @@ private slots:
         m_controller->clearShift();
         QCOMPARE(m_controller->shiftText(), QString());
         const core::FileRecord after = m_controller->files()->value(movie);
-        QCOMPARE(after.recordingText(), QStringLiteral("2024-05-01T09:30:00+09:00"));
+        QCOMPARE(after.verdict.recordingText(), QStringLiteral("2024-05-01T09:30:00+09:00"));
         QCOMPARE(after.createdStr, std::optional(QStringLiteral("2024-05-01T01:30:05Z")));
         QCOMPARE(after.changeResult, core::FileRecord::ChangeResult::Changed);
-        QVERIFY(after.canChangeCreationDate);
+        QVERIFY(after.verdict.creationDate.canChange);
     }
 
 private:

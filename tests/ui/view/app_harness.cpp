@@ -1,5 +1,6 @@
 #include "tests/ui/view/app_harness.h"
 
+#include "core/planned_record.h"
 #include "core/protocol.h"
 #include "engine/method_channel.h"
 #include "host/bridge/metadata_bridge.h"
@@ -122,7 +123,10 @@ ui::MainViewController* AppHarness::controller() const {
 void AppHarness::store(const QString& path, const core::FileRecord& record) {
     ui::MainViewController* shown = controller();
     QVERIFY(shown != nullptr);
-    shown->files()->store(path, record);
+    // Judged as the service judges what it reads, whatever the test changed of the reading.
+    core::FileRecord judged = record;
+    judged.verdict = core::verdictOf(record, {}, QDateTime::currentDateTimeUtc());
+    shown->files()->store(path, judged);
 }
 
 void AppHarness::pick(const QStringList& paths) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file_record.h"
+#include "core/planned_record.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,7 @@ inline core::FileRecord recordWithoutRecordingDate() {
     record.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
     record.createdStr = QStringLiteral("2024-06-01T00:00:00Z");
     record.canStoreCreationDate = true;
+    record.verdict = core::verdictOf(record, {}, QDateTime::currentDateTimeUtc());
     return record;
 }
 
@@ -23,12 +25,16 @@ inline core::FileRecord recordWithoutRecordingDate() {
 inline core::FileRecord recordOf(const QString& local, const QString& zone,
                                  const QDateTime& recorded) {
     core::FileRecord record = recordWithoutRecordingDate();
-    record.recordingDate = recorded;
-    record.recordingDateStr = local;
-    record.timezone = zone;
-    record.recordingSource = QString(core::FileRecord::metadataSource);
-    record.isCreatedSame = record.created == recorded;
-    record.canChangeCreationDate = !record.isCreatedSame;
+    record.recording =
+        core::RecordingDate{recorded, local, zone, QString(core::RecordingDate::metadataSource)};
+    record.verdict = core::verdictOf(record, {}, QDateTime::currentDateTimeUtc());
+    return record;
+}
+
+// The record with the verdict the metadata service gives it, for a record whose reading a test
+// changed.
+inline core::FileRecord judged(core::FileRecord record) {
+    record.verdict = core::verdictOf(record, {}, QDateTime::currentDateTimeUtc());
     return record;
 }
 

@@ -287,11 +287,11 @@ private slots:
         FileRecord noCreated = colonRecord();
         noCreated.createdStr.reset();
         FileRecord noTimezone = colonRecord();
-        noTimezone.timezone.reset();
+        noTimezone.recording->zone.clear();
         FileRecord fromHeader = colonRecord();
-        fromHeader.timezone = QStringLiteral("Z");
-        fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
-        fromHeader.recordingAssumed = true;
+        fromHeader.recording->zone = QStringLiteral("Z");
+        fromHeader.recording->source = QString(dalvane::core::RecordingDate::assumedUtcSource);
+        fromHeader.recording->assumed = true;
         FileRecord nothingReadable;
         nothingReadable.createdStr = QString();
         FileRecord overShare = colonRecord();
@@ -350,7 +350,7 @@ private slots:
         }
         QCOMPARE(childShown(row, "canChangeText"), changeable);
         // A guess is marked as one beside its status.
-        QCOMPARE(childShown(row, "assumedText"), record.recordingAssumed);
+        QCOMPARE(childShown(row, "assumedText"), record.recording && record.recording->assumed);
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                  QStringLiteral("Can Change Creation Date: %1").arg(changeable ? 1 : 0));
         QCOMPARE(m_app->item(QStringLiteral("changeButton"))->isEnabled(), changeable);
@@ -375,8 +375,8 @@ private slots:
     // The dates a movie carries are one click away, and only then take room.
     void datesFoundAreShownOnDemand() {
         FileRecord decided = colonRecord();
-        decided.recordingSource = QStringLiteral("movie header, camera local time, zone from GPS "
-                                                 "time");
+        decided.recording->source = QStringLiteral("movie header, camera local time, zone from "
+                                                   "GPS time");
         decided.evidence = {
             {QStringLiteral("GPS time"), QStringLiteral("240501003010.000"),
              QDateTime(QDate(2024, 5, 1), QTime(0, 30, 10), Qt::UTC)},
@@ -461,7 +461,6 @@ private slots:
                      QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
         changed.changeResult = FileRecord::ChangeResult::Changed;
         FileRecord unstorable = changeableRecord();
-        unstorable.canChangeCreationDate = false;
         unstorable.canStoreCreationDate = false;
         unstorable.cannotStoreReason = QStringLiteral("The disk is mounted read-only.");
         FileRecord unreadable;
@@ -810,7 +809,7 @@ private slots:
         QTRY_VERIFY(m_app->showsRows(1));
         QTRY_VERIFY(m_app->controller()->files()->value(path).suggestedRecordingDate.isValid());
         const dalvane::core::FileRecord hinted = m_app->controller()->files()->value(path);
-        QVERIFY(!hinted.recordingDate.isValid());
+        QVERIFY(!hinted.recording);
         QVERIFY2(childText(m_app->row(0), "statusDetailText")
                      .contains(QStringLiteral("would give %1 (")
                                    .arg(dalvane::ui::row_texts::localTime(
@@ -818,10 +817,10 @@ private slots:
                  qPrintable(childText(m_app->row(0), "statusDetailText")));
 
         m_app->controller()->setMovieHeaderFallback(true);
-        QTRY_VERIFY(m_app->controller()->files()->value(path).recordingDate.isValid());
+        QTRY_VERIFY(m_app->controller()->files()->value(path).recording);
         const dalvane::core::FileRecord decided = m_app->controller()->files()->value(path);
-        QCOMPARE(decided.recordingDate, hinted.suggestedRecordingDate);
-        QCOMPARE(decided.recordingSource, std::optional(hinted.suggestedRecordingSource));
+        QCOMPARE(decided.recording->instant, hinted.suggestedRecordingDate);
+        QCOMPARE(decided.recording->source, hinted.suggestedRecordingSource);
         m_app->controller()->setMovieHeaderFallback(false);
     }
 
@@ -1083,11 +1082,10 @@ private slots:
         // Turned on first: the switch reads every row again.
         m_app->controller()->setModificationTime(true);
         FileRecord decided = colonRecord();
-        decided.recordingSource = QStringLiteral("movie header, UTC, confirmed by GPS time");
+        decided.recording->source = QStringLiteral("movie header, UTC, confirmed by GPS time");
         decided.evidence = {{QStringLiteral("GPS time"), QStringLiteral("240501003010.000"),
                              QDateTime(QDate(2024, 5, 1), QTime(0, 30, 10), Qt::UTC)}};
-        decided.canChangeCreationDate = false;
-        decided.isCreatedSame = true;
+        decided.created = decided.recording->instant;
         m_app->store(injectedPath(QStringLiteral("gopro.mp4")), decided);
         const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
         const QString movie = local.filePath(QStringLiteral("keyboard.mov"));

@@ -78,7 +78,6 @@ private slots:
         const QString bothLocal = QStringLiteral(
             "In your time, JST: created 1 Jun 2024, 09:00, recorded 1 May 2024, 09:30");
         FileRecord unstorable = changeableRecord();
-        unstorable.canChangeCreationDate = false;
         unstorable.canStoreCreationDate = false;
         unstorable.cannotStoreReason = QStringLiteral("The disk is mounted read-only.");
         FileRecord changed =
@@ -95,11 +94,12 @@ private slots:
         notAMovie.createdStr = QStringLiteral("2024-06-01T00:00:00Z");
         notAMovie.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
         notAMovie.unreadableReason = QString(FileRecord::notAMovieReason);
+        notAMovie.notAMovie = true;
         FileRecord fromHeader = changeableRecord();
-        fromHeader.recordingSource = QString(FileRecord::assumedUtcSource);
+        fromHeader.recording->source = QString(dalvane::core::RecordingDate::assumedUtcSource);
         FileRecord fromGps = changeableRecord();
-        fromGps.recordingSource = QStringLiteral("movie header, camera local time, zone from GPS "
-                                                 "time");
+        fromGps.recording->source = QStringLiteral("movie header, camera local time, zone from GPS "
+                                                   "time");
         FileRecord overShare = changeableRecord();
         overShare.createdOverShare = true;
         FileRecord unknownShareAttribute = unstorable;
@@ -158,7 +158,8 @@ private slots:
             QStringLiteral("QuickTime creation date, assumed this computer's zone");
         FileRecord headerOnly = recordWithoutRecordingDate();
         headerOnly.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
-        headerOnly.suggestedRecordingSource = QString(FileRecord::assumedUtcSource);
+        headerOnly.suggestedRecordingSource =
+            QString(dalvane::core::RecordingDate::assumedUtcSource);
         QTest::newRow("a date without a zone: shown as written, with what other dates give")
             << unzoned << "2024-06-01T00:00:00Z"
             << "2024-05-01T09:30:00 (no zone)" << false << int(MovieStatus::NoRecordingDate)
@@ -199,31 +200,24 @@ private slots:
         const auto withModified = [](FileRecord record, bool canSet) {
             record.modified = QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC);
             record.modifiedStr = QStringLiteral("2024-06-02T00:00:00Z");
-            record.isModifiedSame = false;
             record.canSetModificationTime = canSet;
             if (!canSet) {
                 record.cannotSetModificationTimeReason =
                     QStringLiteral("This file belongs to another user.");
             }
-            record.canChangeModificationTime = canSet;
             return record;
         };
         const QString threeLocal = QStringLiteral("In your time, JST: created 1 Jun 2024, 09:00, "
                                                   "modified 2 Jun 2024, 09:00, recorded 1 May "
                                                   "2024, 09:30");
         FileRecord onExt4 = changeableRecord();
-        onExt4.canChangeCreationDate = false;
         onExt4.canStoreCreationDate = false;
         onExt4.cannotStoreReason = QStringLiteral("The ext4 file system cannot store it.");
         FileRecord sameCreated = changeableRecord();
-        sameCreated.created = sameCreated.recordingDate;
+        sameCreated.created = sameCreated.recording->instant;
         sameCreated.createdStr = QStringLiteral("2024-05-01T00:30:00Z");
-        sameCreated.isCreatedSame = true;
-        sameCreated.canChangeCreationDate = false;
         FileRecord changedOnExt4 = withModified(onExt4, true);
-        changedOnExt4.modified = changedOnExt4.recordingDate;
-        changedOnExt4.isModifiedSame = true;
-        changedOnExt4.canChangeModificationTime = false;
+        changedOnExt4.modified = changedOnExt4.recording->instant;
         changedOnExt4.changeResult = FileRecord::ChangeResult::Changed;
         QTest::newRow("mtime: would change both dates")
             << withModified(changeableRecord(), true) << "2024-06-01T00:00:00Z"
@@ -286,7 +280,7 @@ private slots:
         QFETCH(QString, note);
 
         SelectedFiles files;
-        files.store(QStringLiteral("/m/clip.mov"), record);
+        files.store(QStringLiteral("/m/clip.mov"), dalvane::testing::judged(record));
         QCOMPARE(roleOf(files, 0, "createdText").toString(), created);
         QCOMPARE(roleOf(files, 0, "recordingText").toString(), recording);
         QCOMPARE(roleOf(files, 0, "changeable"), QVariant(changeable));
@@ -331,7 +325,7 @@ private slots:
             QStringLiteral("-05:00"), recorded);
         record.created = created;
         SelectedFiles files;
-        files.store(QStringLiteral("/m/clip.mov"), record);
+        files.store(QStringLiteral("/m/clip.mov"), dalvane::testing::judged(record));
         QCOMPARE(roleOf(files, 0, "statusDetail").toString(), statusDetail);
         QCOMPARE(roleOf(files, 0, "localDates").toString(), localDates);
     }
@@ -347,8 +341,8 @@ private slots:
         files.store(QStringLiteral("/m/b.mov"), recordWithoutRecordingDate());
         FileRecord changed = changeableRecord();
         changed.changeResult = FileRecord::ChangeResult::Changed;
-        changed.canChangeCreationDate = false;
-        files.store(QStringLiteral("/m/a.mov"), changed);
+        changed.created = changed.recording->instant;
+        files.store(QStringLiteral("/m/a.mov"), dalvane::testing::judged(changed));
 
         QCOMPARE(files.keys(), (QStringList{"/m/a.mov", "/m/b.mov"}));
         QCOMPARE(updated.count(), 1);
