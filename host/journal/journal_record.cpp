@@ -120,7 +120,7 @@ public:
             return ranges;
         }
         m_ok = m_ok && value.isArray();
-        for (const QJsonValue& item : value.toArray()) {
+        for (const QJsonValue item : value.toArray()) {
             Fields range(item.toObject());
             HeaderBytes bytes{range.size(offsetKey), range.optionalBytes(beforeKey).value_or(""),
                               range.optionalBytes(afterKey).value_or("")};

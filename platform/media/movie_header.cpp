@@ -26,12 +26,12 @@ std::optional<QDateTime> readTimeField(BoxSource& source, const Box& mvhd, int i
     std::optional<quint64> seconds;
     switch (*versionAndFlags >> 24) {
     case 0:
-        if (cursor.skip(4 * index)) {
+        if (cursor.skip(qsizetype{4} * index)) {
             seconds = cursor.number<quint32>();
         }
         break;
     case 1:
-        if (cursor.skip(8 * index)) {
+        if (cursor.skip(qsizetype{8} * index)) {
             seconds = cursor.number<quint64>();
         }
         break;
