@@ -299,12 +299,6 @@ MetadataService::MetadataService()
 MetadataService::MetadataService(engine::BinaryMessenger& messenger)
     : m_channel(protocol::channelName, messenger) {}
 
-QCoro::Task<QVariantMap> MetadataService::getMovAllMetadata(QString filePath) const {
-    auto read = readMovie(m_channel, ReadRequest{filePath});
-    const MovieReply reply = co_await read;
-    co_return reply.toValue().toVariant().toMap();
-}
-
 QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          RecordingDateOptions options,
                                                          DateTargets targets) const {

@@ -35,9 +35,6 @@ public:
     MetadataService();
     explicit MetadataService(engine::BinaryMessenger& messenger);
 
-    // Never fails: every failure yields an empty result and one "[MOV META ERROR] " debug line.
-    QCoro::Task<QVariantMap> getMovAllMetadata(QString filePath) const;
-
     // Fails only with DateFormatError, when a date text in the answer cannot be read. With the
     // modification time among the targets, the record says how it stands too.
     QCoro::Task<FileRecord> extractMetadata(QString filePath, RecordingDateOptions options = {},

@@ -173,8 +173,8 @@ int applicationMain(int argc, char** argv, const ProgramDescription& description
         window->setMinSize(interface.windowMinSize);
         window->awakeFromNib();
         // A frame made for a larger screen, or for one without scaling, must not leave the
-        // window's controls out of reach.
-        window->setFrame(window->constrainFrameRect(window->frame()), false);
+        // window's controls, nor its title bar, out of reach.
+        window->fitToScreen();
         window->show();
 
         // The delegate decides, not Qt's default of always quitting.

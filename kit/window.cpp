@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace dalvane::kit {
@@ -44,6 +45,33 @@ void Window::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void Window::fitToScreen() {
+    setFrame(constrainFrameRect(frame()), isVisible());
+    m_fitWhenFramed = true;
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_fitWhenFramed && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+// A frame that fits the screen may not fit once the window manager adds a title bar (at twice the
+// scale on a small screen, say): the title bar would be out of reach. Fitted again, once, as soon
+// as the window is on the screen and its decorations are known.
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed() && m_fitWhenFramed) {
+        m_fitWhenFramed = false;
+        windowHandle()->removeEventFilter(this);
+        if (const QRect fitted = constrainFrameRect(frame()); fitted != frame()) {
+            setFrame(fitted, true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 // The view goes before its controller, which may own what the view draws from.
 Window::~Window() {
     delete m_contentView;
@@ -81,7 +109,10 @@ QRect Window::constrainFrameRect(const QRect& frame) const {
     if (screen == nullptr) {
         return frame;
     }
-    const QRect usable = screen->availableGeometry();
+    // Unknown, and taken as none, until the window manager has framed the shown window.
+    const QMargins decorations =
+        windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QRect usable = screen->availableGeometry().marginsRemoved(decorations);
     const QSize size = frame.size().boundedTo(usable.size()).expandedTo(m_minSize);
     const int x = std::clamp(frame.x(), usable.left(),
                              std::max(usable.left(), usable.right() + 1 - size.width()));

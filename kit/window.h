@@ -39,9 +39,13 @@ public:
     void setFrame(const QRect& frame, bool display);
     // The smallest size the user may give a resizable window; an empty size sets none.
     void setMinSize(const QSize& size);
-    // `frame` moved and, if need be, shrunk (never below the minimum size) so that it lies within
-    // the usable area of the screen it is mostly on, or of the primary screen when it is on none.
+    // `frame` moved and, if need be, shrunk (never below the minimum size) so that it lies, with
+    // the decorations the window manager gave the window once shown, within the usable area of
+    // the screen it is mostly on, or of the primary screen when it is on none.
     QRect constrainFrameRect(const QRect& frame) const;
+    // Fits the frame to the screen with constrainFrameRect(), and once more as soon as the shown
+    // window's decorations are known.
+    void fitToScreen();
 
     ViewController* contentViewController() const { return m_contentViewController.get(); }
     // Shows `controller`'s view as the whole content and keeps the controller. The window takes
@@ -56,12 +60,17 @@ public:
 protected:
     // The content view controller may keep the window open.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Waits for the first time the window is on the screen: its decorations are known then.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     StyleMask m_style;
     QSize m_minSize;
     std::unique_ptr<ViewController> m_contentViewController;
     QPointer<QWidget> m_contentView;
+    // Whether fitToScreen() asked to fit the frame again once the decorations are known.
+    bool m_fitWhenFramed = false;
 };
 
 } // namespace dalvane::kit

@@ -3,7 +3,7 @@ import QtQuick.Controls.Material
 import Dalvane
 
 // The application root: its title, a light or dark Material look as the system has it, US
-// English, the main screen, where movies can be dropped, and the notifications drawn over it.
+// English, the main screen, where movies can be dropped, and the notifications drawn over its list.
 // Closed while a batch runs, it asks first, and closes only once the movie being changed is done
 // and it has said what was changed.
 Page {
@@ -56,15 +56,16 @@ Page {
     }
 
     MainView {
+        id: mainView
+
         anchors.fill: parent
     }
     DropZone {
         anchors.fill: parent
     }
     NotificationOverlay {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
+        parent: mainView.notificationArea
+        anchors.fill: parent
     }
 
     Component {

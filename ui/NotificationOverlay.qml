@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls.Material
 import Dalvane
 
-// Draws the shared notification queue at the top of the window. The queue decides what shows and
-// for how long; this only follows its phase: slide in while entering, stay, slide out while
-// leaving. A swipe up ends a notification early once it is fully in view.
+// Draws the shared notification queue at the foot of the area it is given, the file list: there
+// it covers rows for a moment, never the window's own buttons, whatever the window's size. The
+// queue decides what shows and for how long; this only follows its phase: slide up into view while
+// entering, stay, slide down out of it while leaving. A swipe down ends a notification early once
+// it is fully in view.
 Item {
     id: overlay
 
@@ -13,14 +15,15 @@ Item {
                                    || TransientNotifications.phase === TransientNotifications.Shown
 
     objectName: "notificationOverlay"
-    height: card.height + 2 * margin
+    // Out of view is below the area's foot.
+    clip: true
 
     Pane {
         id: card
 
         objectName: "notificationCard"
         x: overlay.margin
-        y: -height - overlay.margin
+        y: overlay.height + overlay.margin
         width: overlay.width - 2 * overlay.margin
         visible: TransientNotifications.phase !== TransientNotifications.Hidden
         Material.elevation: 6
@@ -55,7 +58,7 @@ Item {
             target: null
             xAxis.enabled: false
             onActiveChanged: {
-                if (!active && translation.y < -card.height / 4)
+                if (!active && translation.y > card.height / 4)
                     TransientNotifications.dismiss();
             }
         }
@@ -66,7 +69,7 @@ Item {
         when: overlay.inView
         PropertyChanges {
             target: card
-            y: overlay.margin
+            y: overlay.height - card.height - overlay.margin
         }
     }
     transitions: [

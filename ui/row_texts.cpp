@@ -164,20 +164,32 @@ QString noRecordingDate(const FileRecord& record) {
 } // namespace
 
 QString created(const FileRecord& record) {
-    if (record.createdOverShare && record.createdStr && !record.createdStr->isEmpty()) {
-        return QStringLiteral("%1 (%2)").arg(*record.createdStr, FileRecord::overShareNote);
+    if (!record.createdStr) {
+        return QStringLiteral("N/A");
     }
-    return record.createdStr.value_or(QStringLiteral("N/A"));
+    const QString text =
+        record.created.isValid() ? localTimeAndZone(record.created) : *record.createdStr;
+    if (record.createdOverShare && !text.isEmpty()) {
+        return QStringLiteral("%1 (%2)").arg(text, FileRecord::overShareNote);
+    }
+    return text;
 }
 
 QString recording(const FileRecord& record) {
     // As recorded: the moment a shift gives is what the status says will be.
     if (!record.verdict.recordedText.isEmpty()) {
-        return record.verdict.recordedText;
+        return localTimeAndZone(record.verdict.recordedInstant());
     }
     return record.unzonedRecordingStr.isEmpty()
                ? QStringLiteral("No metadata")
-               : QStringLiteral("%1 (no zone)").arg(record.unzonedRecordingStr);
+               : QStringLiteral("%1 (no zone)").arg(clockTime(record.unzonedRecordingStr));
+}
+
+QString modified(const FileRecord& record) {
+    if (!record.modifiedStr) {
+        return {};
+    }
+    return record.modified.isValid() ? localTimeAndZone(record.modified) : *record.modifiedStr;
 }
 
 QString status(const FileRecord& record) {
@@ -234,38 +246,11 @@ QString statusDetail(const FileRecord& record) {
         return noRecordingDate(record);
     case MovieStatus::Unreadable:
         return record.notAMovie ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                                : record.unreadableReason.value_or(QString());
+                                : core::asSentence(record.unreadableReason.value_or(QString()));
     case MovieStatus::AlreadyMatches:
         return modificationTimeStays(record).trimmed();
     }
     return {};
-}
-
-QString localDates(const FileRecord& record) {
-    QStringList parts;
-    QStringList named;
-    QStringList zones;
-    const auto add = [&](const QString& what, const QDateTime& instant) {
-        if (!instant.isValid()) {
-            return;
-        }
-        parts << QStringLiteral("%1 %2").arg(what, localTime(instant));
-        named << QStringLiteral("%1 %2 (%3)").arg(what, localTime(instant), zoneName(instant));
-        zones << zoneName(instant);
-    };
-    add(QStringLiteral("created"), record.created);
-    add(QStringLiteral("modified"), record.modified);
-    add(QStringLiteral("recorded"), record.verdict.recordedInstant());
-    if (parts.isEmpty()) {
-        return {};
-    }
-    // Dates in summer time and in winter time each name their own.
-    if (zones.count(zones.first()) != zones.size()) {
-        QString text = named.join(QStringLiteral(", "));
-        text[0] = text[0].toUpper();
-        return text;
-    }
-    return QStringLiteral("In %1: %2").arg(zones.first(), parts.join(QStringLiteral(", ")));
 }
 
 QString datesFound(const FileRecord& record) {
@@ -314,6 +299,16 @@ QString candidate(const core::RecordingEvidence& evidence) {
 QString localTime(const QDateTime& instant) {
     return QLocale(QLocale::English, QLocale::UnitedStates)
         .toString(instant.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+QString localTimeAndZone(const QDateTime& instant) {
+    const QDateTime local = instant.toLocalTime();
+    QString zone = local.timeZoneAbbreviation();
+    // Some zones have no letters of their own ("+03"): their offset says it plainer.
+    if (zone.isEmpty() || zone.front() == u'+' || zone.front() == u'-') {
+        zone = core::utcOffsetText(local.offsetFromUtc());
+    }
+    return QStringLiteral("%1 %2").arg(localTime(instant), zone);
 }
 
 } // namespace dalvane::ui::row_texts

@@ -28,11 +28,11 @@ QHash<int, QByteArray> FileRecordRoles::names() {
         {FolderRole, QByteArrayLiteral("folder")},
         {CreatedTextRole, QByteArrayLiteral("createdText")},
         {RecordingTextRole, QByteArrayLiteral("recordingText")},
+        {ModifiedTextRole, QByteArrayLiteral("modifiedText")},
         {ChangeableRole, QByteArrayLiteral("changeable")},
         {StatusRole, QByteArrayLiteral("status")},
         {StatusTextRole, QByteArrayLiteral("statusText")},
         {StatusDetailRole, QByteArrayLiteral("statusDetail")},
-        {LocalDatesRole, QByteArrayLiteral("localDates")},
         {RecordingSourceNoteRole, QByteArrayLiteral("recordingSourceNote")},
         {EvidenceTextRole, QByteArrayLiteral("evidenceText")},
         {CandidatesRole, QByteArrayLiteral("candidates")},
@@ -54,6 +54,8 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
         return row_texts::created(record);
     case RecordingTextRole:
         return row_texts::recording(record);
+    case ModifiedTextRole:
+        return row_texts::modified(record);
     case ChangeableRole:
         return record.verdict.canChangeAnyDate();
     case StatusRole:
@@ -64,8 +66,6 @@ QVariant FileRecordRoles::data(const QString& path, const core::FileRecord& reco
         return record.verdict.assumed();
     case StatusDetailRole:
         return row_texts::statusDetail(record);
-    case LocalDatesRole:
-        return row_texts::localDates(record);
     case RecordingSourceNoteRole:
         return record.recordingSourceNote();
     case EvidenceTextRole:

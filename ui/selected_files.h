@@ -16,18 +16,21 @@ namespace dalvane::ui {
 //   fileName             the text after the last "/" of the path; the whole path without one
 //   folder               the path before its last "/"; "/" for a movie at the root, empty without
 //                        a "/"
-//   createdText          the creation date as the host answered it (possibly empty), followed by
-//                        "(as shown over the network share)" when it is the one SMB clients
-//                        see; "N/A" when the record has none
-//   recordingText        the recording's date and time immediately followed by its offset;
-//                        "No metadata" without a recording date
+//   createdText          the creation date in this computer's time zone with the zone's
+//                        abbreviation ("1 Jun 2024, 09:00 JST"), followed by "(as shown over the
+//                        network share)" when it is the one SMB clients see; empty when the host
+//                        answered an empty one, "N/A" when the record has none
+//   recordingText        the recording's date and time the same way, before any shift; a time
+//                        named without a zone as it stands, followed by "(no zone)"; "No
+//                        metadata" without a recording date
+//   modifiedText         with the modification time as a target, that time the same way; empty
+//                        when the record was read without it
 //   changeable           whether the movie is marked to be changed by the next batch (its creation
 //                        date, or with the switch on its modification time)
 //   status               what the row says first, one of MovieStatus (below)
 //   statusText           that status in a word or two
 //   statusDetail         what follows from the status in a sentence: the date the creation date
 //                        will get or got, or why it cannot or did not; empty when nothing does
-//   localDates           both dates in this computer's time zone, for reading; empty with neither
 //   recordingSourceNote  what a user must know about where the recording date came from, or which
 //                        dates disagree; empty when nothing
 //   evidenceText         every date the movie carries, one a line in words, in this computer's
@@ -47,11 +50,11 @@ struct FileRecordRoles {
         FolderRole,
         CreatedTextRole,
         RecordingTextRole,
+        ModifiedTextRole,
         ChangeableRole,
         StatusRole,
         StatusTextRole,
         StatusDetailRole,
-        LocalDatesRole,
         RecordingSourceNoteRole,
         EvidenceTextRole,
         CandidatesRole,

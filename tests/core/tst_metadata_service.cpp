@@ -452,7 +452,7 @@ private slots:
                           entry("com.apple.quicktime.udta", "title", "udta/%A9nam", {}),
                           entry("org.mp4ra", {}, {}, "x")},
                          ""));
-        runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
+        runTask(m_service->extractMetadata(QStringLiteral("/m.mov")));
         QCOMPARE(
             m_log->lines(),
             (QStringList{"[MOV META] com.apple.quicktime.mdta | com.apple.quicktime.creationdate: "
@@ -465,7 +465,7 @@ private slots:
         setAnswer(ValueMap{{"metadata", ValueList{entry("org.mp4ra", {}, {}, "x")}},
                            {"creationDateFs", ""},
                            {"limits", ValueList{"First limit.", "Second limit."}}});
-        runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
+        runTask(m_service->extractMetadata(QStringLiteral("/m.mov")));
         QCOMPARE(m_log->lines(),
                  (QStringList{"[MOV META] org.mp4ra | null: x", "[MOV META LIMIT] First limit.",
                               "[MOV META LIMIT] Second limit."}));
@@ -473,10 +473,11 @@ private slots:
 
     void failedReadLogsOneErrorLine() {
         setAnswer(Value(7));
-        const QVariantMap metadata =
-            runTask(m_service->getMovAllMetadata(QStringLiteral("/m.mov")));
-        QCOMPARE(metadata,
-                 (QVariantMap{{"metadata", QVariantList{}}, {"creationDateFs", QString()}}));
+        // As a movie without metadata, on a file system that gave no creation date.
+        const core::FileRecord record =
+            runTask(m_service->extractMetadata(QStringLiteral("/m.mov")));
+        QVERIFY(!record.recording);
+        QCOMPARE(record.createdStr, std::optional(QString()));
         QCOMPARE(m_log->lines().size(), 1);
         QVERIFY(m_log->lines().first().startsWith("[MOV META ERROR] "));
     }

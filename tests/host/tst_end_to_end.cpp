@@ -241,6 +241,44 @@ private slots:
         QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
     }
 
+    // With a window manager the title bar comes on top of the frame: at twice the scale on a
+    // 1280x900 screen the window with its title bar and border still lies within the screen, so
+    // that the title bar stays in reach.
+    void windowWithItsTitleBarFitsASmallScreen() {
+        XSession session(QSize(1280, 900));
+        if (!session.skipReason().isEmpty()) {
+            QSKIP(qPrintable(session.skipReason()));
+        }
+        if (const QString reason = session.startWindowManager(); !reason.isEmpty()) {
+            QSKIP(qPrintable(reason));
+        }
+        QProcessEnvironment scaled;
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        RunningProgram program(session, QStringLiteral(DALVANE_PROGRAM), QDir::tempPath(), {},
+                               scaled);
+
+        const auto window = session.waitForFramedWindow(m_interface.windowTitle, startMs);
+        QVERIFY2(window.has_value(), qPrintable(program.report()));
+        // Fitted once the window manager has said how large its decorations are.
+        const QRect screen(0, 0, 1280, 900);
+        QRect frame = session.frameGeometry(*window);
+        for (const QDeadlineTimer deadline(screenMs);
+             !screen.contains(frame) && !deadline.hasExpired();
+             frame = session.frameGeometry(*window)) {
+            QThread::msleep(collectMs);
+        }
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())));
+        // A title bar is there, and the window is no smaller than its minimum size.
+        QVERIFY(frame.height() > session.geometry(*window).height());
+        QVERIFY(session.geometry(*window).height() >= 2 * m_interface.windowMinSize.height());
+        QVERIFY(session.closeWindow(*window));
+        QVERIFY2(program.endsCleanly(), qPrintable(program.report()));
+    }
+
     // Help, version and a wrong option are answered on the terminal, without a window: help and
     // version even without any display to open one on.
     void commandLineIsAnsweredWithoutAWindow_data() {

@@ -33,6 +33,44 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+// The 32-bit values of `window`'s property `name`; empty when it has none.
+QList<quint32> cardinals(xcb_connection_t* connection, xcb_window_t window, const char* name) {
+    QList<quint32> values;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, internAtom(connection, name),
+                                                XCB_ATOM_ANY, 0, 1024),
+                               nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i) {
+            values << data[i];
+        }
+    }
+    std::free(reply); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd replies
+    return values;
+}
+
+QString windowTitle(xcb_connection_t* connection, xcb_window_t window) {
+    QString title;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, internAtom(connection, "_NET_WM_NAME"),
+                         internAtom(connection, "UTF8_STRING"), 0, 1024),
+        nullptr);
+    if (reply != nullptr && reply->format == 8) {
+        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+    }
+    std::free(reply); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd replies
+    return title;
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
 } // namespace
 
 XSession::XSession(QSize screen) {
@@ -74,6 +112,13 @@ XSession::XSession(QSize screen) {
 }
 
 XSession::~XSession() {
+    if (m_windowManager && m_windowManager->state() != QProcess::NotRunning) {
+        m_windowManager->terminate();
+        if (!m_windowManager->waitForFinished(toolTimeoutMs)) {
+            m_windowManager->kill();
+            m_windowManager->waitForFinished();
+        }
+    }
     if (m_server && m_server->state() != QProcess::NotRunning) {
         m_server->terminate();
         if (!m_server->waitForFinished(toolTimeoutMs)) {
@@ -241,6 +286,79 @@ bool XSession::closeWindow(WindowId window) const {
     std::free(error); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd errors
     xcb_disconnect(connection);
     return delivered;
+}
+
+QString XSession::startWindowManager() {
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        return QStringLiteral("openbox is not installed (Debian package openbox)");
+    }
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(environment());
+    m_windowManager->start(QStringLiteral("openbox"), {});
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    const QDeadlineTimer deadline(serverStartMs);
+    bool managing = false;
+    // A window manager says it runs by the root's _NET_SUPPORTING_WM_CHECK.
+    while (xcb_connection_has_error(connection) == 0 && !deadline.hasExpired() &&
+           m_windowManager->state() != QProcess::NotRunning) {
+        if (!cardinals(connection, rootOf(connection), "_NET_SUPPORTING_WM_CHECK").isEmpty()) {
+            managing = true;
+            break;
+        }
+        QThread::msleep(pollMs);
+    }
+    xcb_disconnect(connection);
+    return managing ? QString() : QStringLiteral("openbox did not start");
+}
+
+std::optional<XSession::WindowId> XSession::waitForFramedWindow(const QString& title,
+                                                                int timeoutMs) const {
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    std::optional<WindowId> found;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (xcb_connection_has_error(connection) == 0 && !found && !deadline.hasExpired()) {
+        for (const quint32 window : cardinals(connection, rootOf(connection), "_NET_CLIENT_LIST")) {
+            if (windowTitle(connection, window) == title &&
+                cardinals(connection, window, "_NET_FRAME_EXTENTS").size() == 4) {
+                found = window;
+                break;
+            }
+        }
+        if (!found) {
+            QThread::msleep(pollMs);
+        }
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+QRect XSession::frameGeometry(WindowId window) const {
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    QRect frame;
+    if (xcb_connection_has_error(connection) == 0) {
+        // Left, right, top, bottom.
+        const QList<quint32> extents = cardinals(connection, window, "_NET_FRAME_EXTENTS");
+        // The window's own area, translated to the screen: within its frame it sits at the frame's
+        // offset, which xdotool would count twice.
+        QRect client;
+        xcb_get_geometry_reply_t* size =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, rootOf(connection), 0, 0),
+            nullptr);
+        if (size != nullptr && origin != nullptr) {
+            client = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+        }
+        std::free(size);   // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd replies
+        std::free(origin); // NOLINT(cppcoreguidelines-no-malloc): xcb hands out malloc'd replies
+        if (extents.size() == 4 && client.isValid()) {
+            frame = client.marginsAdded(
+                QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                         static_cast<int>(extents[1]), static_cast<int>(extents[3])));
+        }
+    }
+    xcb_disconnect(connection);
+    return frame;
 }
 
 } // namespace dalvane::testing

@@ -47,6 +47,15 @@ public:
     // The window's area on the screen, without decorations (this server has none).
     QRect geometry(WindowId window) const;
 
+    // Starts a window manager (Openbox) on the server, as a desktop has one: windows get a title
+    // bar and a border from then on. Empty once it manages the screen; otherwise why not.
+    QString startWindowManager();
+    // The managed window whose title is exactly `title`, once the window manager has framed it.
+    std::optional<WindowId> waitForFramedWindow(const QString& title, int timeoutMs) const;
+    // A framed window's area on the screen with the title bar and border the window manager drew
+    // around it.
+    QRect frameGeometry(WindowId window) const;
+
     // Clicks at `position`, then moves the pointer to the screen's corner.
     void click(QPoint position) const;
     void type(const QString& text) const;
@@ -63,6 +72,7 @@ private:
     std::optional<WindowId> topLevelOf(WindowId window) const;
 
     std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
     QTemporaryDir m_home;
     QString m_display;
     QString m_skipReason;

@@ -35,6 +35,23 @@ void notify(const QString& title, const QString& message) {
     state::TransientNotifications::instance().show(title, message);
 }
 
+// The limit's word on the movies a pick left out: each by name, or the first few and how many more.
+QString limitText(int maxFiles, const QStringList& leftOut) {
+    constexpr qsizetype named = 3;
+    const QString limit = QStringLiteral("You can select up to %1 files only.").arg(maxFiles);
+    if (leftOut.isEmpty()) {
+        return limit;
+    }
+    QStringList names;
+    for (const QString& path : leftOut.mid(0, named)) {
+        names << path.mid(path.lastIndexOf(u'/') + 1);
+    }
+    const QString more = leftOut.size() > named
+                             ? QStringLiteral(" and %1 more").arg(leftOut.size() - named)
+                             : QString();
+    return QStringLiteral("%1 Not added: %2%3.").arg(limit, names.join(QStringLiteral(", ")), more);
+}
+
 // How often, and how far apart, the journal is asked for the last batch at start-up.
 constexpr int journalAttempts = 20;
 constexpr int journalRetryMs = 250;
@@ -284,9 +301,16 @@ void MainViewController::addFiles(QStringList paths) {
 void MainViewController::addFound(QList<core::FoundMovie> movies) {
     const int selected = m_files->count();
     if (selected + movies.size() > m_maxFiles) {
-        notify(QStringLiteral("Limit"),
-               QStringLiteral("You can select up to %1 files only.").arg(m_maxFiles));
-        movies = movies.mid(0, std::max(0, m_maxFiles - selected));
+        const qsizetype kept = std::max(0, m_maxFiles - selected);
+        // A movie already selected is not missing from the list.
+        QStringList leftOut;
+        for (const core::FoundMovie& movie : movies.mid(kept)) {
+            if (!m_files->contains(movie.path)) {
+                leftOut << movie.path;
+            }
+        }
+        notify(QStringLiteral("Limit"), limitText(m_maxFiles, leftOut));
+        movies = movies.mid(0, kept);
     }
     for (const core::FoundMovie& movie : std::as_const(movies)) {
         storeWhenRead(movie, Reading::Added);
@@ -313,7 +337,9 @@ QCoro::Task<> MainViewController::storeWhenRead(core::FoundMovie movie, Reading 
     try {
         auto read = m_metadataService.extractMetadata(path, m_recordingDateOptions, m_targets);
         const core::FileRecord record = co_await read;
-        if (!movie.wasRead(record.fileIdentity)) {
+        // A movie that could not be read has its row and its reason, found in a folder as well as
+        // named: nothing of another file can pass for it. One that was read must be the one found.
+        if (!record.unreadableReason && !movie.wasRead(record.fileIdentity)) {
             qCDebug(lcSelection) << "Not added:" << path
                                  << core::FoundMovie::notTheFileFoundReason();
             co_return;

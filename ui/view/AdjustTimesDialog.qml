@@ -68,12 +68,13 @@ Dialog {
     }
 
     objectName: "adjustTimesDialog"
-    // Over the whole window, and never larger: what does not fit scrolls.
+    // Over the whole window, and never larger: what does not fit scrolls. The overlay is there
+    // only once the dialog is in a window.
     parent: T.Overlay.overlay
-    x: (parent.width - width) / 2
-    y: Math.max(0, (parent.height - height) / 2)
-    width: Math.min(parent.width - 16, 560)
-    height: Math.min(implicitHeight, parent.height - 16)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? Math.max(0, (parent.height - height) / 2) : 0
+    width: parent ? Math.min(parent.width - 16, 560) : 560
+    height: parent ? Math.min(implicitHeight, parent.height - 16) : implicitHeight
     Material.accent: Theme.accent
     Material.primary: Theme.accent
     modal: true

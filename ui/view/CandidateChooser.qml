@@ -21,7 +21,7 @@ Button {
     font.capitalization: Font.MixedCase
     font.pixelSize: 12
     focusPolicy: Qt.StrongFocus
-    // The row leads Tab to it after its remove button; see FileRow.
+    // The row leads Tab to it after its remove button and its dates found; see FileRow.
     activeFocusOnTab: false
     Accessible.name: "Choose the recording date of " + spokenName
     onClicked: candidateMenu.open()
@@ -34,9 +34,22 @@ Button {
         // As wide as its widest choice, so that each shows its whole date and source, within
         // the window.
         property real widest: 0
+        property bool openedFromKeyboard: false
 
         objectName: "candidateMenu"
         y: chooser.height
+        // Closed with Escape or a choice, the menu would leave the keyboard nowhere, and the next
+        // key would act on whatever takes it: it goes back to the button that opened the menu.
+        // Closed by a click elsewhere, what was clicked keeps it.
+        // Opened from the keyboard, the button shows again that it has it.
+        onAboutToShow: openedFromKeyboard = chooser.visualFocus
+        onClosed: {
+            const focused = chooser.Window.activeFocusItem;
+            if (focused === null || focused === chooser.Window.contentItem
+                    || !(focused instanceof Control))
+                chooser.forceActiveFocus(openedFromKeyboard ? Qt.TabFocusReason
+                                                            : Qt.PopupFocusReason);
+        }
         width: Math.min(Math.max(200, widest), (chooser.Window.width || 480) - 24)
 
         Instantiator {

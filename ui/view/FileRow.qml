@@ -3,10 +3,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dalvane
 
-// One selected movie on a raised card: its name and folder, both dates as the record holds them and
-// in this computer's time zone, what can or did happen to it, and a button that takes it out of the
-// selection. A movie whose creation date cannot be changed is drawn greyed out, yet its button
-// still works and its status stays readable. The row itself does nothing when clicked.
+// One selected movie on a raised card: its name and folder, its dates once each in this computer's
+// time zone, what can or did happen to it, and a button that takes it out of the selection. A
+// movie whose dates a change leaves alone is drawn on grey, yet its button still works and its
+// status stays readable. The row itself does nothing when clicked.
 //
 // From the keyboard a row is reached through its button, which the list leads Tab, the arrows
 // and Delete through in the rows' order (see MainView).
@@ -19,12 +19,12 @@ Pane {
     required property string folder
     required property string createdText
     required property string recordingText
+    required property string modifiedText
     required property bool changeable
     required property int status
     required property string statusText
     required property string statusDetail
     required property bool assumed
-    required property string localDates
     required property string recordingSourceNote
     required property string evidenceText
     required property list<string> candidates
@@ -199,35 +199,45 @@ Pane {
                     font.pixelSize: 12
                     color: row.subtitleColor
                 }
-                // The fixed slot lines up the recording dates of all rows; a narrow window wraps
-                // the recording date under it instead of running under the button.
+                // The fixed slots line up the dates of all rows; a narrow window wraps each date
+                // that does not fit under the one before instead of running under the button.
                 Flow {
                     Layout.fillWidth: true
 
                     Label {
                         objectName: "createdText"
-                        // Wider for a date as shown over the network share, which says so.
-                        width: Math.min(Math.max(300, implicitWidth), parent.width)
+                        // Wider for a date as shown over the network share, which says so; only
+                        // as wide as it needs where the slot would push the recording date onto a
+                        // line of its own.
+                        readonly property int slot:
+                            parent.width >= 300 + recordingLabel.implicitWidth ? 300
+                                                                               : implicitWidth + 24
+
+                        width: Math.min(Math.max(slot, implicitWidth), parent.width)
                         elide: Text.ElideRight
                         text: "Created: " + row.createdText
                         color: row.subtitleColor
                     }
                     Label {
+                        id: recordingLabel
+
                         objectName: "recordingText"
-                        width: Math.min(implicitWidth, parent.width)
+                        width: Math.min(modifiedLabel.visible ? Math.max(300, implicitWidth)
+                                                              : implicitWidth, parent.width)
                         elide: Text.ElideRight
                         text: "Recording: " + row.recordingText
                         color: row.subtitleColor
                     }
-                }
-                Label {
-                    objectName: "localDatesText"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: row.localDates
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: row.subtitleColor
+                    Label {
+                        id: modifiedLabel
+
+                        objectName: "modifiedText"
+                        width: Math.min(implicitWidth, parent.width)
+                        visible: row.modifiedText !== ""
+                        elide: Text.ElideRight
+                        text: "Modified: " + row.modifiedText
+                        color: row.subtitleColor
+                    }
                 }
                 RecordingSourceNote {
                     id: sourceNote
@@ -236,12 +246,12 @@ Pane {
                     note: row.recordingSourceNote
                     evidence: row.evidenceText
                     onLeaveRequested: forward => {
-                        if (forward)
-                            row.leaveRequested(true);
-                        else if (row.offersCandidates)
-                            chooser.forceActiveFocus(Qt.BacktabFocusReason);
-                        else
+                        if (!forward)
                             deleteButton.forceActiveFocus(Qt.BacktabFocusReason);
+                        else if (row.offersCandidates)
+                            chooser.forceActiveFocus(Qt.TabFocusReason);
+                        else
+                            row.leaveRequested(true);
                     }
                     onStepRequested: forward => row.stepRequested(forward)
                 }
@@ -253,14 +263,14 @@ Pane {
                     candidates: row.candidates
                     chosenCandidate: row.chosenCandidate
                     spokenName: row.spokenName
-                    Keys.onTabPressed: {
-                        if (sourceNote.evidenceButton.visible)
-                            sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
-                        else
-                            row.leaveRequested(true);
-                    }
+                    Keys.onTabPressed: row.leaveRequested(true)
                     Keys.onDownPressed: row.stepRequested(true)
-                    Keys.onBacktabPressed: deleteButton.forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onBacktabPressed: {
+                        if (sourceNote.evidenceButton.visible)
+                            sourceNote.evidenceButton.forceActiveFocus(Qt.BacktabFocusReason);
+                        else
+                            deleteButton.forceActiveFocus(Qt.BacktabFocusReason);
+                    }
                     Keys.onUpPressed: row.stepRequested(false)
                 }
             }
@@ -282,13 +292,13 @@ Pane {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onDeletePressed: clicked()
-                // On to the row's date chooser and its dates found where it has them, in the order
-                // they are read, then to the next row.
+                // On to the row's dates found and its date chooser where it has them, in the order
+                // they are read (the chooser stands under the dates), then to the next row.
                 Keys.onTabPressed: {
-                    if (row.offersCandidates)
-                        chooser.forceActiveFocus(Qt.TabFocusReason);
-                    else if (sourceNote.evidenceButton.visible)
+                    if (sourceNote.evidenceButton.visible)
                         sourceNote.evidenceButton.forceActiveFocus(Qt.TabFocusReason);
+                    else if (row.offersCandidates)
+                        chooser.forceActiveFocus(Qt.TabFocusReason);
                     else
                         row.leaveRequested(true);
                 }

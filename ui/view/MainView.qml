@@ -10,9 +10,16 @@ Item {
 
     // The one controller the service container holds, so the selection survives a rebuild.
     readonly property MainViewController controller: MainViewController
+    // The narrowest a switch is made beside the other, its text wrapped on a few lines. Where the
+    // two do not fit whole, each gives up room in proportion to its text, so that both wrap alike.
+    readonly property int minimumSwitchWidth: 140
+    // Where notifications are drawn: over the file list, never over a button.
+    readonly property Item notificationArea: fileList
     // Whether the change button had the keyboard when it was pressed: it is disabled while the
     // change runs, and the keyboard goes on from there once the change is done.
     property bool changeHadFocus: false
+    // Whether Adjust times… was opened from the keyboard, which then shows where it is again.
+    property bool adjustOpenedFromKeyboard: false
 
     objectName: "mainView"
 
@@ -71,45 +78,58 @@ Item {
         anchors.margins: 12
         spacing: 8
 
-        Button {
-            id: selectButton
+        // In a low window the select button stands beside the counts (or the hint), not above
+        // them: the file list keeps the height for its rows.
+        GridLayout {
+            id: header
 
-            objectName: "selectButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: "Select Movies"
-            font.capitalization: Font.MixedCase
-            highlighted: true
-            Material.accent: Theme.button
-            focusPolicy: Qt.StrongFocus
-            activeFocusOnTab: true
-            Accessible.name: text
-            onClicked: view.controller.launchSelectFiles()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            // Into the list at its first row.
-            Keys.onTabPressed: event => {
-                if (fileList.count > 0)
-                    view.focusRow(0, Qt.TabFocusReason);
-                else
-                    event.accepted = false;
-            }
+            readonly property bool compact: view.height < 480
 
-            FocusFrame {
-                anchors.fill: parent
-                shown: parent.visualFocus
+            Layout.fillWidth: true
+            columns: compact ? 2 : 1
+            columnSpacing: 12
+            rowSpacing: 8
+
+            Button {
+                id: selectButton
+
+                objectName: "selectButton"
+                Layout.alignment: header.compact ? Qt.AlignVCenter : Qt.AlignHCenter
+                text: "Select Movies"
+                font.capitalization: Font.MixedCase
+                highlighted: true
+                Material.accent: Theme.button
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: view.controller.launchSelectFiles()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                // Into the list at its first row.
+                Keys.onTabPressed: event => {
+                    if (fileList.count > 0)
+                        view.focusRow(0, Qt.TabFocusReason);
+                    else
+                        event.accepted = false;
+                }
+
+                FocusFrame {
+                    anchors.fill: parent
+                    shown: parent.visualFocus
+                }
             }
-        }
-        EmptyHint {
-            Layout.fillWidth: true
-            visible: view.controller.files.count === 0
-            maxFiles: view.controller.maxFiles
-        }
-        SelectionSummary {
-            objectName: "selectionSummary"
-            Layout.fillWidth: true
-            selectedCount: view.controller.files.count
-            changeableCount: view.controller.canChangeCreationDateCount
-            datesTitle: view.controller.datesTitle
+            EmptyHint {
+                Layout.fillWidth: true
+                visible: view.controller.files.count === 0
+                maxFiles: view.controller.maxFiles
+            }
+            SelectionSummary {
+                objectName: "selectionSummary"
+                Layout.fillWidth: true
+                selectedCount: view.controller.files.count
+                changeableCount: view.controller.canChangeCreationDateCount
+                datesTitle: view.controller.datesTitle
+            }
         }
         ListView {
             id: fileList
@@ -149,10 +169,11 @@ Item {
                         view.controller.removeFile(path);
                 }
                 // A row just made takes its full height once its texts are laid out: the row
-                // with the keyboard is shown whole again then.
+                // with the keyboard is shown whole again then, once the list has taken the new
+                // height into its own.
                 onHeightChanged: () => {
                     if (fileRow.buttonHasFocus)
-                        view.showRow(fileRow.index);
+                        Qt.callLater(view.showRow, fileRow.index);
                 }
                 onStepRequested: forward => {
                     const next = fileRow.index + (forward ? 1 : -1);
@@ -171,13 +192,13 @@ Item {
             }
             ScrollBar.vertical: ScrollBar {}
         }
-        // The switches side by side where the window is wide enough, one above the other where
-        // it is not: the file list keeps the height.
+        // The switches side by side, their texts wrapped where the window is narrow, so that the
+        // file list keeps the height; one above the other only where even that leaves too little
+        // room for the texts.
         GridLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: parent.width
-            columns: headerSwitch.implicitWidth + timeSwitch.implicitWidth + columnSpacing
-                     <= view.width - 24 ? 2 : 1
+            Layout.maximumWidth: view.width - 24
+            columns: 2 * view.minimumSwitchWidth + columnSpacing <= view.width - 24 ? 2 : 1
             columnSpacing: 8
             rowSpacing: 0
 
@@ -185,7 +206,9 @@ Item {
                 id: headerSwitch
 
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: view.width - 24
+                Layout.fillWidth: true
+                Layout.minimumWidth: Math.min(implicitWidth, view.minimumSwitchWidth)
+                Layout.maximumWidth: implicitWidth
                 controller: view.controller
                 // Back into the list at its last row.
                 Keys.onBacktabPressed: event => {
@@ -199,7 +222,9 @@ Item {
                 id: timeSwitch
 
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: view.width - 24
+                Layout.fillWidth: true
+                Layout.minimumWidth: Math.min(implicitWidth, view.minimumSwitchWidth)
+                Layout.maximumWidth: implicitWidth
                 controller: view.controller
             }
             InMovieSwitch {
@@ -247,7 +272,10 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 activeFocusOnTab: true
                 Accessible.name: text
-                onClicked: adjustDialog.open()
+                onClicked: {
+                    view.adjustOpenedFromKeyboard = visualFocus;
+                    adjustDialog.open();
+                }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
 
@@ -287,6 +315,17 @@ Item {
             // Beside the button that made the change, never where the pointer rests on it.
             UndoLastChangeButton {
                 id: undoButton
+
+                // Gone once its batch is put back, it would leave the keyboard nowhere: it goes on
+                // to the change button, or to the select button while that cannot be pressed
+                // (the batch still ending, or nothing to change).
+                onVisibleChanged: {
+                    const focused = view.Window.activeFocusItem;
+                    if (!visible && (focused === null || focused === view.Window.contentItem
+                                     || !(focused instanceof Control)))
+                        (changeButton.enabled ? changeButton : selectButton).forceActiveFocus(
+                                    Qt.TabFocusReason);
+                }
             }
             TakeDatesFromOriginalsButton {
                 id: originalsButton
@@ -316,6 +355,8 @@ Item {
     AdjustTimesDialog {
         id: adjustDialog
 
-        onClosed: adjustButton.forceActiveFocus(Qt.OtherFocusReason)
+        // Back on the button that opened it, showing so where the keyboard opened it.
+        onClosed: adjustButton.forceActiveFocus(view.adjustOpenedFromKeyboard ? Qt.TabFocusReason
+                                                                              : Qt.OtherFocusReason)
     }
 }

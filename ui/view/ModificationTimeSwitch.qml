@@ -6,6 +6,8 @@ import Dalvane
 // by, and the one date that can be set on disks that cannot store a creation date (ext4, Btrfs,
 // XFS). The controller remembers the choice.
 Switch {
+    id: control
+
     required property MainViewController controller
 
     objectName: "modificationTimeSwitch"
@@ -16,6 +18,14 @@ Switch {
     activeFocusOnTab: true
     Accessible.name: text
     onToggled: controller.modificationTime = checked
+    // The text wraps in a narrow window instead of running out of it.
+    contentItem: Label {
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        font: control.font
+        wrapMode: Text.WordWrap
+        verticalAlignment: Text.AlignVCenter
+    }
     Keys.onReturnPressed: {
         toggle();
         toggled();

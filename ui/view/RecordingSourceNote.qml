@@ -11,7 +11,8 @@ ColumnLayout {
 
     required property string note
     required property string evidence
-    // Led to by the row's keys, after its remove button and date chooser (see FileRow).
+    // Led to by the row's keys, after its remove button and before its date chooser (see
+    // FileRow).
     readonly property Button evidenceButton: datesFoundButton
 
     // Tab past it, or Backtab before it, on the row's terms.

@@ -15,6 +15,8 @@ Button {
     text: "Take dates from originals…"
     font.capitalization: Font.MixedCase
     flat: true
+    // A button's colour, not a label's.
+    Material.foreground: Theme.accent
     enabled: !controller.busy
     focusPolicy: Qt.StrongFocus
     activeFocusOnTab: true

@@ -1,6 +1,7 @@
 // The selection controller driven through the real service, channel and host bridge, with a
 // scripted file dialog: picks and the limit, removals, and batches on a real NTFS volume.
 #include "core/metadata_service.h"
+#include "core/movie_status.h"
 #include "core/protocol.h"
 #include "engine/engine.h"
 #include "host/bridge/metadata_bridge.h"
@@ -135,24 +136,31 @@ private slots:
     void limit_data() {
         QTest::addColumn<int>("selected");
         QTest::addColumn<QStringList>("picked");
-        QTest::addColumn<bool>("limitShown");
+        QTest::addColumn<QString>("limit"); // empty: none shown
         QTest::addColumn<QStringList>("expected");
         const QStringList local = m_local;
         QTest::newRow("3 new files after 0, in read order")
-            << 0 << local.mid(0, 3) << false << local.mid(0, 3);
-        QTest::newRow("7 selected and 5 picked: the first 3 are added")
-            << 7 << local.mid(7, 5) << true << local.mid(0, 10);
+            << 0 << local.mid(0, 3) << "" << local.mid(0, 3);
+        QTest::newRow("7 selected and 5 picked: the first 3 are added, the others named")
+            << 7 << local.mid(7, 5)
+            << "You can select up to 10 files only. Not added: clip10.mov, clip11.mov."
+            << local.mid(0, 10);
         QTest::newRow("10 selected and 1 picked: nothing is added")
-            << 10 << local.mid(10, 1) << true << local.mid(0, 10);
-        QTest::newRow("6 selected and the same 6 again: replaced in place")
-            << 6 << local.mid(0, 6) << true << local.mid(0, 6);
-        QTest::newRow("exactly 10 is no limit")
-            << 4 << local.mid(4, 6) << false << local.mid(0, 10);
+            << 10 << local.mid(10, 1)
+            << "You can select up to 10 files only. Not added: clip10.mov." << local.mid(0, 10);
+        QTest::newRow("6 selected and the same 6 again: replaced in place, none missing")
+            << 6 << local.mid(0, 6) << "You can select up to 10 files only." << local.mid(0, 6);
+        QTest::newRow("many left out: the first three and how many more")
+            << 5 << local
+            << "You can select up to 10 files only. Not added: clip05.mov, "
+               "clip06.mov, clip07.mov and 4 more."
+            << local.mid(0, 5);
+        QTest::newRow("exactly 10 is no limit") << 4 << local.mid(4, 6) << "" << local.mid(0, 10);
     }
     void limit() {
         QFETCH(int, selected);
         QFETCH(QStringList, picked);
-        QFETCH(bool, limitShown);
+        QFETCH(QString, limit);
         QFETCH(QStringList, expected);
         select(m_local.mid(0, selected));
         QCOMPARE(m_controller->files()->count(), selected);
@@ -162,8 +170,8 @@ private slots:
         select(picked);
 
         QCOMPARE(m_controller->files()->keys(), expected);
-        const QList<Notice> limit{{"Limit", "You can select up to 10 files only."}};
-        QCOMPARE(m_notices, limitShown ? limit : QList<Notice>());
+        const QList<Notice> shown{{QStringLiteral("Limit"), limit}};
+        QCOMPARE(m_notices, limit.isEmpty() ? QList<Notice>() : shown);
         const int kept = std::min<int>(static_cast<int>(picked.size()), std::max(0, 10 - selected));
         QCOMPARE(changes.count(), kept); // every kept path was read again and stored
     }
@@ -178,7 +186,8 @@ private slots:
         settle();
 
         QCOMPARE(m_controller->files()->keys(), m_local.mid(0, 10));
-        QCOMPARE(m_notices, QList<Notice>({{"Limit", "You can select up to 10 files only."}}));
+        QCOMPARE(m_notices, QList<Notice>({{"Limit", "You can select up to 10 files only. Not "
+                                                     "added: clip10.mov, clip11.mov."}}));
     }
 
     void newPathsTakeTheirPlacesAsTheirReadsComplete() {
@@ -222,20 +231,31 @@ private slots:
     }
 
     // A dropped folder gives the movies directly inside it as the command line's search finds
-    // them: not those of its subfolders, not a link to a movie elsewhere, not a pipe.
+    // them: not those of its subfolders, not a link to a movie elsewhere, not a file of another
+    // type; a file with a movie's name that cannot be read has its row and says why, as it does
+    // when named directly.
     void aDroppedFolderGivesItsOwnMoviesOnly() {
         const QTemporaryDir dir;
         const QString folder = dir.filePath("card");
         QVERIFY(QDir().mkpath(folder + "/sub"));
         QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/clip.mov"));
         QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/sub/deep.mov"));
+        QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), folder + "/notes.txt"));
         QVERIFY(QFile::link(m_local[0], folder + "/link.mov"));
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.mov").constData(), 0600), 0);
 
         m_controller->addDropped({QUrl::fromLocalFile(folder)});
+        QTRY_COMPARE(m_controller->files()->count(), 2);
         settle();
 
-        QCOMPARE(m_controller->files()->keys(), QStringList{folder + "/clip.mov"});
+        QStringList added = m_controller->files()->keys();
+        added.sort();
+        QCOMPARE(added, (QStringList{folder + "/clip.mov", folder + "/pipe.mov"}));
+        const core::FileRecord pipe = m_controller->files()->value(folder + "/pipe.mov");
+        QCOMPARE(core::movieStatus(pipe), core::MovieStatus::Unreadable);
+        QVERIFY(pipe.unreadableReason.has_value() && !pipe.unreadableReason->isEmpty());
+        QVERIFY(!pipe.verdict.canChange());
+        QVERIFY(m_notices.isEmpty());
     }
 
     // A folder swapped for a link to another between the search and the reads: the movie there
@@ -679,8 +699,13 @@ private:
     // Every read started so far has been answered and stored: answers come back in call order,
     // so once a later call has its answer, every earlier continuation has run.
     void settle() {
-        runTask(state::ServiceContainer::instance().find<core::MetadataService>().getMovAllMetadata(
-            QString()));
+        try {
+            runTask(engine::MethodChannel(core::protocol::channelName, m_engine->messenger())
+                        .invokeMethod(core::protocol::method::getMovAllMetadata,
+                                      engine::ValueMap{{"filePath", QString()}}));
+        } catch (const std::exception&) {
+            // Answered, whatever the answer: the answer is all this waits for.
+        }
     }
 
     void select(const QStringList& paths) {

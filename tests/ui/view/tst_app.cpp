@@ -191,16 +191,34 @@ private slots:
             QStringLiteral("en_US"));
     }
 
+    // At the foot of the file list, whatever the window's size: it covers none of the window's
+    // buttons, switches or counts, and it slides up into view and away again.
+    void notificationSlidesInThenIsGone_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as the window opens") << QSize(900, 640);
+        QTest::newRow("smallest") << QSize(480, 400);
+    }
+
     void notificationSlidesInThenIsGone() {
+        QFETCH(QSize, size);
         const Durations timing({600ms, 1200ms, 300ms});
         AppHarness app;
         QVERIFY(app.start());
         DALVANE_REQUIRE_DRAWING(app);
+        app.view().resize(size);
+        app.store(QStringLiteral("/movies/a.mov"), dalvane::testing::changeableRecord());
+        app.store(QStringLiteral("/movies/b.mov"), dalvane::testing::recordWithoutRecordingDate());
+        QTRY_VERIFY(app.showsRows(2));
         QQuickItem* card = app.item(QStringLiteral("notificationCard"));
         QVERIFY(card != nullptr);
         QVERIFY(!card->isVisible());
-        const QRect top(0, 0, app.view().width(), static_cast<int>(card->height()) + 16);
-        const QImage before = app.grab().copy(top);
+        const auto sceneRect = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QQuickItem* list = app.item(QStringLiteral("fileList"));
+        const QRect foot = sceneRect(list).toAlignedRect();
+        QTRY_COMPARE(app.view().size(), size);
+        const QImage before = app.grab().copy(foot);
 
         QList<qreal> entering;
         QObject context;
@@ -212,12 +230,23 @@ private slots:
         TransientNotifications::instance().show(
             QStringLiteral("Limit"), QStringLiteral("You can select up to 10 files only."));
         QTRY_COMPARE(TransientNotifications::instance().phase(), Phase::Shown);
-        QTRY_COMPARE(card->y(), 8.0);
-        // It slid: drawn above the window first, then part of the way down.
+        const qreal shownY = list->height() - card->height() - 8;
+        QTRY_COMPARE(card->y(), shownY);
+        // It slid: partly below the list's foot first, then the rest of the way up.
         QVERIFY(!entering.isEmpty());
-        QVERIFY(entering.first() < 0);
+        QVERIFY(entering.first() > list->height() - card->height());
         QVERIFY(std::any_of(entering.begin(), entering.end(),
-                            [](qreal y) { return y > -40 && y < 8; }));
+                            [&](qreal y) { return y > shownY && y < list->height(); }));
+
+        const QRectF drawn = sceneRect(card);
+        QVERIFY(sceneRect(list).contains(drawn));
+        for (const char* name :
+             {"selectButton", "selectionSummary", "movieHeaderSwitch", "modificationTimeSwitch",
+              "adjustTimesButton", "changeButton", "datesFromOriginalsButton"}) {
+            const QQuickItem* control = app.item(QString::fromLatin1(name));
+            QVERIFY(control != nullptr);
+            QVERIFY2(!drawn.intersects(sceneRect(control)), name);
+        }
 
         QQuickItem* title = app.item(QStringLiteral("notificationTitle"));
         QQuickItem* message = app.item(QStringLiteral("notificationMessage"));
@@ -229,15 +258,15 @@ private slots:
                 title->property("font").value<QFont>().weight());
         QVERIFY(title->mapToScene(QPointF(0, 0)).y() < message->mapToScene(QPointF(0, 0)).y());
         const QImage shown = app.grab();
-        QVERIFY(differingPixels(shown.copy(top), before) > 0);
+        QVERIFY(differingPixels(shown.copy(foot), before) > 0);
         QVERIFY(AppHarness::closestDistance(shown, title, QColor(0, 0, 0)) <= 3 * 0x30);
 
         QTRY_COMPARE(TransientNotifications::instance().phase(), Phase::Hidden);
         QVERIFY(!card->isVisible());
-        QTRY_COMPARE(differingPixels(app.grab().copy(top), before), 0);
+        QTRY_COMPARE(differingPixels(app.grab().copy(foot), before), 0);
     }
 
-    void swipeUpDismissesAShownNotification() {
+    void swipeDownDismissesAShownNotification() {
         const Durations timing({200ms, 60s, 200ms});
         AppHarness app;
         QVERIFY(app.start());
@@ -245,12 +274,13 @@ private slots:
                                                 QStringLiteral("Failed to change date"));
         QTRY_COMPARE(TransientNotifications::instance().phase(), Phase::Shown);
         QQuickItem* card = app.item(QStringLiteral("notificationCard"));
-        QTRY_COMPARE(card->y(), 8.0);
+        QQuickItem* list = app.item(QStringLiteral("fileList"));
+        QTRY_COMPARE(card->y(), list->height() - card->height() - 8);
 
-        QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() - 4)).toPoint();
+        QPoint at = card->mapToScene(QPointF(card->width() / 2, 4)).toPoint();
         QTest::mousePress(&app.view(), Qt::LeftButton, {}, at);
         for (int step = 0; step < 6; ++step) {
-            at.ry() -= 10;
+            at.ry() += 10;
             QTest::mouseMove(&app.view(), at, 10);
         }
         QTest::mouseRelease(&app.view(), Qt::LeftButton, {}, at, 10);

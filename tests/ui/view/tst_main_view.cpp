@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -202,14 +203,14 @@ private slots:
                      text(hint).contains(u"drop movies or folders") &&
                      text(hint).contains(u"NTFS") && text(hint).contains(u"SMB"),
                  qPrintable(text(hint)));
-        const qreal spacing = select->parentItem()->property("spacing").toReal();
+        QQuickItem* header = select->parentItem();
         QCOMPARE(hint->mapToScene(QPointF(0, 0)).y() -
                      select->mapToScene(QPointF(0, select->height())).y(),
-                 spacing);
+                 header->property("rowSpacing").toReal());
         // The hidden summary takes no room: the list follows the hint at the column's spacing.
         QCOMPARE(list->mapToScene(QPointF(0, 0)).y() -
                      hint->mapToScene(QPointF(0, hint->height())).y(),
-                 spacing);
+                 header->parentItem()->property("spacing").toReal());
         QCOMPARE(m_app->rowCount(), 0);
 
         QVERIFY(change->isVisible());
@@ -298,30 +299,30 @@ private slots:
         overShare.createdOverShare = true;
 
         QTest::newRow("offset with colon, from the metadata: no note")
-            << "colon.mov" << colonRecord() << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+            << "colon.mov" << colonRecord() << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("offset without colon")
-            << "nocolon.mov" << nocolonRecord() << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2023-11-20T18:05:42+0100" << true << "";
+            << "nocolon.mov" << nocolonRecord() << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 21 Nov 2023, 02:05 JST" << true << "";
         QTest::newRow("several dots in the name")
-            << "clip.final.mov" << negativeRecord() << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2022-07-04T06:15:00-07:00" << true << "";
+            << "clip.final.mov" << negativeRecord() << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 4 Jul 2022, 22:15 JST" << true << "";
         QTest::newRow("as shown over the network share: said so, in full")
             << "holiday.mov" << overShare
-            << "Created: 2024-06-01T00:00:00Z (as shown over the network share)"
-            << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+            << "Created: 1 Jun 2024, 09:00 JST (as shown over the network share)"
+            << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("no created date") << "holiday.mov" << noCreated << "Created: N/A"
-                                         << "Recording: 2024-05-01T09:30:00+09:00" << true << "";
+                                         << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("no time zone")
-            << "holiday.mov" << noTimezone << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00" << true << "";
+            << "holiday.mov" << noTimezone << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 1 May 2024, 09:30 JST" << true << "";
         QTest::newRow("from the movie header: said so, with its caveat")
-            << "holiday.mov" << fromHeader << "Created: 2024-06-01T00:00:00Z"
-            << "Recording: 2024-05-01T09:30:00Z" << true
+            << "holiday.mov" << fromHeader << "Created: 1 Jun 2024, 09:00 JST"
+            << "Recording: 1 May 2024, 09:30 JST" << true
             << "Recording date from the movie header, assumed UTC: UTC by the file format; some "
                "cameras write local time.";
         QTest::newRow("no recording date")
-            << "plain.mov" << recordWithoutRecordingDate() << "Created: 2024-06-01T00:00:00Z"
+            << "plain.mov" << recordWithoutRecordingDate() << "Created: 1 Jun 2024, 09:00 JST"
             << "Recording: No metadata" << false << "";
         QTest::newRow("nothing readable") << "gone.mov" << nothingReadable << "Created: "
                                           << "Recording: No metadata" << false << "";
@@ -363,7 +364,7 @@ private slots:
         const QQuickItem* icon = AppHarness::child(row, QStringLiteral("movieIcon"));
         QVERIFY(AppHarness::closestDistance(image, icon, blue) <= 12);
         for (const char* name :
-             {"fileNameText", "createdText", "recordingText", "localDatesText", "assumedText"}) {
+             {"fileNameText", "createdText", "recordingText", "modifiedText", "assumedText"}) {
             const QQuickItem* label = AppHarness::child(row, QString::fromLatin1(name));
             if (label != nullptr && label->isVisible()) {
                 const double ratio = contrast(darkest(image, label), changeable ? white : grey);
@@ -444,7 +445,7 @@ private slots:
                      isText ? QStringLiteral("Not a movie") : QStringLiteral("Could not read"));
             QCOMPARE(childText(row, "statusDetailText"),
                      isText ? QStringLiteral("The file holds no QuickTime or MP4 movie.")
-                            : QStringLiteral("No such file or directory"));
+                            : QStringLiteral("No such file or directory."));
             QVERIFY(childShown(row, "statusText"));
             QCOMPARE(childShown(row, "canChangeText"), false);
         }
@@ -507,13 +508,12 @@ private slots:
         QTRY_VERIFY(m_app->showsRows(3));
         QTRY_COMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),
                      QStringLiteral("Can Change Creation Date: 3"));
-        // Each fixture's recording date as its metadata writes it, and the copy's creation date.
+        // Each fixture's recording date as its metadata writes it, in Tokyo, and the copy's
+        // creation date, once each in local time.
         const QHash<QString, QString> recordings{
-            {QStringLiteral("creationdate_colon.mov"), QStringLiteral("2024-05-01T09:30:00+09:00")},
-            {QStringLiteral("creationdate_nocolon.mov"),
-             QStringLiteral("2023-11-20T18:05:42+0100")},
-            {QStringLiteral("creationdate_negative.mov"),
-             QStringLiteral("2022-07-04T06:15:00-07:00")}};
+            {QStringLiteral("creationdate_colon.mov"), QStringLiteral("1 May 2024, 09:30 JST")},
+            {QStringLiteral("creationdate_nocolon.mov"), QStringLiteral("21 Nov 2023, 02:05 JST")},
+            {QStringLiteral("creationdate_negative.mov"), QStringLiteral("4 Jul 2022, 22:15 JST")}};
         for (int i = 0; i < 3; ++i) {
             QQuickItem* row = m_app->row(i);
             QVERIFY(childShown(row, "canChangeText"));
@@ -521,7 +521,10 @@ private slots:
                      QStringLiteral("Recording: ") +
                          recordings.value(childText(row, "fileNameText")));
             const QString createdText = childText(row, "createdText");
-            QVERIFY2(createdText.startsWith(QStringLiteral("Created: 20")),
+            QVERIFY2(QRegularExpression(QStringLiteral("^Created: \\d+ \\w{3} 20\\d\\d, "
+                                                       "\\d\\d:\\d\\d JST$"))
+                         .match(createdText)
+                         .hasMatch(),
                      qPrintable(createdText));
         }
 
@@ -673,6 +676,9 @@ private slots:
         QCOMPARE(childText(m_app->row(0), "statusDetailText"),
                  QStringLiteral("Modification time is now 1 May 2024, 09:30 (your time, JST); "
                                 "this disk cannot store a creation date."));
+        // Each date once, in local time: the modification time as read again.
+        QCOMPARE(childText(m_app->row(0), "modifiedText"),
+                 QStringLiteral("Modified: 1 May 2024, 09:30 JST"));
         QCOMPARE(QFileInfo(movie).lastModified().toUTC(),
                  QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC));
         QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("modification_time_after.png"))));
@@ -903,7 +909,7 @@ private slots:
             const QRectF button = sceneRect(AppHarness::child(row, QStringLiteral("deleteButton")));
             const QRectF card = sceneRect(row);
             for (const char* name : {"fileNameText", "canChangeText", "folderText", "createdText",
-                                     "recordingText", "localDatesText", "statusDetailText"}) {
+                                     "recordingText", "modifiedText", "statusDetailText"}) {
                 const QQuickItem* item = AppHarness::child(row, QString::fromLatin1(name));
                 if (item == nullptr || !item->isVisible()) {
                     continue;
@@ -955,6 +961,39 @@ private slots:
         dropState->setVisible(false);
         QVERIFY(m_app->grab().save(screenshotPath(
             QStringLiteral("smallest_size_scale%1.png").arg(m_app->view().devicePixelRatio()))));
+    }
+
+    // At twice the scale a 1280x900 screen leaves the window 638x437 beside its title bar: two
+    // rows of the commonest kinds are still wholly in view, with everything around the list.
+    void twoRowsShowOnASmallScreen() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->view().resize(638, 437);
+        FileRecord suggested = recordWithoutRecordingDate();
+        suggested.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+        suggested.suggestedRecordingSource = QString(dalvane::core::RecordingDate::assumedUtcSource);
+        m_app->store(injectedPath(QStringLiteral("beach.mov")), negativeRecord());
+        m_app->store(injectedPath(QStringLiteral("conflict.mp4")), suggested);
+        QTRY_VERIFY(m_app->showsRows(2));
+        QQuickItem* list = m_app->item(QStringLiteral("fileList"));
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem* row = m_app->row(i);
+            QTRY_VERIFY2(
+                listArea.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))),
+                qPrintable(childText(row, "fileNameText")));
+        }
+        // The select button stands beside the counts, not above them.
+        const auto sceneRect = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF select = sceneRect(m_app->item(QStringLiteral("selectButton")));
+        const QRectF summary = sceneRect(m_app->item(QStringLiteral("selectionSummary")));
+        QVERIFY(select.right() < summary.left());
+        QVERIFY(select.top() < summary.bottom() && summary.top() < select.bottom());
+        // A narrow row keeps both dates on one line.
+        QQuickItem* changeable = m_app->row(0);
+        QCOMPARE(AppHarness::child(changeable, QStringLiteral("recordingText"))->y(),
+                 AppHarness::child(changeable, QStringLiteral("createdText"))->y());
     }
 
     void deleteButtonsRemoveRowsAndTheLastHidesTheSummary() {
@@ -1060,6 +1099,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text(m_app->item(QStringLiteral("changeableFilesText"))),
                                   QStringLiteral("Can Change Creation Date: 2"), 30000);
         QVERIFY(!undo->isVisible());
+        // The button is gone with its batch; the keyboard goes on to the change button, or the
+        // select button while the batch is still ending, and shows where it is.
+        QQuickItem* focusedAfter = m_app->view().activeFocusItem();
+        QVERIFY(focusedAfter == m_app->item(QStringLiteral("changeButton")) ||
+                focusedAfter == m_app->item(QStringLiteral("selectButton")));
+        QVERIFY(focusedAfter->property("visualFocus").toBool());
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(childText(m_app->row(i), "statusText"), QStringLiteral("Put back"));
         }
@@ -1120,6 +1165,66 @@ private slots:
         m_app->controller()->setModificationTime(false);
     }
 
+    // A row whose dates disagree is walked in the order it reads: its remove button, its dates
+    // found, its date chooser. The chooser's list opens with Space and closes with Escape or a
+    // choice, and the keyboard stays on the chooser, so the next Space opens it again rather than
+    // acting elsewhere.
+    void dateChooserKeepsTheKeyboard() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        FileRecord conflicting = recordWithoutRecordingDate();
+        conflicting.conflict = true;
+        conflicting.conflictText = QStringLiteral("they differ by 120 minutes");
+        conflicting.evidence = {{QStringLiteral("XMP CreateDate"),
+                                 QStringLiteral("2024-05-01T16:30:00+09:00"),
+                                 QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC)},
+                                {QStringLiteral("GPS time"), QStringLiteral("2024-05-01T09:30:00Z"),
+                                 QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC)}};
+        m_app->store(injectedPath(QStringLiteral("conflict.mov")), conflicting);
+        m_app->store(injectedPath(QStringLiteral("plain.mov")), recordWithoutRecordingDate());
+        QTRY_VERIFY(m_app->showsRows(2));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("selectButton"))->forceActiveFocus(Qt::TabFocusReason);
+        const auto focusedName = [this] {
+            const QQuickItem* focused = m_app->view().activeFocusItem();
+            return focused == nullptr ? QString() : focused->objectName();
+        };
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+            walked << focusedName();
+        }
+        QCOMPARE(walked, (QStringList{"deleteButton", "evidenceButton", "chooseDateButton",
+                                      "deleteButton"}));
+        // Back into the row at its remove button, and back from the chooser to the dates found.
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QCOMPARE(m_app->row(0)->property("buttonHasFocus").toBool(), true);
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QCOMPARE(focusedName(), QStringLiteral("evidenceButton"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+
+        QQuickItem* chooser = AppHarness::child(m_app->row(0), QStringLiteral("chooseDateButton"));
+        QObject* menu = chooser->findChild<QObject*>(QStringLiteral("candidateMenu"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Space);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(&m_app->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+        QVERIFY(chooser->property("visualFocus").toBool());
+
+        QTest::keyClick(&m_app->view(), Qt::Key_Space);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(&m_app->view(), Qt::Key_Down);
+        QTest::keyClick(&m_app->view(), Qt::Key_Return);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_VERIFY(childShown(m_app->row(0), "canChangeText"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("chooseDateButton"));
+        QCOMPARE(m_app->controller()->files()->count(), 2);
+    }
+
     // At the smallest size the dialog stays inside the window and scrolls, with a scroll bar; the
     // zone pickers list places and start on this computer's zone, and the dialog says what Apply
     // would do before it is pressed.
@@ -1164,6 +1269,26 @@ private slots:
                      QStringLiteral("Europe/Berlin (UTC+02:00)"));
         QCOMPARE(text(inDialog("shiftPreviewText")),
                  QStringLiteral("Shift: +07:00:00 (7 h later)."));
+    }
+
+    // Opened from the keyboard and closed with Escape, the dialog gives the keyboard back to its
+    // button, which shows that it has it.
+    void adjustTimesGivesTheKeyboardBack() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        storeChangeableAndPlain();
+        QTRY_VERIFY(m_app->showsRows(2));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        QQuickItem* adjust = m_app->item(QStringLiteral("adjustTimesButton"));
+        adjust->forceActiveFocus(Qt::TabFocusReason);
+        QObject* dialog =
+            m_app->view().rootObject()->findChild<QObject*>(QStringLiteral("adjustTimesDialog"));
+        QTest::keyClick(&m_app->view(), Qt::Key_Space);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(&m_app->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(m_app->view().activeFocusItem(), adjust);
+        QVERIFY(adjust->property("visualFocus").toBool());
     }
 
     void everyButtonIsReachableWithTabAndNamed() {
@@ -1228,6 +1353,43 @@ private slots:
         QVERIFY(ring != nullptr && ring->isVisible());
         QTest::keyClick(&m_app->view(), Qt::Key_Return);
         QTRY_VERIFY(m_app->showsRows(0));
+    }
+
+    // The last row has the keyboard when it is read again and grows (other dates turned on give
+    // it its dates found): it is still shown whole, down to its last line.
+    void aGrowingRowWithTheKeyboardStaysWholeInView() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        m_app->view().resize(900, 420);
+        for (int i = 0; i < 6; ++i) {
+            m_app->store(injectedPath(QStringLiteral("clip%1.mov").arg(i)), colonRecord());
+        }
+        const QString last = injectedPath(QStringLiteral("clip5.mov"));
+        QTRY_COMPARE(m_app->rowCount(), 6);
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        m_app->item(QStringLiteral("movieHeaderSwitch"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_app->view(), Qt::Key_Backtab);
+        QQuickItem* row = m_app->row(5);
+        QTRY_VERIFY(row != nullptr && row->property("buttonHasFocus").toBool());
+
+        FileRecord grown = colonRecord();
+        grown.canStoreCreationDate = false;
+        grown.cannotStoreReason = QStringLiteral(
+            "The ext4 file system that holds this file cannot store a creation date that differs "
+            "from when the file was made, and no other disk here can either.");
+        grown.evidence = {{QStringLiteral("GPS time"), QStringLiteral("240501003000.000"),
+                           QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC)}};
+        const qreal before = row->height();
+        m_app->store(last, grown);
+        QTRY_VERIFY(row->height() > before);
+        QQuickItem* list = m_app->item(QStringLiteral("fileList"));
+        const auto rowInView = [list, row] {
+            return list->mapRectToScene(QRectF(0, 0, list->width(), list->height()))
+                .contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())));
+        };
+        QTRY_VERIFY(rowInView());
+        QTest::qWait(200);
+        QVERIFY(rowInView());
     }
 
     // Nine rows in a window that shows only a few: Tab walks their buttons in the rows' order,
@@ -1396,7 +1558,7 @@ private slots:
                                                "time, JST).");
         QTRY_COMPARE(childText(rowOf(movie), "statusDetailText"), shifted);
         QCOMPARE(childText(rowOf(movie), "recordingText"),
-                 QStringLiteral("Recording: 2024-05-01T09:30:00+09:00"));
+                 QStringLiteral("Recording: 1 May 2024, 09:30 JST"));
         QCOMPARE(text(m_app->item(QStringLiteral("shiftSummary"))),
                  QStringLiteral("Times shifted by +01:15:00. Moves every selected movie."));
         QVERIFY(childText(rowOf(phone), "statusDetailText").contains(u"+ 1 h 15 min"));
@@ -1503,7 +1665,7 @@ private slots:
         QCOMPARE(childText(row, "recordingSourceText"),
                  QStringLiteral("Recording date from the GPS time, chosen by you."));
         QCOMPARE(childText(row, "recordingText"),
-                 QStringLiteral("Recording: 2024-05-01T09:30:00Z"));
+                 QStringLiteral("Recording: 1 May 2024, 18:30 JST"));
         QCOMPARE(childText(row, "statusDetailText"),
                  QStringLiteral("Creation date will become 1 May 2024, 18:30 (your time, JST)."));
         QCOMPARE(text(m_app->item(QStringLiteral("changeableFilesText"))),

@@ -72,11 +72,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("statusText");
         QTest::addColumn<QString>("statusDetail");
-        QTest::addColumn<QString>("localDates");
+        QTest::addColumn<QString>("modified"); // empty: read without it
         QTest::addColumn<QString>("note");
 
-        const QString bothLocal = QStringLiteral(
-            "In your time, JST: created 1 Jun 2024, 09:00, recorded 1 May 2024, 09:30");
         FileRecord unstorable = changeableRecord();
         unstorable.canStoreCreationDate = false;
         unstorable.cannotStoreReason = QStringLiteral("The disk is mounted read-only.");
@@ -91,7 +89,7 @@ private slots:
         unreadable.createdStr = QString();
         unreadable.unreadableReason = QStringLiteral("Permission denied");
         FileRecord notAMovie;
-        notAMovie.createdStr = QStringLiteral("2024-06-01T00:00:00Z");
+        notAMovie.createdStr = QStringLiteral("1 Jun 2024, 09:00 JST");
         notAMovie.created = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
         notAMovie.unreadableReason = QString(FileRecord::notAMovieReason);
         notAMovie.notAMovie = true;
@@ -112,44 +110,49 @@ private slots:
                                                   "minutes");
 
         QTest::newRow("would change")
-            << changeableRecord() << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
-            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal << "";
+            << changeableRecord() << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)."
+            << ""
+            << "";
         QTest::newRow("cannot store")
-            << unstorable << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
-            << "Cannot change"
+            << unstorable << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << false << int(MovieStatus::CannotStore) << "Cannot change"
             << "The disk is mounted read-only. Turn on \u201CAlso set the "
                "modification time\u201D to try setting its modification "
                "time instead."
-            << bothLocal << "";
+            << ""
+            << "";
         QTest::newRow("as shown over the network share")
-            << overShare << "2024-06-01T00:00:00Z (as shown over the network share)"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
-            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal << "";
+            << overShare << "1 Jun 2024, 09:00 JST (as shown over the network share)"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)."
+            << ""
+            << "";
         QTest::newRow("a share's attribute Dalvane does not know")
-            << unknownShareAttribute << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
-            << "Cannot change"
+            << unknownShareAttribute << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << false << int(MovieStatus::CannotStore) << "Cannot change"
             << "The share's attribute is not in a form Dalvane knows. Turn on \u201CAlso set the "
                "modification time\u201D to try setting its modification time instead."
-            << bothLocal << "";
-        QTest::newRow("changed") << changed << "2024-06-01T00:00:00Z"
-                                 << "2024-06-01T09:00:00+09:00" << false
-                                 << int(MovieStatus::Changed) << "Changed"
+            << ""
+            << "";
+        QTest::newRow("changed") << changed << "1 Jun 2024, 09:00 JST"
+                                 << "1 Jun 2024, 09:00 JST" << false << int(MovieStatus::Changed)
+                                 << "Changed"
                                  << "Creation date is now 1 Jun 2024, 09:00 (your time, JST)."
-                                 << "In your time, JST: created 1 Jun 2024, 09:00, recorded 1 Jun "
-                                    "2024, 09:00"
+                                 << ""
                                  << "";
         QTest::newRow("failed, still changeable")
-            << failed << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::Failed) << "Failed"
-            << "No such file or directory." << bothLocal << "";
+            << failed << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::Failed) << "Failed"
+            << "No such file or directory."
+            << ""
+            << "";
         QTest::newRow("no recording date")
-            << recordWithoutRecordingDate() << "2024-06-01T00:00:00Z"
+            << recordWithoutRecordingDate() << "1 Jun 2024, 09:00 JST"
             << "No metadata" << false << int(MovieStatus::NoRecordingDate) << "No recording date"
             << "The movie's metadata names no recording date."
-            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << ""
             << "";
         FileRecord unzoned = recordWithoutRecordingDate();
         unzoned.unzonedRecordingStr = QStringLiteral("2024-05-01T09:30:00");
@@ -161,37 +164,38 @@ private slots:
         headerOnly.suggestedRecordingSource =
             QString(dalvane::core::RecordingDate::assumedUtcSource);
         QTest::newRow("a date without a zone: shown as written, with what other dates give")
-            << unzoned << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00 (no zone)" << false << int(MovieStatus::NoRecordingDate)
+            << unzoned << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 (no zone)" << false << int(MovieStatus::NoRecordingDate)
             << "No recording date"
             << "Its metadata names 1 May 2024, 09:30 without a zone. Using other dates in the file "
                "would give 1 May 2024, 09:30 (your time, JST; QuickTime creation date, assumed "
                "this computer's zone)."
-            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << ""
             << "";
         QTest::newRow("no recording date, but a movie header")
-            << headerOnly << "2024-06-01T00:00:00Z"
+            << headerOnly << "1 Jun 2024, 09:00 JST"
             << "No metadata" << false << int(MovieStatus::NoRecordingDate) << "No recording date"
             << "The movie's metadata names no recording date. Using other dates in the file would "
                "give 1 May 2024, 09:30 (your time, JST; movie header, assumed UTC)."
-            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << ""
             << "";
         QTest::newRow("unreadable: says why")
             << unreadable << ""
             << "No metadata" << false << int(MovieStatus::Unreadable) << "Could not read"
-            << "Permission denied"
+            << "Permission denied."
             << ""
             << "";
         QTest::newRow("not a movie: said so, not taken for one without metadata")
-            << notAMovie << "2024-06-01T00:00:00Z"
+            << notAMovie << "1 Jun 2024, 09:00 JST"
             << "No metadata" << false << int(MovieStatus::Unreadable) << "Not a movie"
             << "The file holds no QuickTime or MP4 movie."
-            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << ""
             << "";
         QTest::newRow("from the movie header")
-            << fromHeader << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
-            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal
+            << fromHeader << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)."
+            << ""
             << "Recording date from the movie header, assumed UTC: UTC by the file format; some "
                "cameras write local time.";
 
@@ -207,9 +211,7 @@ private slots:
             }
             return record;
         };
-        const QString threeLocal = QStringLiteral("In your time, JST: created 1 Jun 2024, 09:00, "
-                                                  "modified 2 Jun 2024, 09:00, recorded 1 May "
-                                                  "2024, 09:30");
+        const QString modified = QStringLiteral("2 Jun 2024, 09:00 JST");
         FileRecord onExt4 = changeableRecord();
         onExt4.canStoreCreationDate = false;
         onExt4.cannotStoreReason = QStringLiteral("The ext4 file system cannot store it.");
@@ -220,50 +222,47 @@ private slots:
         changedOnExt4.modified = changedOnExt4.recording->instant;
         changedOnExt4.changeResult = FileRecord::ChangeResult::Changed;
         QTest::newRow("mtime: would change both dates")
-            << withModified(changeableRecord(), true) << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << withModified(changeableRecord(), true) << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::WouldChange) << "Can Change"
             << "Creation date and modification time will become 1 May 2024, 09:30 (your time, "
                "JST)."
-            << threeLocal << "";
+            << modified << "";
         QTest::newRow("mtime: would change it alone where no creation date is stored")
-            << withModified(onExt4, true) << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << withModified(onExt4, true) << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::WouldChange) << "Can Change"
             << "Modification time will become 1 May 2024, 09:30 (your time, JST); this disk "
                "cannot store a creation date."
-            << threeLocal << "";
+            << modified << "";
         QTest::newRow("mtime: changed it alone")
-            << changedOnExt4 << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::Changed) << "Changed"
+            << changedOnExt4 << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << false << int(MovieStatus::Changed) << "Changed"
             << "Modification time is now 1 May 2024, 09:30 (your time, JST); this disk cannot "
                "store a creation date."
-            << "In your time, JST: created 1 Jun 2024, 09:00, modified 1 May 2024, 09:30, "
-               "recorded 1 May 2024, 09:30"
+            << "1 May 2024, 09:30 JST"
             << "";
         QTest::newRow("mtime: creation date matches, another user's modification time")
-            << withModified(sameCreated, false) << "2024-05-01T00:30:00Z"
-            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::AlreadyMatches)
+            << withModified(sameCreated, false) << "1 May 2024, 09:30 JST"
+            << "1 May 2024, 09:30 JST" << false << int(MovieStatus::AlreadyMatches)
             << "Already matches"
             << "The modification time cannot be changed. This file belongs to another user."
-            << "In your time, JST: created 1 May 2024, 09:30, modified 2 Jun 2024, 09:00, "
-               "recorded 1 May 2024, 09:30"
-            << "";
+            << modified << "";
         QTest::newRow("mtime: neither date can change")
-            << withModified(onExt4, false) << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << false << int(MovieStatus::CannotStore)
-            << "Cannot change"
+            << withModified(onExt4, false) << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << false << int(MovieStatus::CannotStore) << "Cannot change"
             << "The ext4 file system cannot store it. The modification time cannot be changed "
                "either. This file belongs to another user."
-            << threeLocal << "";
+            << modified << "";
         QTest::newRow("decided from the evidence: the tier and its sources")
-            << fromGps << "2024-06-01T00:00:00Z"
-            << "2024-05-01T09:30:00+09:00" << true << int(MovieStatus::WouldChange) << "Can Change"
-            << "Creation date will become 1 May 2024, 09:30 (your time, JST)." << bothLocal
+            << fromGps << "1 Jun 2024, 09:00 JST"
+            << "1 May 2024, 09:30 JST" << true << int(MovieStatus::WouldChange) << "Can Change"
+            << "Creation date will become 1 May 2024, 09:30 (your time, JST)."
+            << ""
             << "Recording date from the movie header, camera local time, zone from GPS time.";
         QTest::newRow("conflict: left alone, both dates named")
-            << conflicting << "2024-06-01T00:00:00Z"
+            << conflicting << "1 Jun 2024, 09:00 JST"
             << "No metadata" << false << int(MovieStatus::Conflict) << "Conflict"
             << "Dates in the file disagree; it is left as it is."
-            << "In your time, JST: created 1 Jun 2024, 09:00"
+            << ""
             << "The dates in the file disagree: XMP CreateDate 2024-05-01T07:30:00Z and GPS time "
                "2024-05-01T09:30:00Z differ by 120 minutes.";
     }
@@ -276,7 +275,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, statusText);
         QFETCH(QString, statusDetail);
-        QFETCH(QString, localDates);
+        QFETCH(QString, modified);
         QFETCH(QString, note);
 
         SelectedFiles files;
@@ -287,7 +286,7 @@ private slots:
         QCOMPARE(roleOf(files, 0, "status").toInt(), status);
         QCOMPARE(roleOf(files, 0, "statusText").toString(), statusText);
         QCOMPARE(roleOf(files, 0, "statusDetail").toString(), statusDetail);
-        QCOMPARE(roleOf(files, 0, "localDates").toString(), localDates);
+        QCOMPARE(roleOf(files, 0, "modifiedText").toString(), modified);
         QCOMPARE(roleOf(files, 0, "recordingSourceNote").toString(), note);
     }
 
@@ -297,18 +296,20 @@ private slots:
         QTest::addColumn<QDateTime>("recorded");
         QTest::addColumn<QDateTime>("created");
         QTest::addColumn<QString>("statusDetail");
-        QTest::addColumn<QString>("localDates");
+        QTest::addColumn<QString>("createdText");
+        QTest::addColumn<QString>("recordingText");
 
         const QDateTime july(QDate(2024, 7, 4), QTime(16, 0), Qt::UTC);
         const QDateTime january(QDate(2024, 1, 10), QTime(17, 0), Qt::UTC);
         QTest::newRow("July, created in July")
             << july << july.addDays(2)
             << "Creation date will become 4 Jul 2024, 12:00 (your time, EDT)."
-            << "In your time, EDT: created 6 Jul 2024, 12:00, recorded 4 Jul 2024, 12:00";
+            << "6 Jul 2024, 12:00 EDT"
+            << "4 Jul 2024, 12:00 EDT";
         QTest::newRow("January, created in July")
             << january << july << "Creation date will become 10 Jan 2024, 12:00 (your time, EST)."
-            << "Created 4 Jul 2024, 12:00 (your time, EDT), recorded 10 Jan 2024, 12:00 "
-               "(your time, EST)";
+            << "4 Jul 2024, 12:00 EDT"
+            << "10 Jan 2024, 12:00 EST";
     }
 
     void zoneIsNamedAsOnTheDateShown() {
@@ -318,7 +319,8 @@ private slots:
         QFETCH(QDateTime, recorded);
         QFETCH(QDateTime, created);
         QFETCH(QString, statusDetail);
-        QFETCH(QString, localDates);
+        QFETCH(QString, createdText);
+        QFETCH(QString, recordingText);
 
         FileRecord record = recordOf(
             recorded.toOffsetFromUtc(-5 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
@@ -327,7 +329,8 @@ private slots:
         SelectedFiles files;
         files.store(QStringLiteral("/m/clip.mov"), dalvane::testing::judged(record));
         QCOMPARE(roleOf(files, 0, "statusDetail").toString(), statusDetail);
-        QCOMPARE(roleOf(files, 0, "localDates").toString(), localDates);
+        QCOMPARE(roleOf(files, 0, "createdText").toString(), createdText);
+        QCOMPARE(roleOf(files, 0, "recordingText").toString(), recordingText);
     }
 
     // A replaced record is read anew through every role, in its place.
