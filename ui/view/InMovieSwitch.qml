@@ -6,6 +6,8 @@ import Dalvane
 // hold the moment in its own form, are written in place, which photo libraries read. The one
 // switch that touches a movie's content. The controller remembers the choice.
 Switch {
+    id: control
+
     required property MainViewController controller
 
     objectName: "inMovieSwitch"
@@ -16,6 +18,14 @@ Switch {
     activeFocusOnTab: true
     Accessible.name: text
     onToggled: controller.inMovie = checked
+    // The text wraps in a narrow window instead of running out of it.
+    contentItem: Label {
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        font: control.font
+        wrapMode: Text.WordWrap
+        verticalAlignment: Text.AlignVCenter
+    }
     Keys.onReturnPressed: {
         toggle();
         toggled();
