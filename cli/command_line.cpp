@@ -76,6 +76,7 @@ QList<QCommandLineOption> optionsOf(Command command) {
     const QCommandLineOption fallback(
         QStringList{QStringLiteral("fallback"), QStringLiteral("movie-header-fallback")});
     const QCommandLineOption modificationTime(QStringLiteral("mtime"));
+    const QCommandLineOption inMovie(QStringLiteral("in-movie"));
     const QCommandLineOption shift(QStringLiteral("shift"), QString(), QStringLiteral("OFFSET"));
     const QCommandLineOption anchor(QStringLiteral("anchor"), QString(), QStringLiteral("ANCHOR"));
     const QCommandLineOption datesFrom(QStringLiteral("dates-from"), QString(),
@@ -85,12 +86,14 @@ QList<QCommandLineOption> optionsOf(Command command) {
         return {help,      QCommandLineOption(QStringLiteral("json")),
                 fallback,  modificationTime,
                 extension, shift,
-                anchor,    datesFrom};
+                anchor,    datesFrom,
+                inMovie};
     case Command::Fix:
         return {help,      QCommandLineOption(QStringLiteral("dry-run")),
                 fallback,  modificationTime,
                 extension, shift,
-                anchor,    datesFrom};
+                anchor,    datesFrom,
+                inMovie};
     case Command::Undo:
         break;
     }
@@ -206,6 +209,7 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));
     options.movieHeaderFallback = parser.isSet(QStringLiteral("fallback"));
     options.modificationTime = parser.isSet(QStringLiteral("mtime"));
+    options.inMovie = parser.isSet(QStringLiteral("in-movie"));
     const QStringList extensions = parser.values(QStringLiteral("ext"));
     if (!extensions.isEmpty()) {
         // Given, they replace the default list.
@@ -264,10 +268,10 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
 
 QString usageLine() {
     return QStringLiteral(
-        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--ext EXT]... "
+        "Usage: dalvane-cli inspect [--json] [--fallback] [--mtime] [--in-movie] [--ext EXT]... "
         "[--dates-from FOLDER]...\n"
         "                           [--shift OFFSET | --anchor FILE=TIME] PATH...\n"
-        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--ext EXT]... "
+        "       dalvane-cli fix [--dry-run] [--fallback] [--mtime] [--in-movie] [--ext EXT]... "
         "[--dates-from FOLDER]...\n"
         "                       [--shift OFFSET | --anchor FILE=TIME] PATH...\n"
         "       dalvane-cli undo [--list | BATCH_ID | PATH]\n"
@@ -281,8 +285,8 @@ QString versionText() {
 QString helpText() {
     return usageLine() + QStringLiteral(R"help(
 Shows movies' recording dates next to their files' creation dates, and sets each creation date to
-the recording date. Nothing but the creation date is ever written, and with --mtime the
-modification time.
+the recording date. Nothing but the creation date is ever written, with --mtime the modification
+time, and with --in-movie the dates in the movie's own header.
 
   inspect      one row per movie: status, creation date, recording date with its zone, where the
                recording date came from, file (and why, for a movie whose disk cannot store a
@@ -320,6 +324,22 @@ says how many movies carry such dates.
                Journaled and undone like the creation date. Backup tools take a file whose
                modification time changed for a changed file, and the change time (ctime) moves
                with the write and cannot be put back
+  --in-movie   write the date into the movie too: the creation time of its movie, track and
+               media headers (in UTC, as the format defines them), and its QuickTime creation
+               date or user data date where the new text has exactly the same length and form
+               (the same zone and separators; otherwise it is left as it is, and the row says so).
+               Only those bytes change, in place: the file keeps its size and inode, and its
+               previous modification time is put back afterwards (unless --mtime sets it), so
+               backup tools that compare size and modification time do not see that the header
+               changed. Works on every writable disk, ext4 included. A movie whose header cannot
+               be found or is compressed is "cannot write into this movie", with the reason,
+               before anything is written. Photo libraries (Immich, Google Photos, Apple Photos)
+               place a movie by these dates. Journaled and undone byte for byte. After FILE the
+               row shows what the header holds now and what it will hold ("header 2024-05-01T
+               09:30:00Z -> 2024-05-01T07:30:00Z"); in --json "movieHeaderTimes" (each "box" and
+               "time"), "movieHeaderTexts" (each "identifier", "text" and "leftReason"),
+               "movieHeaderNewTime", "isMovieHeaderSame", "canChangeMovieHeader" and
+               "cannotWriteIntoMovieReason"
   --json       inspect: one JSON object per line with "path", "createdStr", "recordingDateStr",
                "timezone", "recordingSource", "isCreatedSame", "canChangeCreationDate",
                "canStoreCreationDate", "cannotStoreReason" and "unreadableReason" (why a file

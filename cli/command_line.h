@@ -30,6 +30,8 @@ struct Options {
     bool movieHeaderFallback = false;
     // inspect, fix: the modification time is a second date to set.
     bool modificationTime = false;
+    // inspect, fix: the movie's own header is a target too: the date is written into the movie.
+    bool inMovie = false;
     // inspect, fix: how far the camera's clock was off, given (--shift) or to be found from one
     // movie's true time (--anchor); at most one of them.
     std::optional<core::ClockShift> shift;

@@ -79,6 +79,10 @@ QString localTimeText(const QDateTime& instant) {
 }
 
 QString datesOf(const core::BatchSummary& batch) {
+    // A movie's header is a date of its own beside the file's: the count is of dates put back.
+    if (batch.setsMovieHeader) {
+        return QStringLiteral("dates");
+    }
     if (batch.setsModificationTime && batch.setsCreationDate) {
         return QStringLiteral("creation dates and modification times");
     }

@@ -51,6 +51,27 @@ QString orDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+// With the movie's header as a target: what it holds now and what a change writes into it, or why
+// nothing can be, and each date text left as it is; one field each, after the file.
+QStringList headerFields(const core::FileRecord& record) {
+    const core::HeaderDates& header = *record.headerDates;
+    if (!header.cannotWriteReason.isEmpty()) {
+        return {QStringLiteral("(cannot write into this movie: %1)")
+                    .arg(displayText(header.cannotWriteReason, maxMessageLength))};
+    }
+    const QString now = orDash(core::formatInternetDateTime(header.movieTime()));
+    const core::MovieVerdict& verdict = record.verdict;
+    const bool changes = verdict.movieHeader && verdict.movieHeader->canChange;
+    QStringList fields{changes
+                           ? QStringLiteral("(header %1 -> %2)")
+                                 .arg(now, core::formatInternetDateTime(verdict.recording->instant))
+                           : QStringLiteral("(header %1)").arg(now)};
+    for (const QString& left : header.textsLeft()) {
+        fields << QStringLiteral("(%1)").arg(displayText(left, maxMessageLength));
+    }
+    return fields;
+}
+
 class TableWriter : public RowWriter {
 public:
     TableWriter(Console& console, Command command, bool modificationTime, bool shifted,
@@ -98,6 +119,9 @@ public:
         // After the file, so that the columns still line up.
         if (row.record.createdOverShare) {
             fields << QStringLiteral("(created %1)").arg(core::FileRecord::overShareNote);
+        }
+        if (row.record.headerDates) {
+            fields << headerFields(row.record);
         }
         if (row.record.noOriginalReason) {
             fields << QStringLiteral("(no date from an original: %1)")
@@ -190,6 +214,42 @@ QByteArray evidenceArray(const QList<core::RecordingEvidence>& evidence) {
     return array;
 }
 
+// The movie header's keys: its times and texts as arrays of objects, the time a change writes into
+// it (null when none is written), and why nothing can be.
+void addHeaderKeys(JsonLine& line, const core::FileRecord& record) {
+    using core::FileRecord;
+    const core::HeaderDates& header = *record.headerDates;
+    QByteArray times = "[";
+    for (const core::HeaderDates::Time& time : header.times) {
+        JsonLine object;
+        object.add(QLatin1String("box"), std::optional(time.box));
+        object.add(QLatin1String("time"), std::optional(core::formatInternetDateTime(time.time)));
+        times += (times.size() > 1 ? "," : "") + object.finished();
+    }
+    QByteArray texts = "[";
+    for (const core::HeaderDates::Text& text : header.texts) {
+        JsonLine object;
+        object.add(QLatin1String("identifier"), std::optional(text.identifier));
+        object.add(QLatin1String("text"), std::optional(text.text));
+        object.add(QLatin1String("leftReason"),
+                   text.leftReason.isEmpty() ? std::nullopt : std::optional(text.leftReason));
+        texts += (texts.size() > 1 ? "," : "") + object.finished();
+    }
+    const bool changes = record.verdict.movieHeader && record.verdict.movieHeader->canChange;
+    line.addJson(FileRecord::movieHeaderTimesKey, times + ']');
+    line.addJson(FileRecord::movieHeaderTextsKey, texts + ']');
+    line.add(FileRecord::movieHeaderNewTimeKey,
+             changes
+                 ? std::optional(core::formatInternetDateTime(record.verdict.recording->instant))
+                 : std::nullopt);
+    line.add(FileRecord::isMovieHeaderSameKey,
+             record.verdict.movieHeader && record.verdict.movieHeader->same);
+    line.add(FileRecord::canChangeMovieHeaderKey, changes);
+    line.add(FileRecord::cannotWriteIntoMovieReasonKey,
+             header.cannotWriteReason.isEmpty() ? std::nullopt
+                                                : std::optional(header.cannotWriteReason));
+}
+
 class JsonLinesWriter : public RowWriter {
 public:
     JsonLinesWriter(Console& console, bool withEvidence, bool shifted)
@@ -226,6 +286,9 @@ public:
             line.add(FileRecord::canSetModificationTimeKey, verdict.modificationTime->possible);
             line.add(FileRecord::cannotSetModificationTimeReasonKey,
                      verdict.modificationTime->whyNot);
+        }
+        if (row.record.headerDates) {
+            addHeaderKeys(line, row.record);
         }
         if (row.record.noOriginalReason) {
             line.add(FileRecord::noOriginalReasonKey, row.record.noOriginalReason);

@@ -638,7 +638,7 @@ int run(const QList<QByteArray>& arguments, Console& console) {
             ? nullptr
             : std::make_shared<core::OriginalMovies>(options.datesFrom, options.extensions);
     Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback, originals},
-                  core::DateTargets{true, options.modificationTime});
+                  core::DateTargets{true, options.modificationTime, options.inMovie});
     if (originals) {
         for (const core::SearchProblem& problem : originals->problems()) {
             runner.reportFailure(problem.path, problem.reason);

@@ -26,8 +26,27 @@ std::pair<QString, QString> failureOf(const std::exception_ptr& thrown) {
     }
 }
 
-// What the user reads of a change of two dates that set one and not the other.
-QString unsetText(const UnsetDates& unset) {
+// What the user reads of a change of two dates that set one and not the other; with the movie's
+// header among the targets, of a change that wrote the header and not a file date, or the other
+// way round.
+QString unsetText(const UnsetDates& unset, const DateTargets& targets) {
+    if (targets.movieHeader) {
+        if (unset.movieHeader) {
+            return QStringLiteral("The date could not be written into the movie: %1 The file's "
+                                  "dates were changed.")
+                .arg(asSentence(*unset.movieHeader));
+        }
+        QStringList reasons;
+        if (unset.creationDate) {
+            reasons << QStringLiteral("The creation date could not be changed: %1")
+                           .arg(asSentence(*unset.creationDate));
+        }
+        if (unset.modificationTime) {
+            reasons << QStringLiteral("The modification time could not be changed: %1")
+                           .arg(asSentence(*unset.modificationTime));
+        }
+        return reasons.join(u' ') + QStringLiteral(" The date was written into the movie.");
+    }
     if (unset.creationDate) {
         return QStringLiteral("The creation date could not be changed: %1 The modification time "
                               "was changed.")
@@ -38,14 +57,22 @@ QString unsetText(const UnsetDates& unset) {
         .arg(asSentence(unset.modificationTime.value_or(QString())));
 }
 
-// Why a date the host set does not hold when the movie is read again; empty when every date does.
-QString stillDiffers(const DateTargets& targets, const FileRecord& now) {
-    if (targets.creationDate && !now.verdict.creationDate.same) {
+bool sameSecond(const QDateTime& a, const QDateTime& b) {
+    return a.isValid() && b.isValid() && a.toSecsSinceEpoch() == b.toSecsSinceEpoch();
+}
+
+// Why a date the host set does not hold `moment`, the moment written, when the movie is read again;
+// empty when every date does. Judged against the moment and not against the recording read again:
+// a change that wrote into the movie changed what that recording is read from.
+QString stillDiffers(const DateTargets& targets, const FileRecord& now, const QDateTime& moment) {
+    if (targets.creationDate && !sameSecond(now.created, moment)) {
         return QStringLiteral("The creation date still differs after the change.");
     }
-    if (targets.modificationTime &&
-        !(now.verdict.modificationTime && now.verdict.modificationTime->same)) {
+    if (targets.modificationTime && !sameSecond(now.modified, moment)) {
         return QStringLiteral("The modification time still differs after the change.");
+    }
+    if (targets.movieHeader && (!now.headerDates || !now.headerDates->holds(moment))) {
+        return QStringLiteral("The dates in the movie still differ after the change.");
     }
     return {};
 }
@@ -85,16 +112,20 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
         }
     }
     // The movie read again is judged as the plan judged it, so that its dates are held against the
-    // moment written.
+    // moment written; unless the change wrote the moment into the movie itself: its own dates then
+    // hold the moment already, and the plan's shift would move it twice.
     if (now) {
         now->verdict =
-            verdictOf(*now, outcome.record.verdict.adjustment.value_or(RecordingAdjustment{}),
+            verdictOf(*now,
+                      planned.targets.movieHeader
+                          ? RecordingAdjustment{}
+                          : outcome.record.verdict.adjustment.value_or(RecordingAdjustment{}),
                       QDateTime::currentDateTimeUtc());
     }
-    if (!thrown && (unset.creationDate || unset.modificationTime)) {
+    if (!thrown && (unset.creationDate || unset.modificationTime || unset.movieHeader)) {
         // One date was set and stands; the row says so beside why the other was not.
         now->changeResult = FileRecord::ChangeResult::Failed;
-        now->changeFailure = unsetText(unset);
+        now->changeFailure = unsetText(unset, planned.targets);
         outcome.failure = ChangeOutcome::Failure::Error;
         outcome.failureText = now->changeFailure;
         outcome.record = *std::move(now);
@@ -102,7 +133,10 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
     }
     if (!thrown) {
         // The host reads every write back, so this is a file system that changed its mind since.
-        const QString differs = stillDiffers(planned.targets, *now);
+        const QDateTime moment = outcome.record.verdict.recording
+                                     ? outcome.record.verdict.recording->instant
+                                     : QDateTime();
+        const QString differs = stillDiffers(planned.targets, *now, moment);
         if (differs.isEmpty()) {
             now->changeResult = FileRecord::ChangeResult::Changed;
         } else {
@@ -141,8 +175,10 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
         observer.progress(0, result.planned);
         ChangePlan changes{result.batchId, {}, options.shift};
         for (const std::optional<PlannedChange>& planned : std::as_const(plan)) {
-            // A change of the modification time is made alone, with its own flush.
-            if (planned && planned->targets.creationDate && !planned->targets.modificationTime) {
+            // A change of the modification time or of the movie's header is made alone, with its
+            // own flush.
+            if (planned && planned->targets.creationDate && !planned->targets.modificationTime &&
+                !planned->targets.movieHeader) {
                 changes.changes.append(ChangeRequest{planned->path, planned->newDate,
                                                      planned->expectedIdentity.isEmpty()
                                                          ? std::nullopt

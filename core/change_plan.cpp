@@ -10,7 +10,8 @@ std::optional<PlannedChange> planChange(const QString& path, const FileRecord& r
     return PlannedChange{
         path, verdict.recordingText(), record.fileIdentity.value_or(QString()),
         DateTargets{verdict.creationDate.canChange,
-                    verdict.modificationTime && verdict.modificationTime->canChange}};
+                    verdict.modificationTime && verdict.modificationTime->canChange,
+                    verdict.movieHeader && verdict.movieHeader->canChange}};
 }
 
 } // namespace dalvane::core

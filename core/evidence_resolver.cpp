@@ -484,6 +484,8 @@ QString sourceName(EvidenceKind kind) {
     switch (kind) {
     case EvidenceKind::MovieDuration:
         return QStringLiteral("movie duration");
+    case EvidenceKind::MovieHeaderModified:
+        return QStringLiteral("movie header modified");
     case EvidenceKind::XmpCreateDate:
         return QStringLiteral("XMP CreateDate");
     case EvidenceKind::XmpDateCreated:
@@ -511,6 +513,8 @@ struct Clues {
     std::vector<Reading> readings;
     std::optional<Reading> header;
     double duration = 0;
+    // The header's modification time where it differs from its creation time; invalid otherwise.
+    QDateTime headerModified;
 };
 
 Clues readClues(const MovieClues& clues, const QDateTime& now) {
@@ -546,6 +550,10 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
             read.readings.push_back(shownOnly(source, text));
             break;
         }
+        case EvidenceKind::MovieHeaderModified:
+            read.headerModified = QDateTime::fromString(text, Qt::ISODate).toUTC();
+            read.readings.push_back(shownOnly(source, text));
+            break;
         case EvidenceKind::XmpCreateDate:
         case EvidenceKind::XmpDateCreated:
         case EvidenceKind::XmpDateTimeOriginal:
@@ -794,6 +802,12 @@ private:
             m_decidedBy = zone;
             switch (zone->header) {
             case Reading::Header::Local:
+                if (rewrittenInUtc(*zoneOffset)) {
+                    return headerAt(0, zoneOffset, false,
+                                    QStringLiteral("UTC, rewritten since the camera wrote it, "
+                                                   "zone from ") +
+                                        zone->shown.source);
+                }
                 return headerAt(*zoneOffset, zoneOffset, false,
                                 QStringLiteral("camera local time, zone from ") +
                                     zone->shown.source);
@@ -812,6 +826,23 @@ private:
         // Spelled once: the row's note recognises it.
         return assumed(
             decided(m_clues.header->time, std::nullopt, QString(RecordingDate::assumedUtcSource)));
+    }
+
+    // Whether the header's creation time was put in UTC after a camera that keeps its header in
+    // local time wrote it: such a camera writes both of the header's times alike, and a creation
+    // time rewritten in UTC (as "Also write the date into the movie" does, leaving the
+    // modification time) is the zone's offset behind the modification time, or that and the
+    // movie's length for a camera that stamps the end of the recording.
+    bool rewrittenInUtc(int zoneOffset) const {
+        if (!m_clues.headerModified.isValid() || zoneOffset == 0) {
+            return false;
+        }
+        constexpr qint64 toleranceSeconds = 2;
+        const QDateTime modified =
+            wallClock(m_clues.headerModified.date(), m_clues.headerModified.time());
+        const qint64 apart = m_clues.header->time.secsTo(modified) - zoneOffset;
+        return apart >= -toleranceSeconds &&
+               apart <= std::llround(m_clues.duration) + toleranceSeconds;
     }
 
     // The header read `headerOffset` ahead of UTC, shown at `shownOffset` (UTC without one), less

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/evidence_resolver.h"
+#include "core/header_dates.h"
 #include "core/movie_verdict.h"
 #include "core/recording_date.h"
 
@@ -44,6 +45,13 @@ struct FileRecord {
     static constexpr QLatin1String canSetModificationTimeKey{"canSetModificationTime"};
     static constexpr QLatin1String cannotSetModificationTimeReasonKey{
         "cannotSetModificationTimeReason"};
+    // Only with the movie's header as a target.
+    static constexpr QLatin1String movieHeaderTimesKey{"movieHeaderTimes"};
+    static constexpr QLatin1String movieHeaderTextsKey{"movieHeaderTexts"};
+    static constexpr QLatin1String movieHeaderNewTimeKey{"movieHeaderNewTime"};
+    static constexpr QLatin1String isMovieHeaderSameKey{"isMovieHeaderSame"};
+    static constexpr QLatin1String canChangeMovieHeaderKey{"canChangeMovieHeader"};
+    static constexpr QLatin1String cannotWriteIntoMovieReasonKey{"cannotWriteIntoMovieReason"};
 
     // What the last batch, or the undo of it, did to the movie.
     enum class ChangeResult { None, Changed, Failed, Restored, NotRestored };
@@ -133,6 +141,9 @@ struct FileRecord {
     QDateTime modified{};
     std::optional<bool> canSetModificationTime = std::nullopt;
     std::optional<QString> cannotSetModificationTimeReason = std::nullopt;
+    // With the movie's header as a target (read so), and only then: the dates it holds and why
+    // nothing can be written into it.
+    std::optional<HeaderDates> headerDates = std::nullopt;
 
     // What the plan makes of the reading above.
     MovieVerdict verdict{};

@@ -24,6 +24,8 @@ struct Keys {
     QString modificationTime{QStringLiteral("modificationTime")};
     QString setCreationDate{QStringLiteral("setCreationDate")};
     QString setModificationTime{QStringLiteral("setModificationTime")};
+    QString movieHeader{QStringLiteral("movieHeader")};
+    QString setMovieHeader{QStringLiteral("setMovieHeader")};
     // Of a plan, and of a batch in the journal's answer: its shift's text form.
     QString shift{QStringLiteral("shift")};
     // Of a movie's reply.
@@ -47,6 +49,16 @@ struct Keys {
     QString source{QStringLiteral("source")};
     QString text{QStringLiteral("text")};
     QString unread{QStringLiteral("unread")};
+    // Of the dates in a movie's header.
+    QString headerDates{QStringLiteral("headerDates")};
+    QString movieHeaderFailure{QStringLiteral("movieHeaderFailure")};
+    QString times{QStringLiteral("times")};
+    QString texts{QStringLiteral("texts")};
+    QString box{QStringLiteral("box")};
+    QString time{QStringLiteral("time")};
+    QString moment{QStringLiteral("moment")};
+    QString leftReason{QStringLiteral("leftReason")};
+    QString cannotWriteReason{QStringLiteral("cannotWriteReason")};
     // Of a metadata entry.
     QString format{QStringLiteral("format")};
     QString commonKey{QStringLiteral("commonKey")};
@@ -195,6 +207,65 @@ std::optional<std::optional<QString>> optionalBatchId(const engine::Value& argum
     return batchId;
 }
 
+engine::Value headerDatesValue(const HeaderDates& dates) {
+    const Keys& k = keys();
+    engine::ValueList times;
+    for (const HeaderDates::Time& time : dates.times) {
+        times.push_back(
+            engine::ValueMap{{k.box, time.box}, {k.time, formatInternetDateTime(time.time)}});
+    }
+    engine::ValueList texts;
+    for (const HeaderDates::Text& text : dates.texts) {
+        engine::ValueMap item{{k.identifier, text.identifier}, {k.text, text.text}};
+        if (text.moment.isValid()) {
+            item.emplace_back(k.moment, formatInternetDateTime(text.moment));
+        }
+        if (!text.leftReason.isEmpty()) {
+            item.emplace_back(k.leftReason, text.leftReason);
+        }
+        texts.push_back(std::move(item));
+    }
+    engine::ValueMap value{{k.times, std::move(times)}, {k.texts, std::move(texts)}};
+    if (!dates.cannotWriteReason.isEmpty()) {
+        value.emplace_back(k.cannotWriteReason, dates.cannotWriteReason);
+    }
+    return value;
+}
+
+// Each time or text in no form it may have is left out.
+HeaderDates headerDatesOf(const engine::Value& value) {
+    const Keys& k = keys();
+    HeaderDates dates;
+    const auto instant = [](const std::optional<QString>& text) {
+        return text ? parseDateTime(*text, DateTimeForm::Internet).value_or(QDateTime())
+                    : QDateTime();
+    };
+    if (const engine::Value* times = value.find(k.times); times != nullptr && times->isList()) {
+        for (const engine::Value& item : times->toList()) {
+            const std::optional<QString> box =
+                item.isMap() ? textIfText(item, k.box) : std::nullopt;
+            const QDateTime time = item.isMap() ? instant(textIfText(item, k.time)) : QDateTime();
+            if (box && time.isValid()) {
+                dates.times.append({*box, time});
+            }
+        }
+    }
+    if (const engine::Value* texts = value.find(k.texts); texts != nullptr && texts->isList()) {
+        for (const engine::Value& item : texts->toList()) {
+            const std::optional<QString> identifier =
+                item.isMap() ? textIfText(item, k.identifier) : std::nullopt;
+            const std::optional<QString> text =
+                item.isMap() ? textIfText(item, k.text) : std::nullopt;
+            if (identifier && text) {
+                dates.texts.append({*identifier, *text, instant(textIfText(item, k.moment)),
+                                    textIfText(item, k.leftReason).value_or(QString())});
+            }
+        }
+    }
+    dates.cannotWriteReason = textIfText(value, k.cannotWriteReason).value_or(QString());
+    return dates;
+}
+
 } // namespace
 
 engine::Value MetadataEntry::toValue() const {
@@ -220,8 +291,9 @@ MetadataEntry MetadataEntry::fromValue(const engine::Value& map) {
 
 namespace {
 
-constexpr std::array<std::pair<EvidenceKind, QLatin1String>, 10> evidenceNames{{
+constexpr std::array<std::pair<EvidenceKind, QLatin1String>, 11> evidenceNames{{
     {EvidenceKind::MovieDuration, protocol::evidence::movieDuration},
+    {EvidenceKind::MovieHeaderModified, protocol::evidence::movieHeaderModified},
     {EvidenceKind::XmpCreateDate, protocol::evidence::xmpCreateDate},
     {EvidenceKind::XmpDateCreated, protocol::evidence::xmpDateCreated},
     {EvidenceKind::XmpDateTimeOriginal, protocol::evidence::xmpDateTimeOriginal},
@@ -310,6 +382,10 @@ engine::Value MovieReply::toValue() const {
         }
         reply.emplace_back(k.evidence, std::move(found));
     }
+    if (headerDates) {
+        reply.emplace_back(k.headerDates, headerDatesValue(*headerDates));
+    }
+    addText(k.movieHeaderFailure, movieHeaderFailure);
     return reply;
 }
 
@@ -372,6 +448,11 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
             }
         }
     }
+    if (const engine::Value* header = value.find(k.headerDates);
+        header != nullptr && header->isMap()) {
+        reply.headerDates = headerDatesOf(*header);
+    }
+    reply.movieHeaderFailure = textIfText(value, k.movieHeaderFailure);
     return reply;
 }
 
@@ -382,6 +463,9 @@ engine::Value ReadRequest::toValue() const {
     }
     if (withEvidence) {
         arguments.emplace_back(keys().withEvidence, true);
+    }
+    if (movieHeader) {
+        arguments.emplace_back(keys().movieHeader, true);
     }
     return arguments;
 }
@@ -394,10 +478,11 @@ std::optional<ReadRequest> ReadRequest::fromValue(const engine::Value& arguments
     const std::optional<bool> modificationTime =
         optionalFlag(arguments, keys().modificationTime, false);
     const std::optional<bool> withEvidence = optionalFlag(arguments, keys().withEvidence, false);
-    if (!filePath || !modificationTime || !withEvidence) {
+    const std::optional<bool> movieHeader = optionalFlag(arguments, keys().movieHeader, false);
+    if (!filePath || !modificationTime || !withEvidence || !movieHeader) {
         return std::nullopt;
     }
-    return ReadRequest{*filePath, *modificationTime, *withEvidence};
+    return ReadRequest{*filePath, *modificationTime, *withEvidence, *movieHeader};
 }
 
 engine::Value ChangeRequest::toValue() const {
@@ -415,6 +500,9 @@ engine::Value ChangeRequest::toValue() const {
     if (setsModificationTime) {
         arguments.emplace_back(k.setModificationTime, true);
     }
+    if (setsMovieHeader) {
+        arguments.emplace_back(k.setMovieHeader, true);
+    }
     return arguments;
 }
 
@@ -430,12 +518,15 @@ std::optional<ChangeRequest> ChangeRequest::fromValue(const engine::Value& argum
     const std::optional<bool> setsCreationDate = optionalFlag(arguments, k.setCreationDate, true);
     const std::optional<bool> setsModificationTime =
         optionalFlag(arguments, k.setModificationTime, false);
+    const std::optional<bool> setsMovieHeader = optionalFlag(arguments, k.setMovieHeader, false);
     if (!filePath || !newDate || !expectedIdentity || !batchId || !setsCreationDate ||
-        !setsModificationTime || !(*setsCreationDate || *setsModificationTime)) {
+        !setsModificationTime || !setsMovieHeader ||
+        !(*setsCreationDate || *setsModificationTime || *setsMovieHeader)) {
         return std::nullopt;
     }
-    return ChangeRequest{*filePath, *newDate,          *expectedIdentity,
-                         *batchId,  *setsCreationDate, *setsModificationTime};
+    return ChangeRequest{*filePath,       *newDate,          *expectedIdentity,
+                         *batchId,        *setsCreationDate, *setsModificationTime,
+                         *setsMovieHeader};
 }
 
 engine::Value ChangePlan::toValue() const {
@@ -522,6 +613,9 @@ engine::Value BatchList::toValue() const {
         if (batch.setsModificationTime) {
             entry.emplace_back(k.setModificationTime, true);
         }
+        if (batch.setsMovieHeader) {
+            entry.emplace_back(k.setMovieHeader, true);
+        }
         list.emplace_back(std::move(entry));
     }
     return engine::ValueMap{{k.batches, std::move(list)}, {k.warnings, valueList(warnings)}};
@@ -545,7 +639,8 @@ BatchList BatchList::fromValue(const engine::Value& value) {
             ClockShift::fromText(textIfText(batch, k.shift).value_or(QString())),
             textList(batch.find(k.paths)),
             optionalFlag(batch, k.setCreationDate, true).value_or(true),
-            optionalFlag(batch, k.setModificationTime, false).value_or(false)});
+            optionalFlag(batch, k.setModificationTime, false).value_or(false),
+            optionalFlag(batch, k.setMovieHeader, false).value_or(false)});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;

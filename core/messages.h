@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock_shift.h"
+#include "core/header_dates.h"
 #include "engine/value.h"
 
 #include <QDateTime>
@@ -34,6 +35,8 @@ struct MetadataEntry {
 enum class EvidenceKind {
     // The movie header's length, in seconds.
     MovieDuration,
+    // The movie header's modification time, where it differs from its creation time.
+    MovieHeaderModified,
     XmpCreateDate,
     XmpDateCreated,
     XmpDateTimeOriginal,
@@ -97,6 +100,12 @@ struct MovieReply {
     // Whether the creation date is the one SMB clients see, which the Samba server that shares the
     // file's disk keeps in the file's user.DOSATTRIB; sent only when it is.
     bool creationDateOverShare = false;
+    // Only for a read that asked for them: the dates in the movie's own header, and whether they
+    // can be written.
+    std::optional<HeaderDates> headerDates = std::nullopt;
+    // Only for a change that wrote the movie's header and left another date unset, or the other way
+    // round: why the header was not written, in a user's words.
+    std::optional<QString> movieHeaderFailure = std::nullopt;
 
     engine::Value toValue() const;
     // A null reply is an empty one. Throws engine::Failure for a reply of the wrong shape: no map,
@@ -114,9 +123,12 @@ struct ReadRequest {
     bool modificationTime = false;
     // Also the other dates the movie and the files beside it hold (MovieReply::evidence).
     bool withEvidence = false;
+    // Also the dates in the movie's own header (MovieReply::headerDates).
+    bool movieHeader = false;
 
     engine::Value toValue() const;
-    // Nothing without a path, or with a modificationTime or withEvidence that is no flag.
+    // Nothing without a path, or with a modificationTime, withEvidence or movieHeader that is no
+    // flag.
     static std::optional<ReadRequest> fromValue(const engine::Value& arguments);
 
     friend bool operator==(const ReadRequest&, const ReadRequest&) = default;
@@ -136,6 +148,8 @@ struct ChangeRequest {
     // modification time only when asked. Sent only when they are not these defaults.
     bool setsCreationDate = true;
     bool setsModificationTime = false;
+    // The movie's own header too: its creation times and date texts, in place. Sent only when set.
+    bool setsMovieHeader = false;
 
     engine::Value toValue() const;
     // Nothing when the path or the date is missing or no text, an identity or a batch id is there
@@ -197,6 +211,8 @@ struct BatchSummary {
     // Which dates it set: undo's summary says which it puts back.
     bool setsCreationDate = true;
     bool setsModificationTime = false;
+    // Whether it wrote dates into movies' headers.
+    bool setsMovieHeader = false;
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

@@ -123,7 +123,7 @@ QDateTime parsedOrThrow(const QString& text) {
 // what it says of a date it did not set is taken.
 UnsetDates unsetDatesOf(const engine::Value& reply) {
     const MovieReply read = MovieReply::fromValue(reply);
-    return {read.creationDateFailure, read.modificationTimeFailure};
+    return {read.creationDateFailure, read.modificationTimeFailure, read.movieHeaderFailure};
 }
 
 // The host's reason, when it gave one in words for the user; the channel's message otherwise.
@@ -304,7 +304,8 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
                                                          DateTargets targets) const {
     // The evidence is read whether or not other dates decide, so that what they would give is
     // known either way.
-    auto read = readMovie(m_channel, ReadRequest{filePath, targets.modificationTime, true});
+    auto read = readMovie(
+        m_channel, ReadRequest{filePath, targets.modificationTime, true, targets.movieHeader});
     const MovieReply reply = co_await read;
 
     FileRecord record;
@@ -327,6 +328,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         record.canSetModificationTime = reply.canSetModificationTime;
         record.cannotSetModificationTimeReason = reply.cannotSetModificationTimeReason;
     }
+    record.headerDates = reply.headerDates;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     std::optional<RecordingDate> recording;
@@ -384,7 +386,8 @@ QCoro::Task<UnsetDates> MetadataService::changeFileCreationDate(QString filePath
                                                            : std::optional(expectedIdentity),
                                 batchId.isEmpty() ? std::nullopt : std::optional(batchId),
                                 targets.creationDate,
-                                targets.modificationTime};
+                                targets.modificationTime,
+                                targets.movieHeader};
     auto call = ask(protocol::method::changeFileCreationDate, request.toValue(),
                     protocol::error::changeFailed, FailureText::Channel, &unsetDatesOf);
     co_return co_await call;

@@ -20,6 +20,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMetadata)
 struct UnsetDates {
     std::optional<QString> creationDate;
     std::optional<QString> modificationTime;
+    std::optional<QString> movieHeader = std::nullopt;
 };
 
 // The front ends' only way to the movie metadata channel, and the place where a movie's raw

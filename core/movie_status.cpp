@@ -29,8 +29,10 @@ MovieStatus movieStatus(const FileRecord& record) {
     // With the modification time as a target, a disk that cannot store a creation date leaves the
     // modification time as the date that has to match.
     const bool modifiedMatches = verdict.modificationTime && verdict.modificationTime->same;
-    return verdict.creationDate.same || modifiedMatches ? MovieStatus::AlreadyMatches
-                                                        : MovieStatus::CannotStore;
+    const bool headerMatches = verdict.movieHeader && verdict.movieHeader->same;
+    return verdict.creationDate.same || modifiedMatches || headerMatches
+               ? MovieStatus::AlreadyMatches
+               : MovieStatus::CannotStore;
 }
 
 } // namespace dalvane::core

@@ -17,6 +17,10 @@ QString MovieVerdict::cannotChangeReason() const {
                   QStringLiteral("The modification time cannot be changed either. ") +
                   *modificationTime->whyNot;
     }
+    if (movieHeader && !movieHeader->same && movieHeader->whyNot) {
+        reason += (reason.isEmpty() ? QString() : QStringLiteral(" ")) +
+                  QStringLiteral("Cannot write into this movie: ") + *movieHeader->whyNot;
+    }
     return reason;
 }
 

@@ -46,6 +46,9 @@ struct MovieVerdict {
     DateVerdict creationDate;
     // Only for a movie read with its modification time.
     std::optional<DateVerdict> modificationTime;
+    // Only for a movie read with its header's dates: whether every one of them already names the
+    // moment, whether a batch writes it into them, and why nothing can be written into the movie.
+    std::optional<DateVerdict> movieHeader;
 
     // The text a change sends: the moment's local date and time immediately followed by its
     // offset. Empty without a recording.
@@ -57,14 +60,16 @@ struct MovieVerdict {
     }
     // Whether the moment written rests on an assumption (RecordingDate::assumed).
     bool assumed() const { return recording && recording->assumed; }
-    // Whether a batch would set either date.
+    // Whether a batch would set any of the dates.
     bool canChangeAnyDate() const {
-        return creationDate.canChange || (modificationTime && modificationTime->canChange);
+        return creationDate.canChange || (modificationTime && modificationTime->canChange) ||
+               (movieHeader && movieHeader->canChange);
     }
     // Whether a batch changes this movie: a date to set, and a moment to send.
     bool canChange() const { return canChangeAnyDate() && !recordingText().isEmpty(); }
     // Why neither date changes although the moment differs: why the creation date cannot take it,
-    // and for a movie read with its modification time, why that cannot either.
+    // and for a movie read with its modification time, why that cannot either; for one read with
+    // its header's dates, why nothing can be written into it.
     QString cannotChangeReason() const;
 };
 

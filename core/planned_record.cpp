@@ -123,11 +123,26 @@ MovieVerdict verdictOf(const FileRecord& reading, const RecordingAdjustment& adj
                         reading.cannotSetModificationTimeReason, verdict.refusal,
                         QStringLiteral("A modification time before 1601 is never set."));
     }
+    // The header is written on any disk that takes writes, whatever it keeps of creation dates;
+    // the moment's refusals are those of the file dates, and a header holds nothing before 1904.
+    if (reading.headerDates) {
+        DateVerdict header;
+        header.same = verdict.recording && reading.headerDates->holds(moment);
+        header.possible = reading.headerDates->cannotWriteReason.isEmpty();
+        if (!*header.possible) {
+            header.whyNot = reading.headerDates->cannotWriteReason;
+        }
+        header.canChange = !header.same && *header.possible && verdict.refusal == DateRefusal::None;
+        verdict.movieHeader = header;
+    }
     if (!verdict.recording) {
         // Nothing to write: nothing changes, and the disk's answers stand as given.
         verdict.creationDate.canChange = false;
         if (verdict.modificationTime) {
             verdict.modificationTime->canChange = false;
+        }
+        if (verdict.movieHeader) {
+            verdict.movieHeader->canChange = false;
         }
     }
     return verdict;

@@ -55,6 +55,9 @@ inline constexpr QLatin1String modelKey{"model"};
 namespace evidence {
 // Seconds, decimal.
 inline constexpr QLatin1String movieDuration{"movieDuration"};
+// The movie header's modification time in the internet form, only where it differs from the
+// creation time.
+inline constexpr QLatin1String movieHeaderModified{"movieHeaderModified"};
 inline constexpr QLatin1String xmpCreateDate{"xmp:CreateDate"};
 inline constexpr QLatin1String xmpDateCreated{"photoshop:DateCreated"};
 inline constexpr QLatin1String xmpDateTimeOriginal{"exif:DateTimeOriginal"};

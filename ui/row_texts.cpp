@@ -52,9 +52,33 @@ QString modificationTimeStays(const FileRecord& record) {
         .arg(modified->whyNot.value_or(QString()));
 }
 
-QString wouldChange(const FileRecord& record) {
+// With the movie's header as a target: what the row adds about it, each sentence beginning with a
+// space; empty when there is nothing to add.
+QString besideMovieHeader(const FileRecord& record) {
+    const std::optional<core::DateVerdict>& header = record.verdict.movieHeader;
+    if (!header || header->same || !record.headerDates) {
+        return {};
+    }
+    if (header->whyNot) {
+        return QStringLiteral(" Cannot write into this movie: %1").arg(*header->whyNot);
+    }
+    QString text;
+    if (header->canChange) {
+        const QDateTime now = record.headerDates->movieTime();
+        text = now.isValid() ? QStringLiteral(" The date will be written into the movie too; its "
+                                              "header holds %1 (UTC %2) now.")
+                                   .arg(localTime(now),
+                                        now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                             : QStringLiteral(" The date will be written into the movie too.");
+    }
+    for (const QString& left : record.headerDates->textsLeft()) {
+        text += u' ' + core::asSentence(left);
+    }
+    return text;
+}
+
+QString wouldChangeDates(const FileRecord& record, const QDateTime& moment) {
     const core::MovieVerdict& verdict = record.verdict;
-    const QDateTime moment = verdict.recording ? verdict.recording->instant : QDateTime();
     const QString when = localTime(moment);
     if (!verdict.creationDate.canChange) {
         return QStringLiteral("Modification time will become %1 (%2)%3")
@@ -68,7 +92,26 @@ QString wouldChange(const FileRecord& record) {
            modificationTimeStays(record);
 }
 
-QString changed(const FileRecord& record) {
+QString wouldChange(const FileRecord& record) {
+    const core::MovieVerdict& verdict = record.verdict;
+    const QDateTime moment = verdict.recording ? verdict.recording->instant : QDateTime();
+    if (!verdict.creationDate.canChange &&
+        !(verdict.modificationTime && verdict.modificationTime->canChange)) {
+        // The movie's header alone.
+        QString text = QStringLiteral("The movie's header will hold %1 (%2).")
+                           .arg(localTime(moment), aside(record, moment));
+        if (record.canStoreCreationDate == false && !verdict.creationDate.same) {
+            text += QStringLiteral(" This disk cannot store a creation date.");
+        }
+        for (const QString& left : record.headerDates->textsLeft()) {
+            text += u' ' + core::asSentence(left);
+        }
+        return text;
+    }
+    return wouldChangeDates(record, moment) + besideMovieHeader(record);
+}
+
+QString changedDates(const FileRecord& record) {
     const core::MovieVerdict& verdict = record.verdict;
     if (!verdict.modificationTime || !verdict.modificationTime->same) {
         return QStringLiteral("Creation date is now %1 (%2).")
@@ -81,6 +124,19 @@ QString changed(const FileRecord& record) {
     return QStringLiteral("Modification time is now %1 (%2)%3")
         .arg(localTime(record.modified), aside(record, record.modified),
              besideModificationTime(record));
+}
+
+QString changed(const FileRecord& record) {
+    const core::MovieVerdict& verdict = record.verdict;
+    const bool headerHolds = verdict.movieHeader && verdict.movieHeader->same;
+    if (headerHolds && !verdict.creationDate.same &&
+        !(verdict.modificationTime && verdict.modificationTime->same)) {
+        const QDateTime moment = verdict.recording->instant;
+        return QStringLiteral("The movie's header now holds %1 (%2).")
+            .arg(localTime(moment), aside(record, moment));
+    }
+    return changedDates(record) +
+           (headerHolds ? QStringLiteral(" The movie's header holds it too.") : QString());
 }
 
 // A clock time as the metadata wrote it, without a zone: shown as it stands, never converted.
@@ -199,6 +255,17 @@ QString statusDetail(const FileRecord& record) {
 
 QString datesFound(const FileRecord& record) {
     QStringList lines;
+    // With the movie's header as a target, the times it holds and its date texts come first.
+    if (record.headerDates) {
+        for (const core::HeaderDates::Time& time : record.headerDates->times) {
+            lines << QStringLiteral("movie's header (%1): %2 (%3); UTC %4")
+                         .arg(time.box, localTime(time.time), zoneName(time.time),
+                              time.time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+        for (const core::HeaderDates::Text& text : record.headerDates->texts) {
+            lines << QStringLiteral("movie's header (%1): %2").arg(text.identifier, text.text);
+        }
+    }
     for (const core::RecordingEvidence& found : record.evidence) {
         if (!found.moment.isValid()) {
             lines << QStringLiteral("%1: %2").arg(found.source, found.text);

@@ -9,6 +9,8 @@ core::EvidenceKind evidenceKind(media::Evidence::Kind kind) {
     switch (kind) {
     case Found::MovieDuration:
         return core::EvidenceKind::MovieDuration;
+    case Found::MovieHeaderModified:
+        return core::EvidenceKind::MovieHeaderModified;
     case Found::XmpCreateDate:
         return core::EvidenceKind::XmpCreateDate;
     case Found::XmpPhotoshopDateCreated:

@@ -8,8 +8,10 @@
 #include "core/recording_date.h"
 #include "core/service_errors.h"
 #include "host/bridge/evidence_entries.h"
+#include "host/bridge/header_dates_reply.h"
 #include "host/bridge/ordered_answers.h"
 #include "host/journal/batch_history.h"
+#include "host/journal/header_change.h"
 #include "host/journal/journaled_change.h"
 #include "host/journal/undo.h"
 #include "platform/files/creation_date.h"
@@ -124,6 +126,9 @@ core::MovieReply readOpened(const files::RegularFile& file, const core::ReadRequ
     }
     if (request.modificationTime) {
         addModificationTime(reply, file);
+    }
+    if (request.movieHeader) {
+        reply.headerDates = headerDatesOf(file);
     }
     return reply;
 }
@@ -284,6 +289,10 @@ void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
         result.error(protocol::error::failedCode, protocol::error::changeFailed, *failure);
         return;
     }
+    if (request.setsMovieHeader) {
+        changeWithMovieHeader(request, newDate, batchId, expected, result);
+        return;
+    }
     if (request.setsModificationTime || !request.setsCreationDate) {
         changeDates(request, newDate, batchId, expected, result);
         return;
@@ -336,7 +345,7 @@ void MetadataBridge::planChanges(const core::ChangePlan& plan) {
         // with its reason, before anything is journaled. So is one of the modification time,
         // which is made alone, with its own flush.
         if (instant && (!change.expectedIdentity || expected) && change.setsCreationDate &&
-            !change.setsModificationTime &&
+            !change.setsModificationTime && !change.setsMovieHeader &&
             !core::isMoreThanADayAhead(*instant, QDateTime::currentDateTimeUtc())) {
             writes.append(journal::PlannedWrite{
                 change.filePath, time::CreationTime::fromDateTime(*instant), expected});
@@ -380,6 +389,56 @@ void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDate
                                       .arg(core::asSentence(failures.creationDate->description),
                                            core::asSentence(failures.modificationTime->description))
                                 : first.description);
+        return;
+    }
+    core::MovieReply reply = readMovie(request.filePath, m_folders);
+    if (failures.creationDate) {
+        reply.creationDateFailure = failures.creationDate->description;
+    }
+    if (failures.modificationTime) {
+        reply.modificationTimeFailure = failures.modificationTime->description;
+    }
+    result.success(reply.toValue());
+}
+
+void MetadataBridge::changeWithMovieHeader(const core::ChangeRequest& request,
+                                           const QDateTime& newDate, const QString& batchId,
+                                           const std::optional<files::FileIdentity>& expected,
+                                           const engine::MethodResult& result) {
+    const auto opened = files::RegularFile::open(request.filePath, expected);
+    if (const auto* failure = std::get_if<files::FileError>(&opened)) {
+        result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                     failure->description);
+        return;
+    }
+    const files::RegularFile& file = std::get<files::RegularFile>(opened);
+    const journal::ChangeOf of{batchId, {}, {}};
+    // The header first: its write moves the modification time, which it puts back before the
+    // file's own dates are written, so that those are written last, as ntfs-3g keeps them.
+    const journal::HeaderChange header =
+        journal::changeMovieHeader(m_journal, file, request.filePath, newDate, of);
+    if (header.failure) {
+        result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                     header.failure->description);
+        return;
+    }
+    const time::CreationTime time = time::CreationTime::fromDateTime(newDate);
+    journal::DateFailures failures;
+    if (request.setsCreationDate || request.setsModificationTime) {
+        failures = journal::changeDates(
+            m_journal, file, request.filePath,
+            journal::NewDates{request.setsCreationDate ? std::optional(time) : std::nullopt,
+                              request.setsModificationTime ? std::optional(time) : std::nullopt},
+            of);
+    }
+    // A header that already held the moment counts as written: the file's dates alone decide
+    // whether anything was done.
+    const bool dateSet = (request.setsCreationDate && !failures.creationDate) ||
+                         (request.setsModificationTime && !failures.modificationTime);
+    if (!header.written && !dateSet && (failures.creationDate || failures.modificationTime)) {
+        result.error(protocol::error::failedCode, protocol::error::changeFailed,
+                     (failures.creationDate ? *failures.creationDate : *failures.modificationTime)
+                         .description);
         return;
     }
     core::MovieReply reply = readMovie(request.filePath, m_folders);
@@ -451,6 +510,7 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) const {
             }
             summary.setsCreationDate |= change.intent.setsCreationDate;
             summary.setsModificationTime |= change.intent.modifiedAfter.has_value();
+            summary.setsMovieHeader |= !change.intent.headerBytes.isEmpty();
         }
         list.batches.append(std::move(summary));
     }

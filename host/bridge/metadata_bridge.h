@@ -66,6 +66,12 @@ private:
     void changeDates(const core::ChangeRequest& request, const QDateTime& newDate,
                      const QString& batchId, const std::optional<files::FileIdentity>& expected,
                      const engine::MethodResult& result);
+    // A change that writes the date into the movie's header too: the header first, then the file's
+    // dates through the same descriptor, each reported on its own.
+    void changeWithMovieHeader(const core::ChangeRequest& request, const QDateTime& newDate,
+                               const QString& batchId,
+                               const std::optional<files::FileIdentity>& expected,
+                               const engine::MethodResult& result);
     void listBatches(const engine::MethodResult& result) const;
     // An empty `batchId` undoes the newest batch that changed something and is not undone.
     void undoBatch(const QString& batchId, const engine::MethodResult& result) const;

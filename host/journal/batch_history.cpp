@@ -17,12 +17,16 @@ struct Restoration {
     // The modification time it wrote and read back, or for an undo that did not write one, the time
     // the file had as it began; nothing when the one it meant to put back was not kept.
     std::optional<time::CreationTime> modificationTime;
+    // Whether it left the movie's header as it was before the change it undoes: it wrote the old
+    // bytes back and read them back, or found them back.
+    bool headerBack = false;
 };
 
 Restoration restorationBy(const JournaledChange& change) {
     const Intent& intent = change.intent;
     const Outcome& outcome = *change.outcome;
-    Restoration restoration{intent.undoes, intent.path, std::nullopt, std::nullopt};
+    Restoration restoration{intent.undoes, intent.path, std::nullopt, std::nullopt,
+                            outcome.failure.isEmpty()};
     if (!intent.setsCreationDate || outcome.readBack == intent.after) {
         restoration.creationDate = outcome.readBack;
     }
@@ -44,7 +48,8 @@ bool restores(const Restoration& restoration, const Intent& intent) {
     const bool modifiedBack =
         !intent.modifiedAfter ||
         restoration.modificationTime == time::CreationTime::fromNanoseconds(intent.file.modifiedNs);
-    return sameChange && creationBack && modifiedBack;
+    const bool headerBack = intent.headerBytes.isEmpty() || restoration.headerBack;
+    return sameChange && creationBack && modifiedBack && headerBack;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "host/journal/journal_record.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,6 +38,9 @@ const QString modifiedReadBackKey = QStringLiteral("modifiedReadBack");
 const QString modifiedFailureKey = QStringLiteral("modifiedFailure");
 // Written only for a file with a share's attribute, in base64.
 const QString shareAttributeKey = QStringLiteral("shareAttribute");
+// Written only for a change of the movie's header: its ranges, each with its bytes in base64.
+const QString headerKey = QStringLiteral("header");
+const QString offsetKey = QStringLiteral("offset");
 
 QJsonValue timeValue(const std::optional<time::CreationTime>& time) {
     return time ? QJsonValue(time->toText()) : QJsonValue(QJsonValue::Null);
@@ -105,6 +109,26 @@ public:
             text(key).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         m_ok = m_ok && bytes.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
         return bytes.decoded;
+    }
+
+    // Empty when the key is not there; present, it must be a list of ranges, each an offset and two
+    // runs of bytes of one length.
+    QList<HeaderBytes> headerBytes(const QString& key) {
+        QList<HeaderBytes> ranges;
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined()) {
+            return ranges;
+        }
+        m_ok = m_ok && value.isArray();
+        for (const QJsonValue item : value.toArray()) {
+            Fields range(item.toObject());
+            HeaderBytes bytes{range.size(offsetKey), range.optionalBytes(beforeKey).value_or(""),
+                              range.optionalBytes(afterKey).value_or("")};
+            m_ok = m_ok && item.isObject() && range.ok() && !bytes.before.isEmpty() &&
+                   bytes.before.size() == bytes.after.size();
+            ranges.append(bytes);
+        }
+        return ranges;
     }
 
     // Nothing when the key is not there; present, it must be a time.
@@ -176,6 +200,15 @@ QByteArray toLine(const Record& record) {
             object.insert(shareAttributeKey,
                           QString::fromLatin1(intent->shareAttribute->toBase64()));
         }
+        if (!intent->headerBytes.isEmpty()) {
+            QJsonArray ranges;
+            for (const HeaderBytes& range : intent->headerBytes) {
+                ranges.append(QJsonObject{{offsetKey, range.offset},
+                                          {beforeKey, QString::fromLatin1(range.before.toBase64())},
+                                          {afterKey, QString::fromLatin1(range.after.toBase64())}});
+            }
+            object.insert(headerKey, ranges);
+        }
     } else if (const auto* note = std::get_if<BatchNote>(&record)) {
         object = {{kindKey, batchKind},
                   {batchKey, note->batchId},
@@ -230,6 +263,7 @@ std::optional<Record> fromLine(const QByteArray& line) {
         }
         intent.modifiedAfter = fields.optionalTime(modifiedAfterKey);
         intent.shareAttribute = fields.optionalBytes(shareAttributeKey);
+        intent.headerBytes = fields.headerBytes(headerKey);
         if (fields.ok() && !intent.id.isEmpty() && !intent.batchId.isEmpty()) {
             return intent;
         }

@@ -6,11 +6,22 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <variant>
 
 namespace dalvane::host::journal {
+
+// One range of a movie's header replaced in place: where it lies, the bytes it held and the bytes
+// written over them, of the same length.
+struct HeaderBytes {
+    qint64 offset = 0;
+    QByteArray before;
+    QByteArray after;
+
+    friend bool operator==(const HeaderBytes&, const HeaderBytes&) = default;
+};
 
 // Written and flushed before a creation date or modification time is written: enough to put the old
 // date back.
@@ -42,6 +53,11 @@ struct Intent {
     // the byte, which an undo puts back. Nothing for every other file, and in lines from before it
     // was kept.
     std::optional<QByteArray> shareAttribute = std::nullopt;
+    // For a change of the dates in the movie's header: every range it replaces, with the bytes it
+    // held, which an undo puts back while the range still holds the bytes written. Such a change
+    // sets no creation date, and puts back the modification time the file had (the one in `file`)
+    // after its write. Empty for every other change, and in lines from before it was kept.
+    QList<HeaderBytes> headerBytes = {};
 };
 
 // Written after the write and its read-back. An undo that finds a file already back journals an

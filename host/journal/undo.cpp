@@ -1,6 +1,7 @@
 #include "host/journal/undo.h"
 
 #include "host/journal/batch_history.h"
+#include "host/journal/header_change.h"
 #include "host/journal/journaled_change.h"
 #include "host/journal/share_attribute_undo.h"
 #include "platform/files/creation_date.h"
@@ -31,8 +32,11 @@ QString dateText(const time::CreationTime& time) {
 // The device number names the volume only while it stays mounted (a volume plugged in next may get
 // the number another one had), so where both the intent and the system name the volume (by its
 // UUID or mount source), that name decides.
+//
+// A header change cut short may have moved the modification time with its write and never put it
+// back: the bytes of its ranges then tell what it wrote.
 std::optional<QString> differenceFrom(const Intent& intent, const files::RegularFile& file,
-                                      const QString& volume) {
+                                      const QString& volume, bool interrupted) {
     const files::FileIdentity& now = file.identity();
     const bool sameVolume = !intent.volume.isEmpty() && !volume.isEmpty()
                                 ? intent.volume == volume
@@ -49,7 +53,8 @@ std::optional<QString> differenceFrom(const Intent& intent, const files::Regular
     }
     const bool modifiedAsWritten =
         intent.modifiedAfter && now.modifiedNs == intent.modifiedAfter->toNanoseconds();
-    if (now.modifiedNs != intent.file.modifiedNs && !modifiedAsWritten) {
+    const bool headerWriteCutShort = !intent.headerBytes.isEmpty() && interrupted;
+    if (now.modifiedNs != intent.file.modifiedNs && !modifiedAsWritten && !headerWriteCutShort) {
         return QStringLiteral("The file has been edited since: its modification time changed.");
     }
     return std::nullopt;
@@ -116,7 +121,7 @@ std::optional<QString> chooseBatch(const QList<Batch>& batches, const QString& b
 
 // The file is opened once: what is checked, journaled, written and read back is that one file,
 // whatever its name leads to meanwhile.
-UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
+UndoneFile undoChange(const JournalFile& journal, const Intent& intent, bool interrupted,
                       const QString& undoBatchId) {
     const auto opened = files::RegularFile::open(intent.path);
     if (const auto* failure = std::get_if<files::FileError>(&opened)) {
@@ -125,10 +130,13 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
     }
     const files::RegularFile& file = std::get<files::RegularFile>(opened);
     if (const std::optional<QString> difference =
-            differenceFrom(intent, file, files::volumeName(file))) {
+            differenceFrom(intent, file, files::volumeName(file), interrupted)) {
         return {intent.path, Result::Refused, *difference};
     }
     const ChangeOf of{undoBatchId, intent.batchId, intent.id};
+    if (!intent.headerBytes.isEmpty()) {
+        return undoMovieHeaderChange(journal, intent, file, of);
+    }
     // The modification time the change wrote is put back when the file still has it; any other
     // time than that one and the one it had was refused above.
     const std::optional<time::CreationTime> modifiedBack =
@@ -179,6 +187,23 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent,
         return {intent.path, Result::Failed, reasons.join(u' ')};
     }
     return {intent.path, Result::Restored, {}};
+}
+
+// A movie whose header and file dates a batch changed has two changes, undone one after the other:
+// the user is told of the movie once, with the worse of the two results and the reasons for it.
+void mergeInto(UndoneFile& first, const UndoneFile& second) {
+    // Worst first.
+    constexpr Result order[] = {Result::Failed, Result::Refused, Result::Restored,
+                                Result::Unchanged};
+    const auto rank = [&order](Result result) { return std::ranges::find(order, result) - order; };
+    if (rank(second.result) < rank(first.result)) {
+        const bool firstFailed = rank(first.result) < rank(Result::Restored);
+        first.reason = firstFailed ? second.reason + u' ' + first.reason : second.reason;
+        first.result = second.result;
+    } else if (rank(second.result) == rank(first.result) &&
+               rank(first.result) < rank(Result::Restored)) {
+        first.reason += u' ' + second.reason;
+    }
 }
 
 } // namespace
@@ -234,11 +259,22 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
     UndoReport report{chosen->id, undoBatchId, {}, contents.warnings};
     // Newest first: a file changed twice in one batch goes back step by step. What is already back
     // is left alone.
+    bool lastWasHeader = false;
     for (qsizetype index = chosen->changes.size() - 1; index >= 0; --index) {
         const JournaledChange& change = chosen->changes.at(index);
-        if (change.needsUndo()) {
-            report.files.append(undoChange(journal, change.intent, undoBatchId));
+        if (!change.needsUndo()) {
+            continue;
         }
+        const UndoneFile undone =
+            undoChange(journal, change.intent, change.isInterrupted(), undoBatchId);
+        const bool header = !change.intent.headerBytes.isEmpty();
+        if (!report.files.isEmpty() && report.files.constLast().path == undone.path &&
+            header != lastWasHeader) {
+            mergeInto(report.files.last(), undone);
+        } else {
+            report.files.append(undone);
+        }
+        lastWasHeader = header;
     }
     return report;
 }

@@ -42,7 +42,7 @@ MetaBoxParser::MetaBoxParser(BoxSource& source, FormatItems& items)
     , m_items(items) {}
 
 void MetaBoxParser::parse(const Box& meta) {
-    const auto begin = childrenBegin(meta);
+    const auto begin = metaChildrenBegin(m_source, meta);
     if (!begin) {
         return;
     }
@@ -71,11 +71,10 @@ void MetaBoxParser::parse(const Box& meta) {
     }
 }
 
-std::optional<qint64> MetaBoxParser::childrenBegin(const Box& meta) {
-    // ISO makes `meta` a full box; QuickTime writes it without version and flags. An `hdlr`
-    // that starts after one word, or a zero word where a child's size would be, shows that
-    // the word is version and flags.
-    const auto head = m_source.bytes(meta.payloadBegin, std::min<qint64>(meta.payloadSize(), 12));
+std::optional<qint64> metaChildrenBegin(BoxSource& source, const Box& meta) {
+    // An `hdlr` that starts after one word, or a zero word where a child's size would be, shows
+    // that the word is version and flags.
+    const auto head = source.bytes(meta.payloadBegin, std::min<qint64>(meta.payloadSize(), 12));
     if (!head || head->size() < 8) {
         return std::nullopt;
     }

@@ -10,6 +10,10 @@
 
 namespace dalvane::media {
 
+// Where the children of a `meta` box begin: ISO makes it a full box, QuickTime writes it without
+// version and flags. Nothing for a box too short to tell.
+std::optional<qint64> metaChildrenBegin(BoxSource& source, const Box& meta);
+
 // A `meta` box: keyed QuickTime metadata (handler `mdta`) or an iTunes item list (`mdir`).
 // Other handlers carry nothing this reader shows.
 class MetaBoxParser {
@@ -26,7 +30,6 @@ private:
         std::optional<QByteArray> name;
     };
 
-    std::optional<qint64> childrenBegin(const Box& meta);
     quint32 handlerType(const Box& hdlr);
     std::vector<QString> readKeys(const Box& keys);
     void readQuickTimeMetadata(const std::vector<QString>& keys, const Box& ilst);

@@ -11,10 +11,9 @@ namespace {
 constexpr qint64 versionAndFlagsSize = 4;
 constexpr qint64 longestField = 8;
 
-} // namespace
-
-std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Box& mvhd) {
-    const qint64 wanted = std::min(mvhd.payloadSize(), versionAndFlagsSize + longestField);
+// The creation time is the header's first time field, the modification time its second.
+std::optional<QDateTime> readTimeField(BoxSource& source, const Box& mvhd, int index) {
+    const qint64 wanted = std::min(mvhd.payloadSize(), versionAndFlagsSize + 2 * longestField);
     const std::optional<QByteArray> payload = source.bytes(mvhd.payloadBegin, wanted);
     if (!payload) {
         return std::nullopt;
@@ -27,10 +26,14 @@ std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Bo
     std::optional<quint64> seconds;
     switch (*versionAndFlags >> 24) {
     case 0:
-        seconds = cursor.number<quint32>();
+        if (cursor.skip(qsizetype{4} * index)) {
+            seconds = cursor.number<quint32>();
+        }
         break;
     case 1:
-        seconds = cursor.number<quint64>();
+        if (cursor.skip(qsizetype{8} * index)) {
+            seconds = cursor.number<quint64>();
+        }
         break;
     default:
         return std::nullopt;
@@ -41,6 +44,16 @@ std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Bo
         return std::nullopt;
     }
     return epoch.addSecs(qint64(*seconds));
+}
+
+} // namespace
+
+std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Box& mvhd) {
+    return readTimeField(source, mvhd, 0);
+}
+
+std::optional<QDateTime> readMovieHeaderModificationTime(BoxSource& source, const Box& mvhd) {
+    return readTimeField(source, mvhd, 1);
 }
 
 std::optional<double> readMovieHeaderDuration(BoxSource& source, const Box& mvhd) {

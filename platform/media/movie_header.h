@@ -14,6 +14,8 @@ struct Box;
 // hold the field or a time after the year 9999; zero and other placeholders are returned as
 // written, for the caller to judge.
 std::optional<QDateTime> readMovieHeaderCreationTime(BoxSource& source, const Box& mvhd);
+// The same for the modification time, the field after it.
+std::optional<QDateTime> readMovieHeaderModificationTime(BoxSource& source, const Box& mvhd);
 
 // The movie's length in seconds (duration over time scale), or nothing for a header without
 // a time scale, too short, or of another version.

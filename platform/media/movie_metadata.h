@@ -54,6 +54,11 @@ struct Evidence {
         // The movie's length in seconds, decimal: a header stamped at the end of a recording is
         // that long after its start.
         MovieDuration,
+        // The movie header's modification time in the internet form in UTC, only when it differs
+        // from its creation time: a header whose creation time was rewritten since the camera
+        // wrote both (one put in UTC by this program, whose header the camera kept in local
+        // time).
+        MovieHeaderModified,
         // XMP properties, as the packet writes them.
         XmpCreateDate,
         XmpPhotoshopDateCreated,

@@ -49,6 +49,17 @@ void readUserMediaZone(BoxSource& source, const Box& box, std::vector<Evidence>&
     }
 }
 
+// The header's modification time where it is a real time that differs from its creation time.
+void appendHeaderModified(BoxSource& source, const Box& mvhd, const MovieMetadata& result,
+                          std::vector<Evidence>& found) {
+    const std::optional<QDateTime> modified = readMovieHeaderModificationTime(source, mvhd);
+    static const QDateTime epoch(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC);
+    if (modified && *modified != epoch && result.movieHeaderCreationTime &&
+        *result.movieHeaderCreationTime != epoch && *modified != *result.movieHeaderCreationTime) {
+        found.push_back({Evidence::Kind::MovieHeaderModified, modified->toString(Qt::ISODate)});
+    }
+}
+
 // Metadata lives in `moov/meta` (phones) and `moov/udta` (everything else), the header's
 // creation time in `moov/mvhd` (usually the first child); tracks, sample tables and media data
 // are stepped over by their sizes, unread. The walk only ever descends moov, udta, meta, ilst,
@@ -73,6 +84,10 @@ void readMovie(BoxSource& source, const Box& moov, FormatItems& items, MovieMeta
                                            found.push_back({Evidence::Kind::MovieDuration,
                                                             QString::number(*duration, 'f', 3)});
                                        }
+                                   });
+                readEvidenceSource(source, Evidence::Kind::MovieHeaderModified, *evidence,
+                                   [&source, &child, &result](std::vector<Evidence>& found) {
+                                       appendHeaderModified(source, *child, result, found);
                                    });
             }
         } else if (child->type == fourCc("meta")) {

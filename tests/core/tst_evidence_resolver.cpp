@@ -12,6 +12,7 @@ using dalvane::core::MovieClues;
 namespace names = dalvane::core::protocol::evidence;
 namespace kinds {
 constexpr auto movieDuration = dalvane::core::EvidenceKind::MovieDuration;
+constexpr auto movieHeaderModified = dalvane::core::EvidenceKind::MovieHeaderModified;
 constexpr auto xmpCreateDate = dalvane::core::EvidenceKind::XmpCreateDate;
 constexpr auto xmpDateCreated = dalvane::core::EvidenceKind::XmpDateCreated;
 constexpr auto xmpDateTimeOriginal = dalvane::core::EvidenceKind::XmpDateTimeOriginal;
@@ -109,6 +110,19 @@ private slots:
             << "movie header, assumed UTC" << false;
         QTest::newRow("GoPro zone tag: the header is local time")
             << clues("2024-05-01T09:30:00Z", {{kinds::goProTimeZone, "120"}})
+            << "2024-05-01T09:30:00+02:00"
+            << "movie header, camera local time, zone from GoPro time zone" << false;
+        // Its creation time put in UTC since, its modification time left as the camera wrote it;
+        // one a zone apart otherwise is no such rewrite.
+        QTest::newRow("GoPro header rewritten in UTC")
+            << clues("2024-05-01T07:30:00Z", {{kinds::goProTimeZone, "120"},
+                                              {kinds::movieHeaderModified, "2024-05-01T09:30:00Z"}})
+            << "2024-05-01T09:30:00+02:00"
+            << "movie header, UTC, rewritten since the camera wrote it, zone from GoPro time zone"
+            << false;
+        QTest::newRow("GoPro header modified an hour later")
+            << clues("2024-05-01T09:30:00Z", {{kinds::goProTimeZone, "120"},
+                                              {kinds::movieHeaderModified, "2024-05-01T10:30:00Z"}})
             << "2024-05-01T09:30:00+02:00"
             << "movie header, camera local time, zone from GoPro time zone" << false;
         QTest::newRow("Samsung zone tag: the header is UTC")

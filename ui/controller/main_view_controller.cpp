@@ -58,6 +58,7 @@ constexpr int journalRetryMs = 250;
 
 const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
 const QString modificationTimeSetting = QStringLiteral("changes/modificationTime");
+const QString inMovieSetting = QStringLiteral("changes/inMovie");
 
 QSettings settings() {
     return QSettings(QStringLiteral("Dalvane"), QStringLiteral("Dalvane"));
@@ -66,6 +67,9 @@ QSettings settings() {
 // The dates a batch puts back or an undo put back, counted: "2 creation dates", "1 modification
 // time", "the creation dates and modification times of 2 movies".
 QString datesCounted(qsizetype count, const core::BatchSummary& batch) {
+    if (batch.setsMovieHeader) {
+        return count == 1 ? QStringLiteral("1 date") : QStringLiteral("%1 dates").arg(count);
+    }
     if (batch.setsCreationDate && batch.setsModificationTime) {
         return count == 1 ? QStringLiteral("the creation date and modification time of 1 movie")
                           : QStringLiteral("the creation dates and modification times of %1 movies")
@@ -141,6 +145,7 @@ MainViewController::MainViewController(QObject* parent)
     m_recordingDateOptions.movieHeaderFallback =
         settings().value(movieHeaderFallbackSetting, false).toBool();
     m_targets.modificationTime = settings().value(modificationTimeSetting, false).toBool();
+    m_targets.movieHeader = settings().value(inMovieSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
             &MainViewController::filesChanged);
     connect(this, &MainViewController::filesChanged, this, &MainViewController::datesChanged);
@@ -249,6 +254,16 @@ void MainViewController::setModificationTime(bool on) {
     m_targets.modificationTime = on;
     settings().setValue(modificationTimeSetting, on);
     emit modificationTimeChanged();
+    readAllAgain();
+}
+
+void MainViewController::setInMovie(bool on) {
+    if (on == m_targets.movieHeader) {
+        return;
+    }
+    m_targets.movieHeader = on;
+    settings().setValue(inMovieSetting, on);
+    emit inMovieChanged();
     readAllAgain();
 }
 
@@ -473,6 +488,7 @@ QCoro::Task<> MainViewController::undoLastBatch() {
     // Which dates the batch set, for the summary; as this window sets them while it is unknown.
     core::BatchSummary batch;
     batch.setsModificationTime = m_targets.modificationTime;
+    batch.setsMovieHeader = m_targets.movieHeader;
     try {
         auto listing = m_metadataService.listBatches();
         const core::BatchList list = co_await listing;

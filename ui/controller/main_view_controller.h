@@ -53,6 +53,7 @@ class MainViewController : public QObject {
                    movieHeaderFallbackChanged)
     Q_PROPERTY(bool modificationTime READ modificationTime WRITE setModificationTime NOTIFY
                    modificationTimeChanged)
+    Q_PROPERTY(bool inMovie READ inMovie WRITE setInMovie NOTIFY inMovieChanged)
     Q_PROPERTY(QString datesFromFolder READ datesFromFolder WRITE setDatesFromFolder NOTIFY
                    datesFromFolderChanged)
     Q_PROPERTY(QUrl datesFromFolderUrl READ datesFromFolderUrl NOTIFY datesFromFolderChanged)
@@ -98,6 +99,11 @@ public:
     // turns it on; remembered across runs; changing it reads every selected movie again.
     bool modificationTime() const { return m_targets.modificationTime; }
     void setModificationTime(bool on);
+    // Whether a batch writes each movie's moment into the movie's own header too ("Also write the
+    // date into the movie"): the one target that touches a movie's content. Off unless the user
+    // turns it on; remembered across runs; changing it reads every selected movie again.
+    bool inMovie() const { return m_targets.movieHeader; }
+    void setInMovie(bool on);
 
     // The folder of originals whose moments re-encoded movies take (see core::OriginalMovies);
     // empty for none. Kept for the session only; changing it lists the folder and reads every
@@ -188,6 +194,7 @@ signals:
     void batchChanged();
     void movieHeaderFallbackChanged();
     void modificationTimeChanged();
+    void inMovieChanged();
     // What the next batch changes may say otherwise: the rows or the switch changed.
     void datesChanged();
     void lastBatchIdChanged();

@@ -193,12 +193,14 @@ Item {
             ScrollBar.vertical: ScrollBar {}
         }
         // The switches side by side, their texts wrapped where the window is narrow, so that the
-        // file list keeps the height; one above the other only where even that leaves too little
+        // file list keeps the height; two or one to a row only where even that leaves too little
         // room for the texts.
         GridLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: view.width - 24
-            columns: 2 * view.minimumSwitchWidth + columnSpacing <= view.width - 24 ? 2 : 1
+            columns: 3 * view.minimumSwitchWidth + 2 * columnSpacing <= view.width - 24
+                     ? 3
+                     : 2 * view.minimumSwitchWidth + columnSpacing <= view.width - 24 ? 2 : 1
             columnSpacing: 8
             rowSpacing: 0
 
@@ -221,6 +223,13 @@ Item {
             ModificationTimeSwitch {
                 id: timeSwitch
 
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                Layout.minimumWidth: Math.min(implicitWidth, view.minimumSwitchWidth)
+                Layout.maximumWidth: implicitWidth
+                controller: view.controller
+            }
+            InMovieSwitch {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
                 Layout.minimumWidth: Math.min(implicitWidth, view.minimumSwitchWidth)

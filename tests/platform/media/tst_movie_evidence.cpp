@@ -155,6 +155,16 @@ private slots:
 
         QTest::newRow("the length from the movie header")
             << movie({mvhd(600, 7500)}) << std::vector<Evidence>{{Kind::MovieDuration, "12.500"}};
+        // 2024-05-01T07:30:00Z created, modified two hours later: named; alike or zero: not.
+        QTest::newRow("a header modified apart from its creation")
+            << movie({box("mvhd", be32(0) + be32(3797393400) + be32(3797400600) + be32(600) +
+                                      be32(600) + QByteArray(80, '\0'))})
+            << std::vector<Evidence>{{Kind::MovieDuration, "1.000"},
+                                     {Kind::MovieHeaderModified, "2024-05-01T09:30:00Z"}};
+        QTest::newRow("a header modified as created")
+            << movie({box("mvhd", be32(0) + be32(3797400600) + be32(3797400600) + be32(600) +
+                                      be32(600) + QByteArray(80, '\0'))})
+            << std::vector<Evidence>{{Kind::MovieDuration, "1.000"}};
         QTest::newRow("XMP in user data: recording dates, never edit times")
             << movie({box("udta", {box("XMP_", packet)})})
             << std::vector<Evidence>{{Kind::XmpCreateDate, "2024-05-01T09:30:00+02:00"},

@@ -3,6 +3,7 @@
 // mouse and the keyboard. Rows are drawn from records stored straight into the selection; what
 // needs a movie's creation date to change (a batch, its undo) runs on a real NTFS volume.
 #include "platform/files/creation_date.h"
+#include "platform/media/movie_header_dates.h"
 #include "state/observable_ordered_map.h"
 #include "state/transient_notifications.h"
 #include "tests/support/fixtures.h"
@@ -686,6 +687,58 @@ private slots:
         QTRY_VERIFY(!m_app->controller()->modificationTime());
     }
 
+    // On a Linux disk the date goes into the movie once the switch asks for it: the row says what
+    // the header will hold, "Dates found" lists the header's times, and after the press the
+    // movie's headers hold the recording moment in UTC while its size stays.
+    void inMovieSwitchOnALinuxDisk() {
+        DALVANE_REQUIRE_DRAWING(*m_app);
+        const QTemporaryDir local(QDir::currentPath() + QStringLiteral("/screen-XXXXXX"));
+        const QString movie = local.filePath(QStringLiteral("into-the-movie.mov"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("creationdate_colon.mov")), movie));
+        QFile::setPermissions(movie, QFile::ReadOwner | QFile::WriteOwner);
+        const qint64 size = QFileInfo(movie).size();
+        m_app->view().resize(800, 600);
+        m_app->pick({movie});
+        QTRY_VERIFY(m_app->showsRows(1));
+        QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Cannot change"));
+        QQuickItem* toggle = m_app->item(QStringLiteral("inMovieSwitch"));
+        QVERIFY(toggle != nullptr && toggle->isVisible());
+        QCOMPARE(text(toggle), QStringLiteral("Also write the date into the movie"));
+        QVERIFY(!toggle->property("checked").toBool());
+
+        m_app->click(toggle);
+        QTRY_VERIFY(childShown(m_app->row(0), "canChangeText"));
+        QCOMPARE(childText(m_app->row(0), "statusDetailText"),
+                 QStringLiteral("The movie's header will hold 1 May 2024, 09:30 (your time, JST). "
+                                "This disk cannot store a creation date."));
+        QQuickItem* datesFound = AppHarness::child(m_app->row(0), QStringLiteral("evidenceButton"));
+        QVERIFY(datesFound != nullptr && datesFound->isVisible());
+        m_app->click(datesFound);
+        QTRY_VERIFY(childText(m_app->row(0), "evidenceText")
+                        .startsWith(QStringLiteral("movie's header (mvhd): 1 Jan 1904")));
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("in_movie_before.png"))));
+
+        m_app->click(m_app->item(QStringLiteral("changeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->controller()->busy(), 30000);
+
+        QTRY_COMPARE(childText(m_app->row(0), "statusText"), QStringLiteral("Changed"));
+        QCOMPARE(childText(m_app->row(0), "statusDetailText"),
+                 QStringLiteral("The movie's header now holds 1 May 2024, 09:30 (your time, "
+                                "JST)."));
+        QCOMPARE(QFileInfo(movie).size(), size);
+        QFile read(movie);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        const dalvane::media::HeaderDates header =
+            dalvane::media::findHeaderDates(read.handle(), size);
+        QCOMPARE(header.fields.size(), std::size_t(3));
+        for (const dalvane::media::HeaderTimeField& field : header.fields) {
+            QCOMPARE(field.instant(), QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC));
+        }
+        QVERIFY(m_app->grab().save(screenshotPath(QStringLiteral("in_movie_after.png"))));
+        m_app->click(toggle);
+        QTRY_VERIFY(!m_app->controller()->inMovie());
+    }
+
     // A re-encode takes its original's moment once the window is pointed at the originals' folder:
     // its row and its dates found name the original; a movie without one says why.
     void datesFromOriginalsNameTheOriginal() {
@@ -973,7 +1026,7 @@ private slots:
     }
 
     void rowsAreBuiltAsTheyScrollIntoView() {
-        m_app->view().resize(900, 320);
+        m_app->view().resize(900, 380);
         QStringList missing;
         for (int i = 0; i < 10; ++i) {
             missing << QStringLiteral("/nonexistent/missing%1.mov").arg(i);
@@ -1252,7 +1305,7 @@ private slots:
         // The mouse click that opened the dialog left the focus on the select button.
         QCOMPARE(m_app->view().activeFocusItem(), m_app->item(QStringLiteral("selectButton")));
         QStringList reached;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
             QQuickItem* focused = m_app->view().activeFocusItem();
             QAccessibleInterface* accessible =
@@ -1269,6 +1322,7 @@ private slots:
             QStringLiteral("movieHeaderSwitch|Use other dates in the file when the metadata "
                            "names none"),
             QStringLiteral("modificationTimeSwitch|Also set the modification time"),
+            QStringLiteral("inMovieSwitch|Also write the date into the movie"),
             QStringLiteral("adjustTimesButton|Adjust times…"),
             QStringLiteral("changeButton|Change Creation Date"),
             QStringLiteral("datesFromOriginalsButton|Take dates from originals…"),
@@ -1289,7 +1343,7 @@ private slots:
         int tabs = 0;
         do {
             QTest::keyClick(&m_app->view(), Qt::Key_Tab);
-        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 6);
+        } while (m_app->view().activeFocusItem()->objectName() != u"deleteButton" && ++tabs < 7);
         QQuickItem* focused = m_app->view().activeFocusItem();
         QCOMPARE(focused->objectName(), QStringLiteral("deleteButton"));
         QQuickItem* ring = nullptr;
