@@ -207,7 +207,7 @@ ParsedCommandLine parseCommandLine(const QList<QByteArray>& bytes) {
     }
     options.json = options.command == Command::Inspect && parser.isSet(QStringLiteral("json"));
     options.dryRun = options.command == Command::Fix && parser.isSet(QStringLiteral("dry-run"));
-    options.movieHeaderFallback = parser.isSet(QStringLiteral("fallback"));
+    options.otherDates = parser.isSet(QStringLiteral("fallback"));
     options.modificationTime = parser.isSet(QStringLiteral("mtime"));
     options.inMovie = parser.isSet(QStringLiteral("in-movie"));
     const QStringList extensions = parser.values(QStringLiteral("ext"));

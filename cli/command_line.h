@@ -27,7 +27,7 @@ struct Options {
     QStringList extensions = core::movieExtensions();
     bool json = false;
     bool dryRun = false;
-    bool movieHeaderFallback = false;
+    bool otherDates = false;
     // inspect, fix: the modification time is a second date to set.
     bool modificationTime = false;
     // inspect, fix: the movie's own header is a target too: the date is written into the movie.

@@ -291,9 +291,9 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
 QCoro::Task<> Runner::inspect(QStringList movies, bool json) {
     const bool shifted = m_shift.has_value();
     const std::unique_ptr<RowWriter> writer =
-        json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.movieHeaderFallback, shifted)
+        json ? RowWriter::jsonLines(m_console, m_recordingDateOptions.otherDates, shifted)
              : RowWriter::table(m_console, Command::Inspect, m_targets.modificationTime, shifted,
-                                m_recordingDateOptions.movieHeaderFallback);
+                                m_recordingDateOptions.otherDates);
     // Each movie has its row, one that could not be read too, with the reason.
     const qsizetype total = movies.size();
     qsizetype withOtherDates = 0;
@@ -340,7 +340,7 @@ QCoro::Task<> Runner::fix(QStringList movies, bool dryRun) {
     }
     const std::unique_ptr<RowWriter> writer =
         RowWriter::table(m_console, Command::Fix, m_targets.modificationTime, m_shift.has_value(),
-                         m_recordingDateOptions.movieHeaderFallback);
+                         m_recordingDateOptions.otherDates);
     FixRows rows(*this, *writer);
     auto changing = core::changeBatch(
         m_service, std::move(records),
@@ -637,7 +637,7 @@ int run(const QList<QByteArray>& arguments, Console& console) {
         options.datesFrom.isEmpty()
             ? nullptr
             : std::make_shared<core::OriginalMovies>(options.datesFrom, options.extensions);
-    Runner runner(console, core::RecordingDateOptions{options.movieHeaderFallback, originals},
+    Runner runner(console, core::RecordingDateOptions{options.otherDates, originals},
                   core::DateTargets{true, options.modificationTime, options.inMovie});
     if (originals) {
         for (const core::SearchProblem& problem : originals->problems()) {

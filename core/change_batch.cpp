@@ -90,8 +90,8 @@ QCoro::Task<ChangeOutcome> changeOne(const MetadataService& service, PlannedChan
     QCoro::Task<FileRecord> reread;
     {
         const auto together = service.callsTogether();
-        change = service.changeFileCreationDate(planned.path, planned.newDate,
-                                                planned.expectedIdentity, batchId, planned.targets);
+        change = service.changeDates(planned.path, planned.newDate, planned.expectedIdentity,
+                                     batchId, planned.targets);
         reread = service.extractMetadata(planned.path, options, readTargets);
     }
     std::exception_ptr thrown;

@@ -338,7 +338,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         // With other dates on, a recording value that names no moment is one source that says
         // nothing: the evidence lists it as such and the others decide. Without them it is all
         // there is, and the read fails as it always has.
-        if (!options.movieHeaderFallback) {
+        if (!options.otherDates) {
             throw;
         }
     }
@@ -350,7 +350,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
             fromOriginal->recording ? std::nullopt : std::optional(fromOriginal->noneReason);
     }
     if (fromOriginal && fromOriginal->recording) {
-        if (options.movieHeaderFallback) {
+        if (options.otherDates) {
             record.evidence = decisionOf(filePath, reply, now).evidence;
         }
         // The dates found name the original first, as the source does.
@@ -362,7 +362,7 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
         record.conflict = !conflict.isEmpty();
         record.conflictText = conflict;
         recording = record.conflict ? std::nullopt : fromOriginal->recording;
-    } else if (options.movieHeaderFallback) {
+    } else if (options.otherDates) {
         recording = decideWithEvidence(filePath, reply, std::move(recording), now, record);
     } else if (!recording && !reply.unreadableReason) {
         suggestWithoutEvidence(filePath, reply, now, record);
@@ -376,10 +376,9 @@ QCoro::Task<FileRecord> MetadataService::extractMetadata(QString filePath,
     co_return record;
 }
 
-QCoro::Task<UnsetDates> MetadataService::changeFileCreationDate(QString filePath, QString newDate,
-                                                                QString expectedIdentity,
-                                                                QString batchId,
-                                                                DateTargets targets) const {
+QCoro::Task<UnsetDates> MetadataService::changeDates(QString filePath, QString newDate,
+                                                     QString expectedIdentity, QString batchId,
+                                                     DateTargets targets) const {
     const ChangeRequest request{filePath,
                                 newDate,
                                 expectedIdentity.isEmpty() ? std::nullopt

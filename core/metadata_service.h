@@ -45,10 +45,9 @@ public:
     // one. Changes sent with one `batchId` are undone together; without one the change is a batch
     // of its own. The new date goes to each date of `targets`; when one of two was set and the
     // other not, the change stands and says why the other was not.
-    QCoro::Task<UnsetDates> changeFileCreationDate(QString filePath, QString newDate,
-                                                   QString expectedIdentity = {},
-                                                   QString batchId = {},
-                                                   DateTargets targets = {}) const;
+    QCoro::Task<UnsetDates> changeDates(QString filePath, QString newDate,
+                                        QString expectedIdentity = {}, QString batchId = {},
+                                        DateTargets targets = {}) const;
 
     // The calls made on this thread while the returned batch lives reach the host together when it
     // ends, and the answers they get as the host handles them come back together: a change and the

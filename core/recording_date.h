@@ -15,7 +15,7 @@ struct RecordingDateOptions {
     // movie carries (its header, XMP, a GPS time, its name, a sidecar; see decideFromEvidence).
     // Off unless the user turns it on: whether a camera's header holds UTC or its local time
     // depends on the camera, and is only known from the evidence.
-    bool movieHeaderFallback = false;
+    bool otherDates = false;
     // The originals of re-encoded movies: a movie matched to one takes its decided moment, ahead
     // of its own header and name, with or without the fallback. Shared by every read of a run, so
     // that each original is read once.

@@ -203,7 +203,7 @@ void MetadataBridge::handleMethodCall(const engine::MethodCall& call,
             badArguments(result);
             return;
         }
-        changeFileCreationDate(*request, *instant, expected, result);
+        changeDates(*request, *instant, expected, result);
         return;
     }
     if (call.method == protocol::method::planChanges ||
@@ -274,10 +274,9 @@ void MetadataBridge::getMovAllMetadata(const core::ReadRequest& request,
     });
 }
 
-void MetadataBridge::changeFileCreationDate(const core::ChangeRequest& request,
-                                            const QDateTime& newDate,
-                                            const std::optional<files::FileIdentity>& expected,
-                                            const engine::MethodResult& result) {
+void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDateTime& newDate,
+                                 const std::optional<files::FileIdentity>& expected,
+                                 const engine::MethodResult& result) {
     if (core::isMoreThanADayAhead(newDate, QDateTime::currentDateTimeUtc())) {
         result.error(protocol::error::failedCode, protocol::error::changeFailed,
                      QStringLiteral("The new creation date %1 is more than a day in the future.")

@@ -58,9 +58,9 @@ private:
     void getMovAllMetadata(const core::ReadRequest& request, OrderedAnswers::Place place,
                            std::optional<ChangedFile> changed);
     void planChanges(const core::ChangePlan& plan);
-    void changeFileCreationDate(const core::ChangeRequest& request, const QDateTime& newDate,
-                                const std::optional<files::FileIdentity>& expected,
-                                const engine::MethodResult& result);
+    void changeDates(const core::ChangeRequest& request, const QDateTime& newDate,
+                     const std::optional<files::FileIdentity>& expected,
+                     const engine::MethodResult& result);
     // A change of the modification time, with or without the creation date: each date is reported
     // on its own.
     void changeDates(const core::ChangeRequest& request, const QDateTime& newDate,

@@ -76,7 +76,7 @@ struct Expected {
 };
 
 // The expected recording date of a fixture copy, with or without the movie header as fallback.
-Expected expectedOf(const QString& path, bool movieHeaderFallback = false) {
+Expected expectedOf(const QString& path, bool otherDates = false) {
     const QString name = QFileInfo(path).fileName();
     for (const FixtureMovie& movie : fixtureMovies) {
         if (name != QLatin1String(movie.name)) {
@@ -85,7 +85,7 @@ Expected expectedOf(const QString& path, bool movieHeaderFallback = false) {
         if (movie.recorded != nullptr) {
             return {QString::fromLatin1(movie.recorded), QStringLiteral("metadata")};
         }
-        if (movieHeaderFallback && movie.fallback != nullptr) {
+        if (otherDates && movie.fallback != nullptr) {
             return {QString::fromLatin1(movie.fallback), QString::fromLatin1(movie.fallbackSource)};
         }
         return {QStringLiteral("-"), QStringLiteral("-")};
@@ -457,7 +457,7 @@ void TestDalvaneCli::initTestCase() {
 
 void TestDalvaneCli::inspect_data() {
     QTest::addColumn<bool>("json");
-    QTest::addColumn<bool>("movieHeaderFallback");
+    QTest::addColumn<bool>("otherDates");
     QTest::newRow("table") << false << false;
     QTest::newRow("json") << true << false;
     QTest::newRow("table, other dates") << false << true;
@@ -469,14 +469,14 @@ void TestDalvaneCli::inspect_data() {
 // rows is printed (no progress line into a pipe).
 void TestDalvaneCli::inspect() {
     QFETCH(bool, json);
-    QFETCH(bool, movieHeaderFallback);
+    QFETCH(bool, otherDates);
     const QTemporaryDir dir;
     const QStringList movies = copyFixtures(dir.filePath("a")) + copyFixtures(dir.filePath("b"));
     QStringList arguments{"inspect"};
     if (json) {
         arguments << "--json";
     }
-    if (movieHeaderFallback) {
+    if (otherDates) {
         arguments << "--fallback";
     }
 
@@ -486,7 +486,7 @@ void TestDalvaneCli::inspect() {
     const auto withOtherDates =
         2 * std::count_if(std::begin(fixtureMovies), std::end(fixtureMovies),
                           [](const FixtureMovie& movie) { return movie.fallback != nullptr; });
-    QCOMPARE(run.err, movieHeaderFallback
+    QCOMPARE(run.err, otherDates
                           ? QString()
                           : QStringLiteral("dalvane-cli: %1 of %2 movies name no recording date "
                                            "with its zone but carry other dates: --fallback "
@@ -497,7 +497,7 @@ void TestDalvaneCli::inspect() {
     const QList<Row> rows = json ? jsonRows(run.out) : tableRows(run.out);
     QCOMPARE(pathsOf(rows), movies);
     for (const Row& row : rows) {
-        const Expected expected = expectedOf(row.path, movieHeaderFallback);
+        const Expected expected = expectedOf(row.path, otherDates);
         QCOMPARE(row.recorded, expected.recorded);
         QCOMPARE(row.source, expected.source);
         QCOMPARE(row.created, createdNow(row.path));

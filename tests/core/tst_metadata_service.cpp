@@ -484,7 +484,7 @@ private slots:
 
     void changeSendsTheDateUnchanged() {
         setAnswer(answer({}, "2024-05-01T00:30:00Z"));
-        runTask(m_service->changeFileCreationDate("/a b.mov", "2024-05-01T09:30:00+0900"));
+        runTask(m_service->changeDates("/a b.mov", "2024-05-01T09:30:00+0900"));
         const QMutexLocker lock(&m_mutex);
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls.first().method, QStringLiteral("changeFileCreationDate"));
@@ -495,8 +495,7 @@ private slots:
 
     void changeGivesBackTheIdentityRead() {
         setAnswer(answer({}, "2024-05-01T00:30:00Z"));
-        runTask(m_service->changeFileCreationDate("/a.mov", "2024-05-01T09:30:00+0900",
-                                                  "2049:12:345:6789"));
+        runTask(m_service->changeDates("/a.mov", "2024-05-01T09:30:00+0900", "2049:12:345:6789"));
         const QMutexLocker lock(&m_mutex);
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls.first().arguments,
@@ -511,7 +510,7 @@ private slots:
             m_errorCode = QStringLiteral("ERROR");
         }
         try {
-            runTask(m_service->changeFileCreationDate("/missing.mov", "2024-05-01T09:30:00+09:00"));
+            runTask(m_service->changeDates("/missing.mov", "2024-05-01T09:30:00+09:00"));
             QFAIL("a refused change must fail");
         } catch (const core::ServiceError& error) {
             QCOMPARE(error.message(),
@@ -523,7 +522,7 @@ private slots:
 
     void changeAndUndoSendTheirBatch() {
         setAnswer(answer({}, "2024-05-01T00:30:00Z"));
-        runTask(m_service->changeFileCreationDate("/a.mov", "2024-05-01T09:30:00+09:00", {}, "b1"));
+        runTask(m_service->changeDates("/a.mov", "2024-05-01T09:30:00+09:00", {}, "b1"));
         setAnswer(Value(ValueMap{
             {"batchId", "b1"},
             {"undoBatchId", "u1"},

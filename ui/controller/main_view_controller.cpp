@@ -56,7 +56,7 @@ QString limitText(int maxFiles, const QStringList& leftOut) {
 constexpr int journalAttempts = 20;
 constexpr int journalRetryMs = 250;
 
-const QString movieHeaderFallbackSetting = QStringLiteral("recordingDates/movieHeaderFallback");
+const QString otherDatesSetting = QStringLiteral("recordingDates/movieHeaderFallback");
 const QString modificationTimeSetting = QStringLiteral("changes/modificationTime");
 const QString inMovieSetting = QStringLiteral("changes/inMovie");
 
@@ -142,8 +142,7 @@ MainViewController::MainViewController(QObject* parent)
     : QObject(parent)
     , m_files(new SelectedFiles(this))
     , m_metadataService(state::ServiceContainer::instance().find<core::MetadataService>()) {
-    m_recordingDateOptions.movieHeaderFallback =
-        settings().value(movieHeaderFallbackSetting, false).toBool();
+    m_recordingDateOptions.otherDates = settings().value(otherDatesSetting, false).toBool();
     m_targets.modificationTime = settings().value(modificationTimeSetting, false).toBool();
     m_targets.movieHeader = settings().value(inMovieSetting, false).toBool();
     connect(m_files, &state::ObservableOrderedMap::changed, this,
@@ -173,7 +172,7 @@ MainViewController* MainViewController::create(QQmlEngine* /*qmlEngine*/, QJSEng
     }
 }
 
-int MainViewController::canChangeCreationDateCount() const {
+int MainViewController::changeableCount() const {
     int count = 0;
     for (int row = 0; row < m_files->count(); ++row) {
         count += m_files->valueAt(row).verdict.canChangeAnyDate() ? 1 : 0;
@@ -214,15 +213,15 @@ QString MainViewController::datesText() const {
                                   : QStringLiteral("creation dates");
 }
 
-void MainViewController::setMovieHeaderFallback(bool on) {
-    if (on == m_recordingDateOptions.movieHeaderFallback) {
+void MainViewController::setOtherDates(bool on) {
+    if (on == m_recordingDateOptions.otherDates) {
         return;
     }
-    m_recordingDateOptions.movieHeaderFallback = on;
-    settings().setValue(movieHeaderFallbackSetting, on);
+    m_recordingDateOptions.otherDates = on;
+    settings().setValue(otherDatesSetting, on);
     // The candidates chosen were among the dates the switch brought in or left out.
     m_adjustments.forgetChoices();
-    emit movieHeaderFallbackChanged();
+    emit otherDatesChanged();
     readAllAgain();
 }
 
@@ -419,7 +418,7 @@ private:
     QList<std::pair<QString, QString>> m_failures;
 };
 
-QCoro::Task<> MainViewController::changeFileCreationDate() {
+QCoro::Task<> MainViewController::changeDates() {
     if (busy()) {
         co_return;
     }
@@ -752,8 +751,8 @@ void MainViewController::launchSelectFiles() {
     }(this);
 }
 
-void MainViewController::launchChangeFileCreationDate() {
-    changeFileCreationDate();
+void MainViewController::launchChangeDates() {
+    changeDates();
 }
 
 void MainViewController::launchUndoLastBatch() {

@@ -42,15 +42,14 @@ class MainViewController : public QObject {
     QML_SINGLETON
     Q_PROPERTY(int maxFiles READ maxFiles CONSTANT)
     Q_PROPERTY(dalvane::state::ObservableOrderedMap* files READ files CONSTANT)
-    Q_PROPERTY(int canChangeCreationDateCount READ canChangeCreationDateCount NOTIFY filesChanged)
+    Q_PROPERTY(int changeableCount READ changeableCount NOTIFY filesChanged)
     Q_PROPERTY(bool canChangeCreationDate READ canChangeCreationDate NOTIFY filesChanged)
     Q_PROPERTY(QString datesTitle READ datesTitle NOTIFY datesChanged)
     Q_PROPERTY(QString datesText READ datesText NOTIFY datesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY batchChanged)
     Q_PROPERTY(int batchDone READ batchDone NOTIFY batchChanged)
     Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchChanged)
-    Q_PROPERTY(bool movieHeaderFallback READ movieHeaderFallback WRITE setMovieHeaderFallback NOTIFY
-                   movieHeaderFallbackChanged)
+    Q_PROPERTY(bool otherDates READ otherDates WRITE setOtherDates NOTIFY otherDatesChanged)
     Q_PROPERTY(bool modificationTime READ modificationTime WRITE setModificationTime NOTIFY
                    modificationTimeChanged)
     Q_PROPERTY(bool inMovie READ inMovie WRITE setInMovie NOTIFY inMovieChanged)
@@ -75,8 +74,8 @@ public:
 
     int maxFiles() const { return m_maxFiles; }
     SelectedFiles* files() const { return m_files; }
-    int canChangeCreationDateCount() const;
-    bool canChangeCreationDate() const { return canChangeCreationDateCount() > 0; }
+    int changeableCount() const;
+    bool canChangeCreationDate() const { return changeableCount() > 0; }
     // What the next batch changes, for the counter and the button: "Creation Date",
     // "Modification Time" or "Creation Date and Modification Time"; with nothing to change, what
     // the modification-time switch asks for.
@@ -91,8 +90,8 @@ public:
 
     // Whether a movie without a recording date in its metadata takes its movie header's creation
     // time instead. Remembered across runs; changing it reads every selected movie again.
-    bool movieHeaderFallback() const { return m_recordingDateOptions.movieHeaderFallback; }
-    void setMovieHeaderFallback(bool on);
+    bool otherDates() const { return m_recordingDateOptions.otherDates; }
+    void setOtherDates(bool on);
 
     // Whether a batch sets each movie's modification time to its recording date too, where the
     // file can be changed, also on disks that cannot store a creation date. Off unless the user
@@ -131,7 +130,7 @@ public:
     // The batch: plans every changeable movie first, then changes and re-reads them one by one,
     // and stores each with what happened to it. Does nothing while another batch runs.
     // A batch that changed at least one movie becomes the last batch.
-    QCoro::Task<> changeFileCreationDate();
+    QCoro::Task<> changeDates();
 
     // The batch that undoLastBatch() takes back: the newest of this session that changed a movie
     // and is not undone yet, or at start the journal's newest batch while it has something left
@@ -184,7 +183,7 @@ public:
 
     // For the screen's buttons, which start an operation and do not wait for it.
     Q_INVOKABLE void launchSelectFiles();
-    Q_INVOKABLE void launchChangeFileCreationDate();
+    Q_INVOKABLE void launchChangeDates();
     Q_INVOKABLE void launchUndoLastBatch();
     // Stops the running batch once the movie being changed is done; batchEnded() then says so.
     Q_INVOKABLE void stopBatch();
@@ -192,7 +191,7 @@ public:
 signals:
     void filesChanged();
     void batchChanged();
-    void movieHeaderFallbackChanged();
+    void otherDatesChanged();
     void modificationTimeChanged();
     void inMovieChanged();
     // What the next batch changes may say otherwise: the rows or the switch changed.

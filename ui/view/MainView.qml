@@ -127,7 +127,7 @@ Item {
                 objectName: "selectionSummary"
                 Layout.fillWidth: true
                 selectedCount: view.controller.files.count
-                changeableCount: view.controller.canChangeCreationDateCount
+                changeableCount: view.controller.changeableCount
                 datesTitle: view.controller.datesTitle
             }
         }
@@ -306,7 +306,7 @@ Item {
                 Accessible.name: text
                 onClicked: {
                     view.changeHadFocus = activeFocus;
-                    view.controller.launchChangeFileCreationDate();
+                    view.controller.launchChangeDates();
                 }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

@@ -13,11 +13,11 @@ Switch {
     objectName: "movieHeaderSwitch"
     text: "Use other dates in the file when the metadata names none"
     font.capitalization: Font.MixedCase
-    checked: controller.movieHeaderFallback
+    checked: controller.otherDates
     focusPolicy: Qt.StrongFocus
     activeFocusOnTab: true
     Accessible.name: text
-    onToggled: controller.movieHeaderFallback = checked
+    onToggled: controller.otherDates = checked
     // The text wraps in a narrow window instead of running out of it.
     contentItem: Label {
         objectName: "switchText"

@@ -223,10 +223,10 @@ private slots:
         files->store("/a.mov", record(true));
         files->store("/b.mov", record(false, "2024-05-01T09:30:00", "+09:00"));
         files->store("/d.mov", {});
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 1);
+        QCOMPARE(m_controller->changeableCount(), 1);
         QVERIFY(m_controller->canChangeCreationDate());
         files->remove("/a.mov");
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        QCOMPARE(m_controller->changeableCount(), 0);
         QVERIFY(!m_controller->canChangeCreationDate());
     }
 
@@ -313,7 +313,7 @@ private slots:
                     result.notImplemented();
                 });
         m_controller->files()->store("/x.mov", record);
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         settle();
         QCOMPARE(m_notices, (QList<Notice>{{"Change Creation Date", "No files to change."}}));
         QCOMPARE(calls, 0);
@@ -329,7 +329,7 @@ private slots:
         const QString vanishing = copyToVolume("creationdate_nocolon.mov", "vanishing.mov");
         const QString third = copyToVolume("creationdate_negative.mov", "third.mov");
         select({first, unstorable, vanishing, third});
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 3);
+        QCOMPARE(m_controller->changeableCount(), 3);
         const QVariantMap unstorableBefore =
             m_controller->files()->value(unstorable).toVariantMap();
         QCOMPARE(unstorableBefore.value("canStoreCreationDate"), QVariant(false));
@@ -337,7 +337,7 @@ private slots:
         QVERIFY(QFile::remove(vanishing));
         m_notices.clear();
 
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
 
         QCOMPARE(m_controller->files()->keys(), (QStringList{first, unstorable, vanishing, third}));
         QCOMPARE(m_notices.size(), 1);
@@ -360,7 +360,7 @@ private slots:
                  std::optional(QStringLiteral("2024-05-01T00:30:00Z")));
         QCOMPARE(m_controller->files()->value(third).createdStr,
                  std::optional(QStringLiteral("2022-07-04T13:15:00Z")));
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        QCOMPARE(m_controller->changeableCount(), 0);
     }
 
     // The failures of one batch are told in one notification, with their reason when they share
@@ -375,11 +375,11 @@ private slots:
         QVERIFY(QFile::remove(second));
         m_notices.clear();
 
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
 
         QCOMPARE(m_notices, (QList<Notice>{{"Error", "2 of 3 movies could not be changed: No such "
                                                      "file or directory."}}));
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        QCOMPARE(m_controller->changeableCount(), 0);
         for (const QString& path : {first, second}) {
             QCOMPARE(m_controller->files()->value(path).changeFailure,
                      QStringLiteral("No such file or directory"));
@@ -391,7 +391,7 @@ private slots:
                 changes += call.method == u"changeFileCreationDate" ? 1 : 0;
                 m_bridge->handleMethodCall(call, result);
             });
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         QCOMPARE(changes, 0);
         QCOMPARE(m_notices.last(), (Notice{"Change Creation Date", "No files to change."}));
     }
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(m_controller->datesTitle(), QStringLiteral("Modification Time"));
         QCOMPARE(m_controller->datesText(), QStringLiteral("modification times"));
 
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         m_notices.clear();
         runTask(m_controller->undoLastBatch());
         m_controller->setModificationTime(false);
@@ -440,9 +440,9 @@ private slots:
                 progress.append({m_controller->batchDone(), m_controller->batchTotal()});
             });
 
-        auto batch = m_controller->changeFileCreationDate();
+        auto batch = m_controller->changeDates();
         QVERIFY(m_controller->busy());
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         runTask(std::move(batch));
         disconnect(watch);
 
@@ -463,7 +463,7 @@ private slots:
                 m_bridge->handleMethodCall(call, result);
             });
         m_controller->files()->store("/nowhere/x.mov", record(true, "2024-05-01T09:30:00"));
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         QCOMPARE(sentDate, std::optional(engine::Value("2024-05-01T09:30:00")));
         // The bridge refuses a date without zone: the path stays as it was and the user is told.
         QCOMPARE(m_notices.size(), 1);
@@ -486,9 +486,9 @@ private slots:
         QCOMPARE(m_controller->lastBatchId(), QString());
         const QSignalSpy lastBatchChanged(m_controller.get(),
                                           &ui::MainViewController::lastBatchIdChanged);
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         QVERIFY(!m_controller->lastBatchId().isEmpty());
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 0);
+        QCOMPARE(m_controller->changeableCount(), 0);
         m_notices.clear();
 
         runTask(m_controller->undoLastBatch());
@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(thirdBack.take("changeResult"), QVariant("restored"));
         QCOMPARE(firstBack, firstBefore);
         QCOMPARE(thirdBack, thirdBefore);
-        QCOMPARE(m_controller->canChangeCreationDateCount(), 2);
+        QCOMPARE(m_controller->changeableCount(), 2);
         QCOMPARE(m_notices, (QList<Notice>{{"Undo", "Put back 2 creation dates."}}));
         // Each row says its date is back.
         for (const QString& path : {first, third}) {
@@ -521,7 +521,7 @@ private slots:
         const QString kept = copyToVolume("creationdate_colon.mov", "kept.mov");
         const QString renamed = copyToVolume("creationdate_nocolon.mov", "renamed.mov");
         select({kept, renamed});
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         QVERIFY(!m_controller->lastBatchId().isEmpty());
         const QString newName = m_volume->mountPoint() + "/holiday.mov";
         QVERIFY(QFile::rename(renamed, newName));
@@ -550,7 +550,7 @@ private slots:
         requireVolume();
         const QString movie = copyToVolume("creationdate_colon.mov", "earlier-run.mov");
         select({movie});
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         const QString batchId = m_controller->lastBatchId();
         QVERIFY(!batchId.isEmpty());
 
@@ -576,7 +576,7 @@ private slots:
         const QString movie = m_movies.filePath("earlier-run-mtime.mov");
         QVERIFY(QFile::copy(fixture("creationdate_colon.mov"), movie));
         select({movie});
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         const QString batchId = m_controller->lastBatchId();
         QVERIFY(!batchId.isEmpty());
         m_controller->setModificationTime(false);
@@ -601,17 +601,16 @@ private slots:
     // The switch reads the listed movies again at once, a movie removed meanwhile stays removed,
     // and the next controller (the next run) starts with the switch as it was left.
     void movieHeaderSwitchRereadsTheRowsAndIsRemembered() {
-        QVERIFY(!m_controller->movieHeaderFallback());
+        QVERIFY(!m_controller->otherDates());
         const QString android = m_movies.filePath("android.mp4");
         const QString removed = m_movies.filePath("removed.mp4");
         QVERIFY(QFile::copy(fixture("header_only.mp4"), android));
         QVERIFY(QFile::copy(fixture("header_only.mp4"), removed));
         select({android, removed});
         QVERIFY(!m_controller->files()->value(android).recording);
-        QSignalSpy switched(m_controller.get(),
-                            &ui::MainViewController::movieHeaderFallbackChanged);
+        QSignalSpy switched(m_controller.get(), &ui::MainViewController::otherDatesChanged);
 
-        m_controller->setMovieHeaderFallback(true);
+        m_controller->setOtherDates(true);
         m_controller->removeFile(removed);
         settle();
 
@@ -620,12 +619,12 @@ private slots:
         const core::FileRecord record = m_controller->files()->value(android);
         QCOMPARE(record.readRecordingText(), QStringLiteral("2023-06-10T08:15:30Z"));
         QCOMPARE(record.recording->source, QStringLiteral("movie header, assumed UTC"));
-        QVERIFY(ui::MainViewController(nullptr).movieHeaderFallback());
+        QVERIFY(ui::MainViewController(nullptr).otherDates());
 
-        m_controller->setMovieHeaderFallback(false);
+        m_controller->setOtherDates(false);
         settle();
         QVERIFY(!m_controller->files()->value(android).recording);
-        QVERIFY(!ui::MainViewController(nullptr).movieHeaderFallback());
+        QVERIFY(!ui::MainViewController(nullptr).otherDates());
     }
 
     // A movie taken out while the batch runs stays out: one whose turn has not come is not
@@ -638,7 +637,7 @@ private slots:
         select({inFlight, kept, notYet});
         const std::optional<QDateTime> notYetBefore = dalvane::files::readCreationDate(notYet);
 
-        auto batch = m_controller->changeFileCreationDate();
+        auto batch = m_controller->changeDates();
         m_controller->removeFile(inFlight);
         m_controller->removeFile(notYet);
         runTask(std::move(batch));
@@ -661,14 +660,14 @@ private slots:
         QCOMPARE(m_controller->files()->value(movie).verdict.recordingText(),
                  QStringLiteral("2024-05-01T10:30:05+09:00"));
 
-        m_controller->setMovieHeaderFallback(true);
+        m_controller->setOtherDates(true);
         settle();
         QCOMPARE(m_controller->files()->value(movie).verdict.recordingText(),
                  QStringLiteral("2024-05-01T10:30:05+09:00"));
-        m_controller->setMovieHeaderFallback(false);
+        m_controller->setOtherDates(false);
         settle();
 
-        runTask(m_controller->changeFileCreationDate());
+        runTask(m_controller->changeDates());
         QCOMPARE(dalvane::files::readCreationDate(movie),
                  std::optional(QDateTime(QDate(2024, 5, 1), QTime(1, 30, 5), Qt::UTC)));
         QCOMPARE(m_controller->files()->value(movie).changeResult,

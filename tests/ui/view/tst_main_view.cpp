@@ -810,7 +810,7 @@ private slots:
             QVERIFY(name.isEmpty() || QFile::copy(fixture(name), local.filePath(name)));
         }
         const QString path = local.filePath(movie);
-        m_app->controller()->setMovieHeaderFallback(false);
+        m_app->controller()->setOtherDates(false);
         m_app->pick({path});
         QTRY_VERIFY(m_app->showsRows(1));
         QTRY_VERIFY(m_app->controller()->files()->value(path).suggestedRecordingDate.isValid());
@@ -822,12 +822,12 @@ private slots:
                                        hinted.suggestedRecordingDate))),
                  qPrintable(childText(m_app->row(0), "statusDetailText")));
 
-        m_app->controller()->setMovieHeaderFallback(true);
+        m_app->controller()->setOtherDates(true);
         QTRY_VERIFY(m_app->controller()->files()->value(path).recording);
         const dalvane::core::FileRecord decided = m_app->controller()->files()->value(path);
         QCOMPARE(decided.recording->instant, hinted.suggestedRecordingDate);
         QCOMPARE(decided.recording->source, hinted.suggestedRecordingSource);
-        m_app->controller()->setMovieHeaderFallback(false);
+        m_app->controller()->setOtherDates(false);
     }
 
     // Closing while a batch runs asks first; stopping finishes the movie being changed, says what
@@ -848,11 +848,11 @@ private slots:
         }
         m_app->pick(paths);
         QTRY_COMPARE(m_app->controller()->files()->count(), 10);
-        QTRY_COMPARE(m_app->controller()->canChangeCreationDateCount(), 10);
+        QTRY_COMPARE(m_app->controller()->changeableCount(), 10);
         QSignalSpy quit(m_app->view().engine(), &QQmlEngine::quit);
 
         // Asked while the first movie is being changed.
-        m_app->controller()->launchChangeFileCreationDate();
+        m_app->controller()->launchChangeDates();
         QVERIFY(m_app->controller()->busy());
         QVERIFY(!mayClose());
         // Dialogs are no items of the scene, but objects of its root.
@@ -970,7 +970,8 @@ private slots:
         m_app->view().resize(638, 437);
         FileRecord suggested = recordWithoutRecordingDate();
         suggested.suggestedRecordingDate = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
-        suggested.suggestedRecordingSource = QString(dalvane::core::RecordingDate::assumedUtcSource);
+        suggested.suggestedRecordingSource =
+            QString(dalvane::core::RecordingDate::assumedUtcSource);
         m_app->store(injectedPath(QStringLiteral("beach.mov")), negativeRecord());
         m_app->store(injectedPath(QStringLiteral("conflict.mp4")), suggested);
         QTRY_VERIFY(m_app->showsRows(2));
