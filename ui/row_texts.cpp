@@ -167,8 +167,7 @@ QString created(const FileRecord& record) {
     if (!record.createdStr) {
         return QStringLiteral("N/A");
     }
-    const QString text =
-        record.created.isValid() ? localTimeAndZone(record.created) : *record.createdStr;
+    QString text = record.created.isValid() ? localTimeAndZone(record.created) : *record.createdStr;
     if (record.createdOverShare && !text.isEmpty()) {
         return QStringLiteral("%1 (%2)").arg(text, FileRecord::overShareNote);
     }

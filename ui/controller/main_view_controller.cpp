@@ -38,7 +38,7 @@ void notify(const QString& title, const QString& message) {
 // The limit's word on the movies a pick left out: each by name, or the first few and how many more.
 QString limitText(int maxFiles, const QStringList& leftOut) {
     constexpr qsizetype named = 3;
-    const QString limit = QStringLiteral("You can select up to %1 files only.").arg(maxFiles);
+    QString limit = QStringLiteral("You can select up to %1 files only.").arg(maxFiles);
     if (leftOut.isEmpty()) {
         return limit;
     }
