@@ -2,6 +2,7 @@
 
 #include "host/journal/journal_file.h"
 #include "host/journal/journal_record.h"
+#include "host/journal/pinned_change.h"
 #include "platform/files/regular_file.h"
 
 #include <QList>
@@ -10,23 +11,6 @@
 #include <optional>
 
 namespace dalvane::host::journal {
-
-// One change of a batch's plan: the file, as the path names it and with the identity it was read
-// with when that is known, and the creation date it is to get.
-struct PlannedWrite {
-    QString path;
-    time::CreationTime newTime;
-    std::optional<files::FileIdentity> expected;
-
-    friend bool operator==(const PlannedWrite&, const PlannedWrite&) = default;
-};
-
-// A change whose intent is on disk, with the very file it names held open since: its write, its
-// read-back and the read that follows go through that descriptor.
-struct PinnedChange {
-    files::RegularFile file;
-    Intent intent;
-};
 
 // A batch's plan, journaled a run at a time so that the disk is flushed once per run rather than
 // twice per file: each file of the run is opened and its old date read, and all the run's intents

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/journal/change_run.h"
 #include "host/journal/journal_file.h"
+#include "host/journal/pinned_change.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/regular_file.h"
 
@@ -9,14 +9,6 @@
 #include <optional>
 
 namespace dalvane::host::journal {
-
-// Where a change belongs: its batch and, for a change that undoes another, that batch and the id
-// of the change's intent.
-struct ChangeOf {
-    QString batchId;
-    QString undoOf;
-    QString undoes;
-};
 
 // Why a change was not made when its journal could not be written, in a user's words.
 files::FileError journalFailure(const QString& failure);

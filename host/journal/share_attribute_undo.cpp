@@ -1,5 +1,6 @@
 #include "host/journal/share_attribute_undo.h"
 
+#include "host/journal/journaled_change.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/modification_time.h"
 #include "platform/files/share_creation_date.h"

@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "host/journal/journal_file.h"
 #include "host/journal/journal_record.h"
-#include "host/journal/journaled_change.h"
+#include "host/journal/pinned_change.h"
 #include "platform/files/regular_file.h"
 
 #include <QByteArray>
