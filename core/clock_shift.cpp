@@ -72,26 +72,11 @@ ClockShift ClockShift::between(const QDateTime& recorded, const QDateTime& truly
 }
 
 std::optional<AnchorTime> AnchorTime::fromText(QStringView text) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(Z|[+-]\d\d:\d\d)?$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) {
+    const std::optional<WrittenDateTime> written = readDateTime(text, DateTimeForm::Typed);
+    if (!written || !written->fields.isValid()) {
         return std::nullopt;
     }
-    // Read as UTC, so that the fields are taken as written whatever this computer's zone.
-    const std::optional<QDateTime> fields =
-        parseDateTime(match.captured(1) + QStringLiteral("Z"), DateTimeForm::Internet);
-    if (!fields) {
-        return std::nullopt;
-    }
-    std::optional<int> offset;
-    if (match.hasCaptured(2)) {
-        offset = zoneOffsetSeconds(match.capturedView(2));
-        if (!offset) {
-            return std::nullopt;
-        }
-    }
-    return AnchorTime{*fields, offset};
+    return AnchorTime{written->fields, written->offsetSeconds};
 }
 
 QDateTime AnchorTime::moment(int recordingOffsetSeconds) const {

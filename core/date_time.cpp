@@ -1,29 +1,92 @@
 #include "core/date_time.h"
 
-#include <QRegularExpression>
+#include "core/text_scan.h"
+
 #include <QTime>
-#include <QTimeZone>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace dalvane::core {
 
 namespace {
 
-// The separators are captured too, so that the internet form can be told apart within the same
-// grammar instead of a second one.
-const QRegularExpression& grammar() {
-    static const QRegularExpression expression(QStringLiteral(
-        R"(^(?<year>[+-]?\d{4,6})(?<dateSep1>-?)(?<month>\d\d)(?<dateSep2>-?)(?<day>\d\d))"
-        R"((?:(?<timeSep>[ T])(?<hour>\d\d)(?:(?<clockSep1>:?)(?<minute>\d\d))"
-        R"((?:(?<clockSep2>:?)(?<second>\d\d)(?:[.,](?<fraction>\d+))?)?)?)"
-        R"((?<zone> ?[zZ]| ?(?<sign>[-+])(?<zoneHours>\d\d)(?::?(?<zoneMinutes>\d\d))?)?)?$)"));
-    return expression;
-}
+// What each form allows; every form is read by the one scanner below.
+struct Rules {
+    // A sign and up to six digits of year; otherwise exactly four digits.
+    bool longYear = false;
+    QStringView dateSeparators;
+    // The date's and the clock's separators may be left out ("20240501T093000").
+    bool compact = false;
+    QStringView timeSeparators;
+    bool timeRequired = false;
+    bool minutesRequired = false;
+    bool secondsRequired = false;
+    bool fraction = false;
+    // Blanks around the text and any number of them before the zone; otherwise at most one
+    // space before the zone when `compact`, none else.
+    bool blanks = false;
+    QStringView utcLetters;
+    bool zoneRequired = false;
+    bool zoneMinutesRequired = false;
+    // "+02:00" only, not "+0200".
+    bool zoneColonRequired = false;
+    // The text ends where the date-time does.
+    bool whole = true;
+};
 
-int number(const QRegularExpressionMatch& match, QStringView group) {
-    const QStringView digits = match.capturedView(group);
-    return digits.isEmpty() ? 0 : digits.toInt();
+constexpr Rules anyRules{.longYear = true,
+                         .dateSeparators = u"-",
+                         .compact = true,
+                         .timeSeparators = u" T",
+                         .fraction = true,
+                         .utcLetters = u"zZ"};
+constexpr Rules internetRules{.dateSeparators = u"-",
+                              .timeSeparators = u"T",
+                              .timeRequired = true,
+                              .minutesRequired = true,
+                              .secondsRequired = true,
+                              .utcLetters = u"Z",
+                              .zoneRequired = true,
+                              .zoneMinutesRequired = true};
+constexpr Rules taggedRules{.dateSeparators = u"-:",
+                            .timeSeparators = u"T ",
+                            .minutesRequired = true,
+                            .fraction = true,
+                            .blanks = true,
+                            .utcLetters = u"Z"};
+constexpr Rules typedRules{.dateSeparators = u"-",
+                           .timeSeparators = u"T",
+                           .timeRequired = true,
+                           .minutesRequired = true,
+                           .secondsRequired = true,
+                           .utcLetters = u"Z",
+                           .zoneMinutesRequired = true,
+                           .zoneColonRequired = true};
+// A recording stamp inside a longer value: the internet form with a fraction allowed.
+constexpr Rules stampRules{.dateSeparators = u"-",
+                           .timeSeparators = u"T",
+                           .timeRequired = true,
+                           .minutesRequired = true,
+                           .secondsRequired = true,
+                           .fraction = true,
+                           .utcLetters = u"Z",
+                           .zoneRequired = true,
+                           .zoneMinutesRequired = true,
+                           .whole = false};
+
+const Rules& rulesOf(DateTimeForm form) {
+    switch (form) {
+    case DateTimeForm::Internet:
+        return internetRules;
+    case DateTimeForm::Tagged:
+        return taggedRules;
+    case DateTimeForm::Typed:
+        return typedRules;
+    case DateTimeForm::Any:
+        break;
+    }
+    return anyRules;
 }
 
 // What a text says, field by field, before it is checked and turned into a date-time.
@@ -35,10 +98,11 @@ struct Fields {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
-    bool hasZone = false;
-    // Added to the local time to give UTC.
-    int secondsToUtc = 0;
-    bool internetForm = false;
+    bool hasTime = false;
+    std::optional<int> offsetSeconds;
+    // Where the zone was written, for a stamp that keeps it as it is.
+    qsizetype zoneStart = 0;
+    qsizetype zoneEnd = 0;
 };
 
 // An offset is a time of day: up to 23:59, like any other hour and minute. One beyond it is refused
@@ -47,151 +111,137 @@ bool isOffsetInRange(int hours, int minutes) {
     return hours <= 23 && minutes <= 59;
 }
 
-bool isInternetForm(const QRegularExpressionMatch& match) {
-    const auto is = [&match](QStringView group, QStringView text) {
-        return match.capturedView(group) == text;
-    };
-    const QStringView zone = match.capturedView(u"zone");
-    const bool zoneWritten =
-        zone == u"Z" || (!zone.startsWith(u' ') && match.hasCaptured(u"zoneMinutes"));
-    return match.capturedView(u"year").size() == 4 && match.capturedView(u"year")[0].isDigit() &&
-           is(u"dateSep1", u"-") && is(u"dateSep2", u"-") && is(u"timeSep", u"T") &&
-           is(u"clockSep1", u":") && is(u"clockSep2", u":") && match.hasCaptured(u"second") &&
-           !match.hasCaptured(u"fraction") && zoneWritten;
+// A separator of `choices`, or none where the rules let it be left out.
+bool separator(TextScan& scan, QStringView choices, const Rules& rules) {
+    return scan.skipOneOf(choices) || rules.compact;
 }
 
-std::optional<Fields> grammarFields(QStringView text) {
-    const QRegularExpressionMatch match = grammar().match(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
+// "Z", or a sign and two digits of hours, then two of minutes after an optional colon. False, with
+// nothing read, when the zone is not there in full or out of its range; the zone stays unset
+// where none is written.
+bool readZone(TextScan& scan, const Rules& rules, std::optional<int>& offsetSeconds) {
+    const qsizetype start = scan.position();
+    if (scan.skipOneOf(rules.utcLetters)) {
+        offsetSeconds = 0;
+        return true;
     }
-    // Only milliseconds are kept; nothing downstream looks below the second.
-    const QString fraction = match.captured(u"fraction");
-    Fields fields{number(match, u"year"),
-                  number(match, u"month"),
-                  number(match, u"day"),
-                  number(match, u"hour"),
-                  number(match, u"minute"),
-                  number(match, u"second"),
-                  fraction.isEmpty() ? 0
-                                     : fraction.leftJustified(3, QLatin1Char('0')).left(3).toInt(),
-                  match.hasCaptured(u"zone"),
-                  0,
-                  isInternetForm(match)};
-    if (match.hasCaptured(u"sign")) {
-        if (!isOffsetInRange(number(match, u"zoneHours"), number(match, u"zoneMinutes"))) {
-            return std::nullopt;
-        }
-        const int offsetSeconds =
-            (number(match, u"zoneHours") * 60 + number(match, u"zoneMinutes")) * 60;
-        fields.secondsToUtc = match.capturedView(u"sign") == u"-" ? offsetSeconds : -offsetSeconds;
+    const bool negative = scan.skip(u"-");
+    int hours = 0;
+    if (!(negative || scan.skip(u"+")) || !scan.number(2, hours)) {
+        scan.moveTo(start);
+        return false;
     }
-    return fields;
-}
-
-// The digits at [at, at + count) as a number, or -1 when any of them is not an ASCII digit.
-int digitsAt(QStringView text, qsizetype at, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// "YYYY-MM-DDTHH:MM:SS" alone or followed by "Z", "+HH:MM", "+HHMM", "-HH:MM" or "-HHMM", read
-// without the regular expression: the form of nearly every date a folder's answers carry (each
-// creation date, most recording dates). Nothing when the text has any other form, which the
-// grammar then reads; where both read a text, they read the same fields.
-std::optional<Fields> commonFormFields(QStringView text) {
-    const qsizetype size = text.size();
-    if (size != 19 && size != 20 && size != 24 && size != 25) {
-        return std::nullopt;
-    }
-    const bool separated = text[4] == u'-' && text[7] == u'-' && text[10] == u'T' &&
-                           text[13] == u':' && text[16] == u':';
-    Fields fields{digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
-                  digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
-    if (!separated || fields.year < 0 || fields.month < 0 || fields.day < 0 || fields.hour < 0 ||
-        fields.minute < 0 || fields.second < 0) {
-        return std::nullopt;
-    }
-    if (size == 19) {
-        return fields;
-    }
-    fields.hasZone = true;
-    if (size == 20) {
-        if (text[19] != u'Z') {
-            return std::nullopt;
-        }
-        fields.internetForm = true;
-        return fields;
-    }
-    const char16_t sign = text[19].unicode();
-    const bool colon = size == 25;
-    const int zoneHours = digitsAt(text, 20, 2);
-    const int zoneMinutes =
-        colon ? (text[22] == u':' ? digitsAt(text, 23, 2) : -1) : digitsAt(text, 22, 2);
-    if ((sign != u'+' && sign != u'-') || zoneHours < 0 || zoneMinutes < 0 ||
-        !isOffsetInRange(zoneHours, zoneMinutes)) {
-        return std::nullopt;
-    }
-    const int offsetSeconds = (zoneHours * 60 + zoneMinutes) * 60;
-    fields.secondsToUtc = sign == u'-' ? offsetSeconds : -offsetSeconds;
-    fields.internetForm = true;
-    return fields;
-}
-
-// "YYYY-MM-DDTHH:MM:SS": the local date and time a stamp starts with.
-constexpr qsizetype stampLength = 19;
-
-// The number the `count` digits at `at` make; -1 when the text is shorter or any of them is not an
-// ASCII digit.
-int boundedDigitsAt(QStringView text, qsizetype at, qsizetype count) {
-    return at + count <= text.size() ? digitsAt(text, at, count) : -1;
-}
-
-// The recording stamp whose local date and time start at `at`, when one does. Read by hand: every
-// movie's recording value is searched, and a regular expression costs more than the search.
-std::optional<RecordingStamp> stampAt(QStringView text, qsizetype at) {
-    const auto is = [text, at](qsizetype offset, char16_t unit) {
-        return text[at + offset] == unit;
-    };
-    if (!(is(4, u'-') && is(7, u'-') && is(10, u'T') && is(13, u':') && is(16, u':')) ||
-        digitsAt(text, at, 4) < 0 || digitsAt(text, at + 5, 2) < 0 ||
-        digitsAt(text, at + 8, 2) < 0 || digitsAt(text, at + 11, 2) < 0 ||
-        digitsAt(text, at + 14, 2) < 0 || digitsAt(text, at + 17, 2) < 0) {
-        return std::nullopt;
-    }
-    // An optional fraction of a second, dropped.
-    qsizetype zone = at + stampLength;
-    if ((text.sliced(zone).startsWith(u'.') || text.sliced(zone).startsWith(u',')) &&
-        boundedDigitsAt(text, zone + 1, 1) >= 0) {
-        ++zone;
-        while (boundedDigitsAt(text, zone, 1) >= 0) {
-            ++zone;
+    int minutes = 0;
+    const qsizetype afterHours = scan.position();
+    const bool colon = scan.skip(u":");
+    if (!scan.number(2, minutes) || (rules.zoneColonRequired && !colon)) {
+        scan.moveTo(afterHours);
+        if (rules.zoneMinutesRequired) {
+            scan.moveTo(start);
+            return false;
         }
     }
-    const QStringView local = text.sliced(at, stampLength);
-    if (text.sliced(zone).startsWith(u'Z')) {
-        return RecordingStamp{local.toString(), QStringLiteral("Z")};
+    if (!isOffsetInRange(hours, minutes)) {
+        scan.moveTo(start);
+        return false;
     }
-    if (!text.sliced(zone).startsWith(u'+') && !text.sliced(zone).startsWith(u'-')) {
-        return std::nullopt;
+    offsetSeconds = (negative ? -1 : 1) * (hours * 3600 + minutes * 60);
+    return true;
+}
+
+// The clock after the date: hours, minutes, seconds with a fraction, each after the one before,
+// as far as the rules require and the text goes on; then the zone.
+bool readClock(TextScan& scan, const Rules& rules, Fields& fields) {
+    if (!(scan.skipOneOf(rules.timeSeparators) && scan.number(2, fields.hour))) {
+        return false;
     }
-    const int hours = boundedDigitsAt(text, zone + 1, 2);
-    qsizetype minutesAt = zone + 3;
-    if (text.sliced(std::min(minutesAt, text.size())).startsWith(u':')) {
-        ++minutesAt;
+    fields.hasTime = true;
+    const qsizetype afterHours = scan.position();
+    if (separator(scan, u":", rules) && scan.number(2, fields.minute)) {
+        const qsizetype afterMinutes = scan.position();
+        if (separator(scan, u":", rules) && scan.number(2, fields.second)) {
+            const qsizetype afterSeconds = scan.position();
+            const qsizetype fractionStart = afterSeconds + 1;
+            if (rules.fraction && scan.skipOneOf(u".,") && scan.digits()) {
+                // Only milliseconds are kept; nothing downstream looks below the second.
+                scan.moveTo(fractionStart);
+                int digit = 0;
+                for (int scale = 100; scale > 0 && scan.number(1, digit); scale /= 10) {
+                    fields.millisecond += digit * scale;
+                }
+                scan.digits();
+            } else {
+                scan.moveTo(afterSeconds);
+            }
+        } else if (rules.secondsRequired) {
+            return false;
+        } else {
+            scan.moveTo(afterMinutes);
+        }
+    } else if (rules.minutesRequired) {
+        return false;
+    } else {
+        scan.moveTo(afterHours);
     }
-    const int minutes = boundedDigitsAt(text, minutesAt, 2);
-    if (hours < 0 || minutes < 0 || !isOffsetInRange(hours, minutes)) {
-        return std::nullopt;
+    const qsizetype beforeZone = scan.position();
+    if (rules.blanks) {
+        scan.skipBlanks();
+    } else if (rules.compact) {
+        scan.skip(u" ");
     }
-    return RecordingStamp{local.toString(), text.sliced(zone, minutesAt + 2 - zone).toString()};
+    fields.zoneStart = scan.position();
+    if (readZone(scan, rules, fields.offsetSeconds)) {
+        fields.zoneEnd = scan.position();
+    } else if (rules.zoneRequired) {
+        return false;
+    } else {
+        scan.moveTo(beforeZone);
+    }
+    return true;
+}
+
+// The month, the day and what follows a year of `yearDigits` digits, read up to the text's end
+// where the rules want it whole.
+bool readAfterYear(TextScan& scan, const Rules& rules, Fields& fields) {
+    if (!(separator(scan, rules.dateSeparators, rules) && scan.number(2, fields.month) &&
+          separator(scan, rules.dateSeparators, rules) && scan.number(2, fields.day))) {
+        return false;
+    }
+    const qsizetype afterDate = scan.position();
+    if (!readClock(scan, rules, fields)) {
+        if (rules.timeRequired || fields.hasTime) {
+            return false;
+        }
+        scan.moveTo(afterDate);
+    }
+    if (rules.blanks) {
+        scan.skipBlanks();
+    }
+    return !rules.whole || scan.atEnd();
+}
+
+// The fields of the date-time that starts where `scan` is. A longer year is tried first, as the
+// longest reading of a run of digits; the first reading that takes the text as the rules want is
+// the one.
+std::optional<Fields> readFields(TextScan& scan, const Rules& rules) {
+    if (rules.blanks) {
+        scan.skipBlanks();
+    }
+    const bool negative = rules.longYear && scan.skip(u"-");
+    if (rules.longYear && !negative) {
+        scan.skip(u"+");
+    }
+    const qsizetype yearStart = scan.position();
+    const qsizetype longest = rules.longYear ? std::min<qsizetype>(scan.digitsAhead(), 6) : 4;
+    for (qsizetype length = longest; length >= 4; --length) {
+        Fields fields;
+        scan.moveTo(yearStart);
+        if (scan.number(length, fields.year) && readAfterYear(scan, rules, fields)) {
+            fields.year = negative ? -fields.year : fields.year;
+            return fields;
+        }
+    }
+    return std::nullopt;
 }
 
 // "YYYY-MM-DDTHH:MM:SS" of `time`'s own fields, and "Z" when `utc`. Written digit by digit:
@@ -224,23 +274,28 @@ QString writtenDateTime(const QDateTime& time, bool utc) {
 
 } // namespace
 
-std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
-    std::optional<Fields> fields = commonFormFields(text);
+std::optional<WrittenDateTime> readDateTime(QStringView text, DateTimeForm form) {
+    TextScan scan(text);
+    const std::optional<Fields> fields = readFields(scan, rulesOf(form));
     if (!fields) {
-        fields = grammarFields(text);
-    }
-    if (!fields || (form == DateTimeForm::Internet && !fields->internetForm)) {
         return std::nullopt;
     }
     const QDate date(fields->year, fields->month, fields->day);
     const QTime time(fields->hour, fields->minute, fields->second, fields->millisecond);
-    if (!date.isValid() || !time.isValid()) {
+    return WrittenDateTime{date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC)
+                                                            : QDateTime(),
+                           fields->hasTime, fields->offsetSeconds};
+}
+
+std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
+    const std::optional<WrittenDateTime> written = readDateTime(text, form);
+    if (!written || !written->fields.isValid()) {
         return std::nullopt;
     }
-    if (!fields->hasZone) {
-        return QDateTime(date, time, Qt::LocalTime);
+    if (!written->offsetSeconds) {
+        return QDateTime(written->fields.date(), written->fields.time(), Qt::LocalTime);
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(fields->secondsToUtc);
+    return written->fields.addSecs(-*written->offsetSeconds);
 }
 
 QString formatInternetDateTime(const QDateTime& instant) {
@@ -252,41 +307,48 @@ QString formatLocalDateTime(const QDateTime& time) {
 }
 
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {
+    // "YYYY-MM-DDTHH:MM:SS": the local date and time a stamp starts with.
+    constexpr qsizetype stampLength = 19;
+    TextScan scan(value);
     for (qsizetype at = 0; at + stampLength < value.size(); ++at) {
-        if (std::optional<RecordingStamp> stamp = stampAt(value, at)) {
-            return stamp;
+        scan.moveTo(at);
+        if (const std::optional<Fields> fields = readFields(scan, stampRules)) {
+            return RecordingStamp{
+                value.sliced(at, stampLength),
+                value.sliced(fields->zoneStart, fields->zoneEnd - fields->zoneStart)};
         }
     }
     return std::nullopt;
 }
 
 std::optional<int> zoneOffsetSeconds(QStringView zone) {
-    if (zone == u"Z") {
-        return 0;
-    }
-    static const QRegularExpression form(QStringLiteral(R"(^([+-])(\d\d):?(\d\d)$)"));
-    const QRegularExpressionMatch match = form.match(zone);
-    if (!match.hasMatch()) {
+    TextScan scan(zone);
+    std::optional<int> offset;
+    if (!readZone(scan, internetRules, offset) || !scan.atEnd()) {
         return std::nullopt;
     }
-    const int hours = match.capturedView(2).toInt();
-    const int minutes = match.capturedView(3).toInt();
-    if (!isOffsetInRange(hours, minutes)) {
-        return std::nullopt;
-    }
-    const int length = (hours * 60 + minutes) * 60;
-    return match.capturedView(1) == u"-" ? -length : length;
+    return offset;
+}
+
+QString zoneOffsetText(int seconds) {
+    const int minutes = std::abs(seconds) / 60;
+    const std::array<char16_t, 6> text{
+        seconds < 0 ? u'-' : u'+',          char16_t(u'0' + minutes / 600 % 10),
+        char16_t(u'0' + minutes / 60 % 10), u':',
+        char16_t(u'0' + minutes % 60 / 10), char16_t(u'0' + minutes % 10)};
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 QString utcOffsetText(int seconds) {
     if (seconds == 0) {
         return QStringLiteral("UTC");
     }
-    const int minutes = std::abs(seconds) / 60;
-    return QStringLiteral("UTC%1%2:%3")
-        .arg(seconds < 0 ? QChar(0x2212) : QChar(u'+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    // A true minus sign for the reader's eye.
+    QString text = QStringLiteral("UTC") + zoneOffsetText(seconds);
+    if (seconds < 0) {
+        text[3] = QChar(0x2212);
+    }
+    return text;
 }
 
 } // namespace dalvane::core

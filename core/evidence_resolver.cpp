@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/protocol.h"
+#include "core/text_scan.h"
 
 #include <array>
 #include <cmath>
@@ -30,16 +31,6 @@ enum class Found { InMetadata, Elsewhere };
 QString noValidMoment(const QString& text, Found found = Found::Elsewhere) {
     return (found == Found::InMetadata ? QStringLiteral("its metadata names ") : QString()) + text +
            QStringLiteral(", which is no valid moment");
-}
-
-// "+02:00", "-05:30": every offset here is within a day.
-QString zoneText(int offsetSeconds) {
-    const int minutes = std::abs(offsetSeconds) / 60;
-    const std::array<char16_t, 6> text{
-        offsetSeconds < 0 ? u'-' : u'+',    char16_t(u'0' + minutes / 600 % 10),
-        char16_t(u'0' + minutes / 60 % 10), u':',
-        char16_t(u'0' + minutes % 60 / 10), char16_t(u'0' + minutes % 10)};
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 bool isPlausible(const QDateTime& time, const QDateTime& now) {
@@ -87,205 +78,47 @@ Reading shownOnly(const QString& source, const QString& text) {
     return reading;
 }
 
-// Reads a text from the front as the date forms below are written: ASCII digits in runs of a fixed
-// width, single characters, blanks. Written out rather than matched with regular expressions:
-// every movie of a folder is decided, and matching cost more than the rest of the decision.
-class Scan {
-public:
-    explicit Scan(QStringView text)
-        : m_text(text) {}
-
-    qsizetype position() const { return m_at; }
-    void moveTo(qsizetype at) { m_at = at; }
-    bool atEnd() const { return m_at == m_text.size(); }
-    bool atDigit() const { return !atEnd() && isDigit(m_text[m_at].unicode()); }
-
-    // The number that `count` ASCII digits here make, into `value`, and past them; false, with
-    // nothing read, when any of them is no such digit.
-    bool number(qsizetype count, int& value) {
-        if (m_text.size() - m_at < count) {
-            return false;
-        }
-        int read = 0;
-        for (qsizetype i = m_at; i < m_at + count; ++i) {
-            const char16_t unit = m_text[i].unicode();
-            if (!isDigit(unit)) {
-                return false;
-            }
-            read = read * 10 + (unit - u'0');
-        }
-        value = read;
-        m_at += count;
-        return true;
-    }
-
-    // Past one digit or more; false when there is none.
-    bool digits() {
-        const qsizetype start = m_at;
-        while (atDigit()) {
-            ++m_at;
-        }
-        return m_at > start;
-    }
-
-    // Past `literal` when the text goes on with it.
-    bool skip(QStringView literal) {
-        if (!m_text.sliced(m_at).startsWith(literal)) {
-            return false;
-        }
-        m_at += literal.size();
-        return true;
-    }
-
-    // Past one character when it is one of `choices`.
-    bool skipOneOf(QStringView choices) {
-        if (atEnd() || !choices.contains(m_text[m_at])) {
-            return false;
-        }
-        ++m_at;
-        return true;
-    }
-
-    // Past spaces, tabs, line breaks, vertical tabs and form feeds.
-    void skipBlanks() {
-        while (!atEnd() && isBlank(m_text[m_at].unicode())) {
-            ++m_at;
-        }
-    }
-
-private:
-    static bool isDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
-    static bool isBlank(char16_t unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
-
-    QStringView m_text;
-    qsizetype m_at = 0;
-};
-
-// "2024-05-01T09:30:00+02:00", "2024-05-01 09:30", "2024:05:01 09:30:00Z": a date and a time of
-// day, with or without an offset; or a date alone. A text of that form whose fields name no moment
-// (a leap second, 24:00, year 0, 30 February) reads as an invalid `wall`.
-struct DateText {
-    QDateTime wall;
-    bool hasTime = false;
-    std::optional<int> offsetSeconds;
-};
-
-// After the time of day: "Z", or a sign and two digits of hours, with or without two of minutes
-// after an optional colon; nothing when neither is there, or when the hours or minutes are out of
-// their range.
-bool readZone(Scan& scan, std::optional<int>& offsetSeconds) {
-    if (scan.skip(u"Z")) {
-        offsetSeconds = 0;
-        return true;
-    }
-    const qsizetype start = scan.position();
-    const bool negative = scan.skip(u"-");
-    int hours = 0;
-    if (!(negative || scan.skip(u"+")) || !scan.number(2, hours)) {
-        scan.moveTo(start);
-        return true;
-    }
-    int minutes = 0;
-    const qsizetype afterHours = scan.position();
-    if (!(scan.skip(u":") && scan.number(2, minutes))) {
-        scan.moveTo(afterHours);
-        scan.number(2, minutes);
-    }
-    if (hours > 14 || minutes > 59) {
-        return false;
-    }
-    offsetSeconds = (negative ? -1 : 1) * (hours * 3600 + minutes * 60);
-    return true;
-}
-
-// Blanks around; the date's separators a dash or a colon; seconds, a fraction of them after a dot
-// or a comma, and the zone each optional, the zone only after a time.
-std::optional<DateText> readDateText(QStringView text) {
-    Scan scan(text);
-    scan.skipBlanks();
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (!(scan.number(4, year) && scan.skipOneOf(u"-:") && scan.number(2, month) &&
-          scan.skipOneOf(u"-:") && scan.number(2, day))) {
-        return std::nullopt;
-    }
-    const QDate date(year, month, day);
-    DateText read{wallClock(date, QTime(0, 0)), false, std::nullopt};
-    const qsizetype afterDate = scan.position();
-    int hour = 0;
-    int minute = 0;
-    if (scan.skipOneOf(u"T ") && scan.number(2, hour) && scan.skip(u":") &&
-        scan.number(2, minute)) {
-        int second = 0;
-        const qsizetype afterMinutes = scan.position();
-        if (scan.skip(u":") && scan.number(2, second)) {
-            const qsizetype afterSeconds = scan.position();
-            if (!(scan.skipOneOf(u".,") && scan.digits())) {
-                scan.moveTo(afterSeconds);
-            }
-        } else {
-            scan.moveTo(afterMinutes);
-        }
-        scan.skipBlanks();
-        read.wall = wallClock(date, QTime(hour, minute, second));
-        read.hasTime = true;
-        if (!readZone(scan, read.offsetSeconds)) {
-            return std::nullopt;
-        }
-    } else {
-        scan.moveTo(afterDate);
-    }
-    scan.skipBlanks();
-    if (!scan.atEnd()) {
-        return std::nullopt;
-    }
-    return read;
-}
-
 // The offset of a zone tag: "+0200", "+02:00", "-0530", blanks around.
 std::optional<int> readOffset(QStringView text) {
-    Scan scan(text);
-    scan.skipBlanks();
-    const bool negative = scan.skip(u"-");
-    int hours = 0;
-    int minutes = 0;
-    if (!(negative || scan.skip(u"+")) || !scan.number(2, hours)) {
+    return zoneOffsetSeconds(text.trimmed());
+}
+
+// A date text's fields as evidence counts them: whole seconds, and an offset that some zone on
+// Earth has (none is further than 14 hours from UTC); nothing for a text of no date's form, or
+// with such an offset.
+std::optional<WrittenDateTime> readDateText(QStringView text) {
+    std::optional<WrittenDateTime> date = readDateTime(text, DateTimeForm::Tagged);
+    if (!date || (date->offsetSeconds && std::abs(*date->offsetSeconds) > widestOffset)) {
         return std::nullopt;
     }
-    scan.skip(u":");
-    if (!scan.number(2, minutes)) {
-        return std::nullopt;
+    if (date->fields.isValid()) {
+        date->fields = date->fields.addMSecs(-date->fields.time().msec());
     }
-    scan.skipBlanks();
-    if (!scan.atEnd() || hours > 14 || minutes > 59) {
-        return std::nullopt;
-    }
-    return (negative ? -1 : 1) * (hours * 3600 + minutes * 60);
+    return date;
 }
 
 Reading dateReading(const QString& source, const QString& text, const QDateTime& now,
                     Found found = Found::Elsewhere) {
     Reading reading = shownOnly(source, text);
-    const std::optional<DateText> date = readDateText(text);
-    if (date && !date->wall.isValid()) {
+    const std::optional<WrittenDateTime> date = readDateText(text);
+    if (date && !date->fields.isValid()) {
         reading.shown.text = noValidMoment(text, found);
         return reading;
     }
-    if (!date || !isPlausible(date->wall, now)) {
+    if (!date || !isPlausible(date->fields, now)) {
         return reading;
     }
     if (!date->hasTime) {
         reading.kind = Reading::Kind::Day;
-        reading.time = date->wall;
+        reading.time = date->fields;
     } else if (date->offsetSeconds) {
         reading.kind = Reading::Kind::Instant;
-        reading.time = date->wall.addSecs(-*date->offsetSeconds);
+        reading.time = date->fields.addSecs(-*date->offsetSeconds);
         reading.offsetSeconds = date->offsetSeconds;
         reading.shown.moment = reading.time;
     } else {
         reading.kind = Reading::Kind::WallClock;
-        reading.time = date->wall;
+        reading.time = date->fields;
     }
     return reading;
 }
@@ -321,14 +154,14 @@ Reading zoneReading(const QString& source, const QString& text, std::optional<in
 // neither form; an invalid time when its fields name no moment (hour 25, second 60).
 std::optional<QDateTime> gpsTime(const QString& text) {
     if (text.endsWith(u'Z')) {
-        const std::optional<DateText> date = readDateText(text);
+        const std::optional<WrittenDateTime> date = readDateText(text);
         if (!date || !date->hasTime || date->offsetSeconds != 0) {
             return std::nullopt;
         }
-        return date->wall;
+        return date->fields;
     }
     // Twelve digits, a fraction after a dot; the end may be a line break.
-    Scan scan(text);
+    TextScan scan(text);
     int year = 0;
     int month = 0;
     int day = 0;
@@ -360,30 +193,30 @@ struct NameDate {
 };
 
 // "YYYYMMDD", `between`, "HHMMSS".
-bool readDayAndTime(Scan& scan, QStringView between, NameDate& date) {
+bool readDayAndTime(TextScan& scan, QStringView between, NameDate& date) {
     return scan.number(4, date.year) && scan.number(2, date.month) && scan.number(2, date.day) &&
            scan.skip(between) && scan.number(2, date.hour) && scan.number(2, date.minute) &&
            scan.number(2, date.second);
 }
 
 // "PXL_20240501_093000"
-bool readPixelName(Scan& scan, NameDate& date) {
+bool readPixelName(TextScan& scan, NameDate& date) {
     return scan.skip(u"PXL_") && readDayAndTime(scan, u"_", date);
 }
 
 // "VID_20240501_093000", "IMG_…", "MVIMG_…"
-bool readPhoneName(Scan& scan, NameDate& date) {
+bool readPhoneName(TextScan& scan, NameDate& date) {
     return (scan.skip(u"VID_") || scan.skip(u"IMG_") || scan.skip(u"MVIMG_")) &&
            readDayAndTime(scan, u"_", date);
 }
 
 // "DJI_20240501093000"
-bool readDjiName(Scan& scan, NameDate& date) {
+bool readDjiName(TextScan& scan, NameDate& date) {
     return scan.skip(u"DJI_") && readDayAndTime(scan, u"", date);
 }
 
 // "Screen Recording 2024-05-01 at 09.30.00"
-bool readScreenRecordingName(Scan& scan, NameDate& date) {
+bool readScreenRecordingName(TextScan& scan, NameDate& date) {
     return scan.skip(u"Screen Recording ") && scan.number(4, date.year) && scan.skip(u"-") &&
            scan.number(2, date.month) && scan.skip(u"-") && scan.number(2, date.day) &&
            scan.skip(u" at ") && scan.number(2, date.hour) && scan.skip(u".") &&
@@ -391,12 +224,12 @@ bool readScreenRecordingName(Scan& scan, NameDate& date) {
 }
 
 // "20240501_093000", not followed by another digit.
-bool readSamsungName(Scan& scan, NameDate& date) {
+bool readSamsungName(TextScan& scan, NameDate& date) {
     return readDayAndTime(scan, u"_", date) && !scan.atDigit();
 }
 
 // "VID-20240501-WA0003", "IMG-…": a day only.
-bool readWhatsAppName(Scan& scan, NameDate& date) {
+bool readWhatsAppName(TextScan& scan, NameDate& date) {
     return (scan.skip(u"VID-") || scan.skip(u"IMG-")) && scan.number(4, date.year) &&
            scan.number(2, date.month) && scan.number(2, date.day) && scan.skip(u"-WA") &&
            scan.digits();
@@ -406,7 +239,7 @@ bool readWhatsAppName(Scan& scan, NameDate& date) {
 // local time of the device; WhatsApp's name a day only.
 Reading fileNameReading(const QString& name, const QDateTime& now) {
     struct Form {
-        bool (*read)(Scan&, NameDate&);
+        bool (*read)(TextScan&, NameDate&);
         Reading::Kind kind;
         bool utc;
     };
@@ -419,7 +252,7 @@ Reading fileNameReading(const QString& name, const QDateTime& now) {
         {readWhatsAppName, Reading::Kind::Day, false},
     }};
     for (const Form& form : forms) {
-        Scan scan(name);
+        TextScan scan(name);
         NameDate named;
         if (!form.read(scan, named)) {
             continue;
@@ -551,7 +384,8 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
             break;
         }
         case EvidenceKind::MovieHeaderModified:
-            read.headerModified = QDateTime::fromString(text, Qt::ISODate).toUTC();
+            read.headerModified =
+                parseDateTime(text, DateTimeForm::Any).value_or(QDateTime()).toUTC();
             read.readings.push_back(shownOnly(source, text));
             break;
         case EvidenceKind::XmpCreateDate:
@@ -597,14 +431,8 @@ Clues readClues(const MovieClues& clues, const QDateTime& now) {
     }
     if (!clues.movieHeaderDate.isEmpty()) {
         Reading header = shownOnly(QStringLiteral("movie header"), clues.movieHeaderDate);
-        // The service hands the header over in UTC, "YYYY-MM-DDTHH:MM:SSZ": read without Qt's
-        // slower reading, which takes the rest.
-        const std::optional<QDateTime> internet =
-            clues.movieHeaderDate.endsWith(u'Z')
-                ? parseDateTime(clues.movieHeaderDate, DateTimeForm::Internet)
-                : std::nullopt;
         const QDateTime time =
-            internet ? *internet : QDateTime::fromString(clues.movieHeaderDate, Qt::ISODate);
+            parseDateTime(clues.movieHeaderDate, DateTimeForm::Any).value_or(QDateTime());
         if (isPlausible(time, now)) {
             header.kind = Reading::Kind::WallClock;
             header.time = wallClock(time.toUTC().date(), time.toUTC().time());
@@ -656,7 +484,7 @@ RecordingDate decided(const QDateTime& instant, std::optional<int> offsetSeconds
     const bool offset = offsetSeconds && *offsetSeconds != 0;
     const QDateTime shown = offset ? utc.addSecs(*offsetSeconds) : utc;
     return RecordingDate{utc, formatLocalDateTime(shown),
-                         offset ? zoneText(*offsetSeconds) : QStringLiteral("Z"), source};
+                         offset ? zoneOffsetText(*offsetSeconds) : QStringLiteral("Z"), source};
 }
 
 // A clock time read in `zone`, as an instant and the zone's offset then.

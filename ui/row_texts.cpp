@@ -139,11 +139,13 @@ QString changed(const FileRecord& record) {
            (headerHolds ? QStringLiteral(" The movie's header holds it too.") : QString());
 }
 
-// A clock time as the metadata wrote it, without a zone: shown as it stands, never converted.
+// A clock time as the metadata wrote it, without a zone: shown as it stands, never converted, not
+// even out of a daylight-saving gap of this computer's zone.
 QString clockTime(const QString& localDateTime) {
+    const std::optional<core::WrittenDateTime> written =
+        core::readDateTime(localDateTime, core::DateTimeForm::Any);
     return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(QDateTime::fromString(localDateTime, Qt::ISODate),
-                  QStringLiteral("d MMM yyyy, HH:mm"));
+        .toString(written ? written->fields : QDateTime(), QStringLiteral("d MMM yyyy, HH:mm"));
 }
 
 // What the row says of a movie without a recording date: what its metadata holds, and what the

@@ -27,6 +27,9 @@ private slots:
     void readingAndWritingTakeTheSameOffsets();
     void format_data();
     void format();
+    void taggedAndTypedForms_data();
+    void taggedAndTypedForms();
+    void offsetTexts();
 };
 
 void DateTimeTest::parse_data() {
@@ -177,6 +180,90 @@ void DateTimeTest::format() {
         QVERIFY(parsed);
         QCOMPARE(*parsed, instant.addMSecs(-instant.time().msec()).toUTC());
     }
+}
+
+// What cameras and editors write into tags, and what a person types: the fields as written, whether
+// a time and a zone were, and texts of a date's form whose fields name no moment told apart from
+// texts of no date's form at all.
+void DateTimeTest::taggedAndTypedForms_data() {
+    QTest::addColumn<DateTimeForm>("form");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QDateTime>("fields");
+    QTest::addColumn<bool>("hasTime");
+    QTest::addColumn<std::optional<int>>("offset");
+    const QDateTime noMoment;
+    const auto tagged = DateTimeForm::Tagged;
+    const auto typed = DateTimeForm::Typed;
+
+    QTest::newRow("tag: colons in the date, blanks around")
+        << tagged << " 2024:05:01 09:30:00\n"
+        << true << utc(2024, 5, 1, 9, 30, 0) << true << std::optional<int>();
+    QTest::newRow("tag: fraction, blank before the offset")
+        << tagged << "2024-05-01T09:30:00.25 +02:00" << true << utc(2024, 5, 1, 9, 30, 0, 250)
+        << true << std::optional<int>(7200);
+    QTest::newRow("tag: hours-only offset")
+        << tagged << "2024-05-01 09:30-05" << true << utc(2024, 5, 1, 9, 30, 0) << true
+        << std::optional<int>(-18000);
+    QTest::newRow("tag: a day alone") << tagged << "2024-05-01" << true << utc(2024, 5, 1, 0, 0, 0)
+                                      << false << std::optional<int>();
+    QTest::newRow("tag: leap second has the form, names no moment")
+        << tagged << "2016-12-31T23:59:60Z" << true << noMoment << true << std::optional<int>(0);
+    QTest::newRow("tag: year 0 has the form, names no moment")
+        << tagged << "0000:01:01 00:00:00" << true << noMoment << true << std::optional<int>();
+    QTest::newRow("tag: no minutes")
+        << tagged << "2024-05-01 09" << false << noMoment << false << std::optional<int>();
+    QTest::newRow("tag: lower-case z")
+        << tagged << "2024-05-01T09:30:00z" << false << noMoment << false << std::optional<int>();
+    QTest::newRow("tag: offset beyond 23:59") << tagged << "2024-05-01T09:30:00+24:00" << false
+                                              << noMoment << false << std::optional<int>();
+    QTest::newRow("typed: no zone") << typed << "2024-05-01T09:30:00" << true
+                                    << utc(2024, 5, 1, 9, 30, 0) << true << std::optional<int>();
+    QTest::newRow("typed: offset")
+        << typed << "2024-05-01T09:30:00-05:30" << true << utc(2024, 5, 1, 9, 30, 0) << true
+        << std::optional<int>(-19800);
+    QTest::newRow("typed: offset without colon") << typed << "2024-05-01T09:30:00+0200" << false
+                                                 << noMoment << false << std::optional<int>();
+    QTest::newRow("typed: fraction")
+        << typed << "2024-05-01T09:30:00.5Z" << false << noMoment << false << std::optional<int>();
+}
+
+void DateTimeTest::taggedAndTypedForms() {
+    QFETCH(DateTimeForm, form);
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    QFETCH(QDateTime, fields);
+    QFETCH(bool, hasTime);
+    QFETCH(std::optional<int>, offset);
+
+    const auto written = dalvane::core::readDateTime(text, form);
+    QCOMPARE(written.has_value(), read);
+    if (written) {
+        QCOMPARE(written->fields, fields);
+        QCOMPARE(written->hasTime, hasTime);
+        QCOMPARE(written->offsetSeconds, offset);
+    }
+}
+
+// Offsets are read and written by the same rules everywhere: as a stamp writes them and as a user
+// reads them.
+void DateTimeTest::offsetTexts() {
+    using dalvane::core::utcOffsetText;
+    using dalvane::core::zoneOffsetSeconds;
+    using dalvane::core::zoneOffsetText;
+    QCOMPARE(zoneOffsetText(2 * 3600), QStringLiteral("+02:00"));
+    QCOMPARE(zoneOffsetText(-(5 * 3600 + 30 * 60)), QStringLiteral("-05:30"));
+    QCOMPARE(zoneOffsetText(0), QStringLiteral("+00:00"));
+    QCOMPARE(utcOffsetText(-(5 * 3600 + 30 * 60)), QStringLiteral("UTC\u221205:30"));
+    QCOMPARE(utcOffsetText(0), QStringLiteral("UTC"));
+    for (const int seconds : {-23 * 3600 - 59 * 60, -3600, 0, 45 * 60, 14 * 3600}) {
+        QCOMPARE(zoneOffsetSeconds(zoneOffsetText(seconds)), std::optional<int>(seconds));
+    }
+    QCOMPARE(zoneOffsetSeconds(u"Z"), std::optional<int>(0));
+    QCOMPARE(zoneOffsetSeconds(u"+0930"), std::optional<int>(9 * 3600 + 30 * 60));
+    QVERIFY(!zoneOffsetSeconds(u"+09"));
+    QVERIFY(!zoneOffsetSeconds(u"+24:00"));
+    QVERIFY(!zoneOffsetSeconds(u"+09:00 "));
 }
 
 QTEST_GUILESS_MAIN(DateTimeTest)
