@@ -31,10 +31,7 @@ QLatin1String changeResultText(FileRecord::ChangeResult result) {
 } // namespace
 
 QString FileRecord::readRecordingText() const {
-    if (!recording || recording->localDateTime.isEmpty()) {
-        return {};
-    }
-    return recording->localDateTime + recording->zone;
+    return recording ? recording->text() : QString();
 }
 
 QString FileRecord::recordingSourceNote() const {

@@ -3,10 +3,7 @@
 namespace dalvane::core {
 
 QString MovieVerdict::recordingText() const {
-    if (!recording || recording->localDateTime.isEmpty()) {
-        return {};
-    }
-    return recording->localDateTime + recording->zone;
+    return recording ? recording->text() : QString();
 }
 
 QString MovieVerdict::cannotChangeReason() const {

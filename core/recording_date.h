@@ -40,6 +40,10 @@ struct RecordingDate {
     // Whether the decision rests on an assumption rather than on what the movie says: a header
     // taken as UTC for want of anything to tell, a local time taken in this computer's zone.
     bool assumed = false;
+
+    // The local date and time with the zone, as a change sends it ("2024-05-01T09:30:00+02:00");
+    // empty when there is no local time.
+    QString text() const { return localDateTime.isEmpty() ? QString() : localDateTime + zone; }
 };
 
 // The recording date of a movie from the value of its first metadata entry that names the

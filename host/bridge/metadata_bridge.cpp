@@ -284,8 +284,8 @@ void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDate
         return;
     }
     const QString batchId = request.batchId.value_or(core::newBatchId());
-    if (const std::optional<QString> failure = beginBatch(batchId)) {
-        result.error(protocol::error::failedCode, protocol::error::changeFailed, *failure);
+    if (const std::optional<journal::JournalFailure> failure = beginBatch(batchId)) {
+        result.error(protocol::error::failedCode, protocol::error::changeFailed, failure->reason);
         return;
     }
     if (request.setsMovieHeader) {
@@ -450,21 +450,23 @@ void MetadataBridge::changeWithMovieHeader(const core::ChangeRequest& request,
     result.success(reply.toValue());
 }
 
-std::optional<QString> MetadataBridge::beginBatch(const QString& batchId) {
+std::optional<journal::JournalFailure> MetadataBridge::beginBatch(const QString& batchId) {
     if (batchId == m_batchId && m_batchLock) {
         return std::nullopt;
     }
     endBatch();
     auto locked = m_journal.lockBatch(batchId);
     if (std::holds_alternative<journal::BatchInProgress>(locked)) {
-        return QStringLiteral("Another run is changing or undoing the batch %1 now, so nothing was "
-                              "changed.")
-            .arg(batchId);
+        return journal::JournalFailure{
+            QStringLiteral("Another run is changing or undoing the batch %1 now, so nothing was "
+                           "changed.")
+                .arg(batchId)};
     }
-    if (const auto* failure = std::get_if<QString>(&locked)) {
-        return QStringLiteral("The journal that keeps every date replaced could not be locked, so "
-                              "nothing was changed: %1")
-            .arg(*failure);
+    if (const auto* failure = std::get_if<journal::JournalFailure>(&locked)) {
+        return journal::JournalFailure{
+            QStringLiteral("The journal that keeps every date replaced could not be locked, so "
+                           "nothing was changed: %1")
+                .arg(failure->reason)};
     }
     m_batchLock = std::move(std::get<journal::JournalLock>(locked));
     if (batchId != m_batchId) {
@@ -483,8 +485,9 @@ void MetadataBridge::endBatch() {
 
 void MetadataBridge::listBatches(const engine::MethodResult& result) const {
     journal::JournalContents contents;
-    if (const std::optional<QString> failure = m_journal.read(contents)) {
-        result.error(protocol::error::failedCode, protocol::error::journalUnreadable, *failure);
+    if (const std::optional<journal::JournalFailure> failure = m_journal.read(contents)) {
+        result.error(protocol::error::failedCode, protocol::error::journalUnreadable,
+                     failure->reason);
         return;
     }
     core::BatchList list;

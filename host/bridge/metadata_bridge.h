@@ -78,7 +78,7 @@ private:
     // Takes the batch's lock in the journal before the batch's first record, unless it is held
     // already; the reason when another run holds it or the journal cannot be locked. Whether the
     // journal has grown too large is looked at as each batch begins, never within one.
-    std::optional<QString> beginBatch(const QString& batchId);
+    std::optional<journal::JournalFailure> beginBatch(const QString& batchId);
     // Journals what the plan kept and lets the batch's lock go: its run writes nothing more.
     void endBatch();
 

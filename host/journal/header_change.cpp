@@ -33,7 +33,7 @@ std::vector<files::ByteReplacement> replacements(const QList<HeaderBytes>& range
 std::optional<files::FileError> writeJournaled(const JournalFile& journal,
                                                const files::RegularFile& file, const Intent& intent,
                                                const time::CreationTime& restoredTime) {
-    if (const std::optional<QString> failure = journal.append(intent)) {
+    if (const std::optional<JournalFailure> failure = journal.append(intent)) {
         return journalFailure(*failure);
     }
     std::optional<files::FileError> failure =
@@ -133,9 +133,9 @@ core::UndoneFile undoMovieHeaderChange(const JournalFile& journal, const Intent&
     const time::CreationTime modifiedBefore =
         time::CreationTime::fromNanoseconds(intent.file.modifiedNs);
     if (toWrite.isEmpty()) {
-        if (const std::optional<QString> failure =
+        if (const std::optional<JournalFailure> failure =
                 recordAlreadyBack(journal, file, intent.path, std::nullopt, of)) {
-            return {intent.path, Result::Failed, *failure};
+            return {intent.path, Result::Failed, failure->reason};
         }
         return {intent.path, Result::Unchanged,
                 QStringLiteral("Its movie header already holds the dates it held before.")};

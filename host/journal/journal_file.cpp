@@ -296,26 +296,26 @@ QString JournalFile::defaultPath() {
 #endif
 }
 
-std::optional<QString> JournalFile::append(const Record& record) const {
+std::optional<JournalFailure> JournalFile::append(const Record& record) const {
     return append(QList<Record>{record});
 }
 
-std::optional<QString> JournalFile::append(const QList<Record>& records) const {
+std::optional<JournalFailure> JournalFile::append(const QList<Record>& records) const {
     if (records.isEmpty()) {
         return std::nullopt;
     }
     const QString folderPath = QFileInfo(m_path).absolutePath();
     if (auto failure = makeFolders(folderPath)) {
-        return failure;
+        return JournalFailure{*failure};
     }
     const auto openedFolder = openFolder(folderPath);
     if (const auto* failure = std::get_if<QString>(&openedFolder)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const Descriptor& folder = std::get<Descriptor>(openedFolder);
     const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"), true);
     if (const auto* failure = std::get_if<QString>(&locked)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const JournalLock lock(std::get<int>(locked));
     // Made here when it is not there yet, so that the folder is flushed only then.
@@ -325,7 +325,8 @@ std::optional<QString> JournalFile::append(const QList<Record>& records) const {
         opened = openInFolder(folder.get(), m_path, O_RDWR | O_APPEND);
     }
     if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
-        return failureText(m_path, QStringLiteral("cannot be opened"), failure->reason);
+        return JournalFailure{
+            failureText(m_path, QStringLiteral("cannot be opened"), failure->reason)};
     }
     const Descriptor& file = std::get<Descriptor>(opened);
     QByteArray lines;
@@ -335,23 +336,25 @@ std::optional<QString> JournalFile::append(const QList<Record>& records) const {
     // A line cut short by a crash gets its end here, or the first record would be joined to it.
     struct stat info {};
     if (fstat(file.get(), &info) != 0) {
-        return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
+        return JournalFailure{QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno))};
     }
     if (info.st_size > 0) {
         char last = '\n';
         if (pread(file.get(), &last, 1, info.st_size - 1) != 1) {
-            return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
+            return JournalFailure{
+                QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno))};
         }
         if (last != '\n') {
             lines.prepend('\n');
         }
     }
     if (!writeAll(file.get(), lines) || fsync(file.get()) != 0) {
-        return QStringLiteral("%1 cannot be written: %2").arg(m_path, reasonOf(errno));
+        return JournalFailure{
+            QStringLiteral("%1 cannot be written: %2").arg(m_path, reasonOf(errno))};
     }
     if (made && fsync(folder.get()) != 0) {
-        return QStringLiteral("the folder %1 cannot be flushed to disk: %2")
-            .arg(folderPath, reasonOf(errno));
+        return JournalFailure{QStringLiteral("the folder %1 cannot be flushed to disk: %2")
+                                  .arg(folderPath, reasonOf(errno))};
     }
     if (m_afterFlush) {
         for (const Record& record : records) {
@@ -361,7 +364,7 @@ std::optional<QString> JournalFile::append(const QList<Record>& records) const {
     return std::nullopt;
 }
 
-std::optional<QString> JournalFile::read(JournalContents& contents) const {
+std::optional<JournalFailure> JournalFile::read(JournalContents& contents) const {
     const QString folderPath = QFileInfo(m_path).absolutePath();
     const auto openedFolder = openFolder(folderPath);
     if (const auto* failure = std::get_if<QString>(&openedFolder)) {
@@ -371,14 +374,15 @@ std::optional<QString> JournalFile::read(JournalContents& contents) const {
         if (native && lstat(native->constData(), &info) != 0 && errno == ENOENT) {
             return std::nullopt;
         }
-        return *failure;
+        return JournalFailure{*failure};
     }
     const auto opened = openInFolder(std::get<Descriptor>(openedFolder).get(), m_path, O_RDONLY);
     if (const auto* failure = std::get_if<OpenFailure>(&opened)) {
         if (failure->code == ENOENT) {
             return std::nullopt;
         }
-        return failureText(m_path, QStringLiteral("cannot be read"), failure->reason);
+        return JournalFailure{
+            failureText(m_path, QStringLiteral("cannot be read"), failure->reason)};
     }
     const bool read = readLines(
         std::get<Descriptor>(opened).get(), maxLineBytes,
@@ -404,16 +408,16 @@ std::optional<QString> JournalFile::read(JournalContents& contents) const {
             }
         });
     if (!read) {
-        return QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno));
+        return JournalFailure{QStringLiteral("%1 cannot be read: %2").arg(m_path, reasonOf(errno))};
     }
     return std::nullopt;
 }
 
-std::optional<QString> JournalFile::compact() const {
+std::optional<JournalFailure> JournalFile::compact() const {
     const QString folderPath = QFileInfo(m_path).absolutePath();
     const auto openedFolder = openFolder(folderPath);
     if (const auto* failure = std::get_if<QString>(&openedFolder)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const Descriptor& folder = std::get<Descriptor>(openedFolder);
     {
@@ -427,7 +431,7 @@ std::optional<QString> JournalFile::compact() const {
     }
     const auto locked = lockIn(folder.get(), m_path + QStringLiteral(".lock"), true);
     if (const auto* failure = std::get_if<QString>(&locked)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const JournalLock lock(std::get<int>(locked));
     JournalContents contents;
@@ -475,7 +479,8 @@ std::optional<QString> JournalFile::compact() const {
         }
     }
     if (!file.isOpen()) {
-        return QStringLiteral("%1 cannot be made: %2").arg(temporary, reasonOf(errno));
+        return JournalFailure{
+            QStringLiteral("%1 cannot be made: %2").arg(temporary, reasonOf(errno))};
     }
     QByteArray text;
     for (qsizetype i = 0; i < contents.records.size(); ++i) {
@@ -487,48 +492,48 @@ std::optional<QString> JournalFile::compact() const {
     if (!writeAll(file.get(), text) || fsync(file.get()) != 0 ||
         renameat(folder.get(), temporaryName.constData(), folder.get(), journalName.constData()) !=
             0) {
-        const QString failure =
-            QStringLiteral("%1 cannot replace the journal: %2").arg(temporary, reasonOf(errno));
+        const JournalFailure failure{
+            QStringLiteral("%1 cannot replace the journal: %2").arg(temporary, reasonOf(errno))};
         unlinkat(folder.get(), temporaryName.constData(), 0);
         return failure;
     }
     if (fsync(folder.get()) != 0) {
-        return QStringLiteral("the folder of %1 cannot be flushed to disk: %2")
-            .arg(m_path, reasonOf(errno));
+        return JournalFailure{QStringLiteral("the folder of %1 cannot be flushed to disk: %2")
+                                  .arg(m_path, reasonOf(errno))};
     }
     return std::nullopt;
 }
 
-std::variant<JournalLock, QString> JournalFile::lockForUndo() const {
+std::variant<JournalLock, JournalFailure> JournalFile::lockForUndo() const {
     const QString folderPath = QFileInfo(m_path).absolutePath();
     if (auto failure = makeFolders(folderPath)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const auto openedFolder = openFolder(folderPath);
     if (const auto* failure = std::get_if<QString>(&openedFolder)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const auto locked = lockIn(std::get<Descriptor>(openedFolder).get(),
                                m_path + QStringLiteral(".undo.lock"), true);
     if (const auto* failure = std::get_if<QString>(&locked)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     return JournalLock(std::get<int>(locked));
 }
 
-std::variant<JournalLock, BatchInProgress, QString>
+std::variant<JournalLock, BatchInProgress, JournalFailure>
 JournalFile::lockBatch(const QString& batchId) const {
     // Batch ids travel through the channel; one that could name another file is refused here too.
     if (!core::isBatchId(batchId)) {
-        return QStringLiteral("%1 is not a batch's name").arg(batchId);
+        return JournalFailure{QStringLiteral("%1 is not a batch's name").arg(batchId)};
     }
     const QString folderPath = QFileInfo(m_path).absolutePath();
     if (auto failure = makeFolders(folderPath)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const auto openedFolder = openFolder(folderPath);
     if (const auto* failure = std::get_if<QString>(&openedFolder)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     const QString lockPath = QStringLiteral("%1.batch-%2.lock").arg(m_path, batchId);
     const auto locked = lockIn(std::get<Descriptor>(openedFolder).get(), lockPath, false);
@@ -536,7 +541,7 @@ JournalFile::lockBatch(const QString& batchId) const {
         return BatchInProgress{};
     }
     if (const auto* failure = std::get_if<QString>(&locked)) {
-        return *failure;
+        return JournalFailure{*failure};
     }
     return JournalLock(std::get<int>(locked), QFile::encodeName(lockPath));
 }

@@ -38,6 +38,12 @@ private:
 // Another run holds the batch's lock: its changes are still being made.
 struct BatchInProgress {};
 
+// Why the journal could not be read, written or locked: what the user is told. A call that returns
+// std::optional<JournalFailure> went through when it returns nothing.
+struct JournalFailure {
+    QString reason;
+};
+
 // The journal of creation dates replaced: one JSON object per line, appended and flushed to disk
 // before the change it records goes ahead. Processes that share it (the window and dalvane-cli)
 // take turns through a lock file beside it.
@@ -65,28 +71,29 @@ public:
 
     // Appends one line and flushes it, and the folder when the file was new, to disk. Nothing
     // appended and the reason returned when that cannot be done.
-    std::optional<QString> append(const Record& record) const;
+    std::optional<JournalFailure> append(const Record& record) const;
     // The same for several lines, written together and flushed once: a batch's changes are
     // journaled a run at a time, and one flush costs as much as one line's.
-    std::optional<QString> append(const QList<Record>& records) const;
+    std::optional<JournalFailure> append(const QList<Record>& records) const;
 
     // A journal that does not exist yet reads as empty; one that cannot be read is the reason.
-    std::optional<QString> read(JournalContents& contents) const;
+    std::optional<JournalFailure> read(JournalContents& contents) const;
 
     // Rewrites the journal without its oldest batches when it has grown past `compactAbove`: a new
     // file is made beside it, written, flushed and renamed over it, so a crash leaves one or the
     // other. Lines that cannot be read are not kept.
-    std::optional<QString> compact() const;
+    std::optional<JournalFailure> compact() const;
 
     // Held by one undo from its reading of the journal to its last record, so that two undos of
     // one batch take turns and the second sees what the first did.
-    std::variant<JournalLock, QString> lockForUndo() const;
+    std::variant<JournalLock, JournalFailure> lockForUndo() const;
 
     // Held by the run that changes the batch `batchId` from before its first record to its last
     // write, and by an undo of it while it puts the batch back: neither waits for the other, so an
     // undo never takes a batch whose changes are still being made, and nothing of a batch is
     // written once an undo has taken it.
-    std::variant<JournalLock, BatchInProgress, QString> lockBatch(const QString& batchId) const;
+    std::variant<JournalLock, BatchInProgress, JournalFailure>
+    lockBatch(const QString& batchId) const;
 
     // Called with each record once it is on disk, before append() returns: the moment between a
     // change being journaled and being made.

@@ -36,10 +36,10 @@ std::optional<files::FileError> writeWithOutcome(const files::RegularFile& file,
 
 } // namespace
 
-files::FileError journalFailure(const QString& failure) {
+files::FileError journalFailure(const JournalFailure& failure) {
     return {EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
                                 "written, so nothing was changed: %1")
-                     .arg(failure)};
+                     .arg(failure.reason)};
 }
 
 Intent newIntent(const files::RegularFile& file, const QString& path,
@@ -63,7 +63,7 @@ std::optional<files::FileError>
 changeCreationDate(const JournalFile& journal, const files::RegularFile& file, const QString& path,
                    const time::CreationTime& newTime, const ChangeOf& of) {
     const Intent intent = newIntent(file, path, files::readCreationTime(file), newTime, of);
-    if (const std::optional<QString> failure = journal.append(intent)) {
+    if (const std::optional<JournalFailure> failure = journal.append(intent)) {
         return journalFailure(*failure);
     }
     Outcome outcome;
@@ -122,7 +122,7 @@ DateFailures changeDates(const JournalFile& journal, const files::RegularFile& f
                               dates.creationDate.value_or(time::CreationTime{}), of);
     intent.setsCreationDate = dates.creationDate.has_value();
     intent.modifiedAfter = dates.modificationTime;
-    if (const std::optional<QString> failure = journal.append(intent)) {
+    if (const std::optional<JournalFailure> failure = journal.append(intent)) {
         failures.modificationTime = journalFailure(*failure);
         failures.creationDate = dates.creationDate ? failures.modificationTime : std::nullopt;
         return failures;
@@ -170,13 +170,13 @@ DateFailures changeDates(const JournalFile& journal, const QString& path, const 
                        ChangeOf{batchId, {}, {}});
 }
 
-std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
-                                         const QString& path,
-                                         const std::optional<time::CreationTime>& current,
-                                         const ChangeOf& of) {
+std::optional<JournalFailure> recordAlreadyBack(const JournalFile& journal,
+                                                const files::RegularFile& file, const QString& path,
+                                                const std::optional<time::CreationTime>& current,
+                                                const ChangeOf& of) {
     Intent intent = newIntent(file, path, current, current.value_or(time::CreationTime{}), of);
     intent.setsCreationDate = current.has_value();
-    if (std::optional<QString> failure = journal.append(intent)) {
+    if (std::optional<JournalFailure> failure = journal.append(intent)) {
         return failure;
     }
     return journal.append(

@@ -11,7 +11,7 @@
 namespace dalvane::host::journal {
 
 // Why a change was not made when its journal could not be written, in a user's words.
-files::FileError journalFailure(const QString& failure);
+files::FileError journalFailure(const JournalFailure& failure);
 
 // The intent of a change of the open `file`, with a new id, stamped now: with the file's share
 // attribute, to the byte, where its creation date is kept there.
@@ -72,9 +72,9 @@ DateFailures changeDates(const JournalFile& journal, const QString& path, const 
 // Journals that the open `file` already has the creation date `current` that an undo meant to put
 // back (nothing for a change that set the modification time alone, which the file has back too): a
 // change that wrote nothing, so that its batch counts the file as back.
-std::optional<QString> recordAlreadyBack(const JournalFile& journal, const files::RegularFile& file,
-                                         const QString& path,
-                                         const std::optional<time::CreationTime>& current,
-                                         const ChangeOf& of);
+std::optional<JournalFailure> recordAlreadyBack(const JournalFile& journal,
+                                                const files::RegularFile& file, const QString& path,
+                                                const std::optional<time::CreationTime>& current,
+                                                const ChangeOf& of);
 
 } // namespace dalvane::host::journal

@@ -46,7 +46,7 @@ std::optional<core::UndoneFile> undoShareAttributeChange(
     }
     Intent undo = newIntent(file, intent.path, current->shownCreationTime(), *intent.before, of);
     undo.modifiedAfter = modifiedBack;
-    if (const std::optional<QString> failure = journal.append(undo)) {
+    if (const std::optional<JournalFailure> failure = journal.append(undo)) {
         return core::UndoneFile{intent.path, Result::Failed, journalFailure(*failure).description};
     }
     const std::optional<files::FileError> creationFailure =

@@ -154,9 +154,9 @@ UndoneFile undoChange(const JournalFile& journal, const Intent& intent, bool int
         }
     }
     if (creationBack && !modifiedBack) {
-        if (const std::optional<QString> failure = recordAlreadyBack(
+        if (const std::optional<JournalFailure> failure = recordAlreadyBack(
                 journal, file, intent.path, intent.setsCreationDate ? current : std::nullopt, of)) {
-            return {intent.path, Result::Failed, *failure};
+            return {intent.path, Result::Failed, failure->reason};
         }
         return {intent.path, Result::Unchanged, alreadyBackReason(intent)};
     }
@@ -212,12 +212,12 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
                                                 const QString& undoBatchId) {
     // Held until the last record: a second undo of the batch waits, then finds it undone.
     auto locked = journal.lockForUndo();
-    if (const auto* failure = std::get_if<QString>(&locked)) {
-        return UndoFailure{*failure};
+    if (const auto* failure = std::get_if<JournalFailure>(&locked)) {
+        return UndoFailure{failure->reason};
     }
     JournalContents contents;
-    if (const std::optional<QString> failure = journal.read(contents)) {
-        return UndoFailure{*failure};
+    if (const std::optional<JournalFailure> failure = journal.read(contents)) {
+        return UndoFailure{failure->reason};
     }
     const std::optional<QString> chosenId = chooseBatch(batchesOf(contents.records), batchId);
     if (!chosenId) {
@@ -236,12 +236,12 @@ std::variant<UndoReport, UndoFailure> undoBatch(const JournalFile& journal, cons
                                           "undo it once that run is done.")
                                .arg(*chosenId)};
     }
-    if (const auto* failure = std::get_if<QString>(&batchLock)) {
-        return UndoFailure{*failure};
+    if (const auto* failure = std::get_if<JournalFailure>(&batchLock)) {
+        return UndoFailure{failure->reason};
     }
     contents = {};
-    if (const std::optional<QString> failure = journal.read(contents)) {
-        return UndoFailure{*failure};
+    if (const std::optional<JournalFailure> failure = journal.read(contents)) {
+        return UndoFailure{failure->reason};
     }
     const QList<Batch> batches = batchesOf(contents.records);
     const auto chosen = std::ranges::find_if(

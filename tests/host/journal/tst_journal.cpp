@@ -109,6 +109,11 @@ private:
     bool m_swapped = false;
 };
 
+// What a failure of the journal says, or nothing when the call went through.
+std::optional<QString> reasonOf(const std::optional<JournalFailure>& failure) {
+    return failure ? std::optional(failure->reason) : std::nullopt;
+}
+
 } // namespace
 
 class TestJournal : public QObject {
@@ -294,7 +299,7 @@ private slots:
         }
         const JournalFile journal(folder + "/journal.jsonl");
 
-        const std::optional<QString> failure = journal.append(someIntent("batch-1"));
+        const std::optional<QString> failure = reasonOf(journal.append(someIntent("batch-1")));
 
         QVERIFY(failure);
         QVERIFY2(failure->contains(reason), qPrintable(*failure));
@@ -360,9 +365,9 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
         const JournalFile journal(dir.filePath("journal.jsonl"));
 
-        const std::optional<QString> appended = journal.append(someIntent("batch-1"));
+        const std::optional<QString> appended = reasonOf(journal.append(someIntent("batch-1")));
         JournalContents contents;
-        const std::optional<QString> read = journal.read(contents);
+        const std::optional<QString> read = reasonOf(journal.read(contents));
 
         QVERIFY(appended);
         QVERIFY2(appended->contains(name + " is not a regular file"), qPrintable(*appended));
@@ -383,7 +388,7 @@ private slots:
         QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
         const JournalFile journal(folder + "/journal.jsonl");
 
-        const std::optional<QString> failure = journal.append(someIntent("batch-1"));
+        const std::optional<QString> failure = reasonOf(journal.append(someIntent("batch-1")));
 
         QVERIFY(failure);
         QVERIFY2(failure->contains("belongs to another user"), qPrintable(*failure));
