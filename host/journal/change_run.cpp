@@ -1,6 +1,6 @@
 #include "host/journal/change_run.h"
 
-#include "host/journal/journaled_change.h"
+#include "host/journal/new_intent.h"
 #include "platform/files/creation_date.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "host/journal/header_change.h"
 
+#include "host/journal/new_intent.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/in_place_bytes.h"
@@ -34,7 +35,7 @@ std::optional<files::FileError> writeJournaled(const JournalFile& journal,
                                                const files::RegularFile& file, const Intent& intent,
                                                const time::CreationTime& restoredTime) {
     if (const std::optional<JournalFailure> failure = journal.append(intent)) {
-        return journalFailure(*failure);
+        return failure->stoppedChange();
     }
     std::optional<files::FileError> failure =
         files::replaceBytes(file, replacements(intent.headerBytes));

@@ -274,6 +274,12 @@ JournalLock::~JournalLock() {
     }
 }
 
+files::FileError JournalFailure::stoppedChange() const {
+    return {EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
+                                "written, so nothing was changed: %1")
+                     .arg(reason)};
+}
+
 JournalFile::JournalFile(QString path, qint64 compactAbove, qint64 keepBytes)
     : m_path(std::move(path))
     , m_compactAbove(compactAbove)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/journal/journal_record.h"
+#include "platform/files/file_errors.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,9 @@ struct BatchInProgress {};
 // std::optional<JournalFailure> went through when it returns nothing.
 struct JournalFailure {
     QString reason;
+
+    // Why a change was not made when this failure stopped it, in a user's words.
+    files::FileError stoppedChange() const;
 };
 
 // The journal of creation dates replaced: one JSON object per line, appended and flushed to disk

@@ -1,20 +1,14 @@
 #include "host/journal/journaled_change.h"
 
-#include "host/journal/share_attribute_undo.h"
+#include "host/journal/new_intent.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/modification_time.h"
-#include "platform/files/volume_name.h"
 
-#include <QRandomGenerator>
 #include <cerrno>
 
 namespace dalvane::host::journal {
 
 namespace {
-
-QString newRecordId() {
-    return QString::number(QRandomGenerator::global()->generate64(), 16);
-}
 
 // Writes the intent's date and says what came of it. A file that is no longer as it was planned
 // (another program wrote or touched it since) is left as it is. A write that succeeded was read
@@ -36,35 +30,12 @@ std::optional<files::FileError> writeWithOutcome(const files::RegularFile& file,
 
 } // namespace
 
-files::FileError journalFailure(const JournalFailure& failure) {
-    return {EIO, QStringLiteral("The journal that keeps every creation date replaced could not be "
-                                "written, so nothing was changed: %1")
-                     .arg(failure.reason)};
-}
-
-Intent newIntent(const files::RegularFile& file, const QString& path,
-                 const std::optional<time::CreationTime>& before, const time::CreationTime& after,
-                 const ChangeOf& of) {
-    Intent intent{newRecordId(),
-                  of.batchId,
-                  of.undoOf,
-                  of.undoes,
-                  QDateTime::currentDateTimeUtc(),
-                  path,
-                  file.identity(),
-                  files::volumeName(file),
-                  before,
-                  after};
-    intent.shareAttribute = journaledShareAttribute(file);
-    return intent;
-}
-
 std::optional<files::FileError>
 changeCreationDate(const JournalFile& journal, const files::RegularFile& file, const QString& path,
                    const time::CreationTime& newTime, const ChangeOf& of) {
     const Intent intent = newIntent(file, path, files::readCreationTime(file), newTime, of);
     if (const std::optional<JournalFailure> failure = journal.append(intent)) {
-        return journalFailure(*failure);
+        return failure->stoppedChange();
     }
     Outcome outcome;
     std::optional<files::FileError> failure = writeWithOutcome(file, intent, outcome);
@@ -123,7 +94,7 @@ DateFailures changeDates(const JournalFile& journal, const files::RegularFile& f
     intent.setsCreationDate = dates.creationDate.has_value();
     intent.modifiedAfter = dates.modificationTime;
     if (const std::optional<JournalFailure> failure = journal.append(intent)) {
-        failures.modificationTime = journalFailure(*failure);
+        failures.modificationTime = failure->stoppedChange();
         failures.creationDate = dates.creationDate ? failures.modificationTime : std::nullopt;
         return failures;
     }

@@ -10,14 +10,6 @@
 
 namespace dalvane::host::journal {
 
-// Why a change was not made when its journal could not be written, in a user's words.
-files::FileError journalFailure(const JournalFailure& failure);
-
-// The intent of a change of the open `file`, with a new id, stamped now: with the file's share
-// attribute, to the byte, where its creation date is kept there.
-Intent newIntent(const files::RegularFile& file, const QString& path,
-                 const std::optional<time::CreationTime>& before, const time::CreationTime& after,
-                 const ChangeOf& of);
 // The dates a change writes: the creation date, the modification time, or both.
 struct NewDates {
     std::optional<time::CreationTime> creationDate;

@@ -1,6 +1,6 @@
 #include "host/journal/share_attribute_undo.h"
 
-#include "host/journal/journaled_change.h"
+#include "host/journal/new_intent.h"
 #include "platform/files/creation_date.h"
 #include "platform/files/modification_time.h"
 #include "platform/files/share_creation_date.h"
@@ -26,14 +26,6 @@ std::optional<QByteArray> writtenOver(const QByteArray& before, const Intent& in
 
 } // namespace
 
-std::optional<QByteArray> journaledShareAttribute(const files::RegularFile& file) {
-    std::optional<files::ShareAttribute> attribute = files::readShareAttribute(file);
-    if (!attribute || !attribute->decoded) {
-        return std::nullopt;
-    }
-    return std::move(attribute->bytes);
-}
-
 std::optional<core::UndoneFile> undoShareAttributeChange(
     const JournalFile& journal, const Intent& intent, const files::RegularFile& file,
     const std::optional<time::CreationTime>& modifiedBack, const ChangeOf& of) {
@@ -47,7 +39,7 @@ std::optional<core::UndoneFile> undoShareAttributeChange(
     Intent undo = newIntent(file, intent.path, current->shownCreationTime(), *intent.before, of);
     undo.modifiedAfter = modifiedBack;
     if (const std::optional<JournalFailure> failure = journal.append(undo)) {
-        return core::UndoneFile{intent.path, Result::Failed, journalFailure(*failure).description};
+        return core::UndoneFile{intent.path, Result::Failed, failure->stoppedChange().description};
     }
     const std::optional<files::FileError> creationFailure =
         files::restoreShareAttribute(file, *intent.shareAttribute);

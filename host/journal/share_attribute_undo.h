@@ -11,11 +11,6 @@
 
 namespace dalvane::host::journal {
 
-// The open file's user.DOSATTRIB, to the byte, where it holds the creation date SMB clients see and
-// Dalvane can decode it: what a change journals so that its undo puts back the very blob it
-// replaced. Nothing for every other file.
-std::optional<QByteArray> journaledShareAttribute(const files::RegularFile& file);
-
 // Undoes the change `intent` of a share's attribute by putting back the blob it replaced, to the
 // byte, journaled as the change `of` like any other, with the modification time `modifiedBack`
 // when that is to go back too. Only while the file still holds the very blob the change wrote:
