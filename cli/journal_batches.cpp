@@ -16,11 +16,6 @@ bool isAtOrUnder(const QString& path, const QString& place) {
     return path == place || path.startsWith(place.endsWith(u'/') ? place : place + u'/');
 }
 
-// Some change may have written a file and is not back yet.
-bool needsUndo(const core::BatchSummary& batch) {
-    return batch.changedCount + batch.interruptedCount > batch.undoneCount;
-}
-
 } // namespace
 
 const core::BatchSummary* batchToUndo(const QList<core::BatchSummary>& batches,
@@ -35,7 +30,7 @@ const core::BatchSummary* batchToUndo(const QList<core::BatchSummary>& batches,
         }
     }
     for (auto batch = batches.crbegin(); batch != batches.crend(); ++batch) {
-        if (!batch->undoOf.isEmpty() || !needsUndo(*batch)) {
+        if (!batch->undoOf.isEmpty() || !batch->needsUndo) {
             continue;
         }
         if (places.isEmpty()) {

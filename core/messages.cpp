@@ -26,6 +26,7 @@ struct Keys {
     QString setModificationTime{QStringLiteral("setModificationTime")};
     QString movieHeader{QStringLiteral("movieHeader")};
     QString setMovieHeader{QStringLiteral("setMovieHeader")};
+    QString needsUndo{QStringLiteral("needsUndo")};
     // Of a plan, and of a batch in the journal's answer: its shift's text form.
     QString shift{QStringLiteral("shift")};
     // Of a movie's reply.
@@ -599,7 +600,8 @@ engine::Value BatchList::toValue() const {
                                {k.changedCount, batch.changedCount},
                                {k.interruptedCount, batch.interruptedCount},
                                {k.undone, batch.undone},
-                               {k.undoneCount, batch.undoneCount}};
+                               {k.undoneCount, batch.undoneCount},
+                               {k.needsUndo, batch.needsUndo}};
         if (!batch.undoOf.isEmpty()) {
             entry.emplace_back(k.undoOf, batch.undoOf);
         }
@@ -640,7 +642,8 @@ BatchList BatchList::fromValue(const engine::Value& value) {
             textList(batch.find(k.paths)),
             optionalFlag(batch, k.setCreationDate, true).value_or(true),
             optionalFlag(batch, k.setModificationTime, false).value_or(false),
-            optionalFlag(batch, k.setMovieHeader, false).value_or(false)});
+            optionalFlag(batch, k.setMovieHeader, false).value_or(false),
+            optionalFlag(batch, k.needsUndo, false).value_or(false)});
     }
     list.warnings = textList(value.find(k.warnings));
     return list;

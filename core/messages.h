@@ -213,6 +213,9 @@ struct BatchSummary {
     bool setsModificationTime = false;
     // Whether it wrote dates into movies' headers.
     bool setsMovieHeader = false;
+    // Whether some change may have written a file that is not back yet: what an undo of it would
+    // put back. Decided by the journal, never recounted from the counts above.
+    bool needsUndo = false;
 
     friend bool operator==(const BatchSummary&, const BatchSummary&) = default;
 };

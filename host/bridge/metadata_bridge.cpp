@@ -503,7 +503,9 @@ void MetadataBridge::listBatches(const engine::MethodResult& result) const {
                                    batch.shift,
                                    {},
                                    false,
-                                   false};
+                                   false,
+                                   false,
+                                   batch.needsUndo()};
         QSet<QString> named;
         for (const journal::JournaledChange& change : batch.changes) {
             if (!named.contains(change.intent.path)) {

@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(core::UndoRequest::fromValue(core::UndoRequest{"b1"}.toValue()),
                  std::optional(core::UndoRequest{"b1"}));
 
-        const core::BatchList list{
+        core::BatchList list{
             {{"b1", QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC), 3, 2, 1, true, {}},
              {"u1", QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::UTC), 2, 2, 0, false, "b1"},
              {"s1",
@@ -62,6 +62,7 @@ private slots:
               0,
               core::ClockShift{-3617}}},
             {"A damaged line."}};
+        list.batches[2].needsUndo = true;
         QCOMPARE(core::BatchList::fromValue(list.toValue()), list);
 
         // A plan carries its batch's shift only when it has one; one that is no shift is refused.

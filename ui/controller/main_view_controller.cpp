@@ -545,9 +545,7 @@ QCoro::Task<> MainViewController::offerUndoOfJournaledBatch(int attemptsLeft) {
             if (!batch->undoOf.isEmpty()) {
                 continue;
             }
-            const bool undoable = !batch->undone && batch->changedCount + batch->interruptedCount >
-                                                        batch->undoneCount;
-            if (undoable && self && m_lastBatchId.isEmpty()) {
+            if (batch->needsUndo && self && m_lastBatchId.isEmpty()) {
                 setLastBatchId(batch->id);
             }
             break;

@@ -691,12 +691,17 @@ private slots:
         const ValueList batches = listed.find(u"batches")->toList();
         QCOMPARE(batches.size(), 2u);
         QCOMPARE(*batches[0].find(u"interruptedCount"), Value(1));
+        QCOMPARE(*batches[0].find(u"needsUndo"), Value(true));
         QCOMPARE(*batches[1].find(u"changedCount"), Value(1));
 
         const Value undone =
             runTask(m_channel->invokeMethod("undoBatch", ValueMap{{"batchId", "crashed"}}));
         QCOMPARE(*undone.find(u"files")->toList()[0].find(u"result"), Value("restored"));
         QCOMPARE(files::readCreationTime(interrupted), createdBefore);
+        // Put back, the batch needs no undo any more; the one after it still does.
+        const ValueList after = listBatches().find(u"batches")->toList();
+        QCOMPARE(*after[0].find(u"needsUndo"), Value(false));
+        QCOMPARE(*after[1].find(u"needsUndo"), Value(true));
     }
 
     // The modification time is read only when asked for, and a change of both dates reports each:
