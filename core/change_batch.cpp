@@ -175,10 +175,7 @@ QCoro::Task<BatchResult> changeBatch(const MetadataService& service,
         observer.progress(0, result.planned);
         ChangePlan changes{result.batchId, {}, options.shift};
         for (const std::optional<PlannedChange>& planned : std::as_const(plan)) {
-            // A change of the modification time or of the movie's header is made alone, with its
-            // own flush.
-            if (planned && planned->targets.creationDate && !planned->targets.modificationTime &&
-                !planned->targets.movieHeader) {
+            if (planned && planned->targets.plannedAhead()) {
                 changes.changes.append(ChangeRequest{planned->path, planned->newDate,
                                                      planned->expectedIdentity.isEmpty()
                                                          ? std::nullopt

@@ -11,6 +11,12 @@ struct DateTargets {
     bool creationDate = true;
     bool modificationTime = false;
     bool movieHeader = false;
+
+    // Whether a change of these dates is planned ahead with its batch: journaled in the batch's
+    // first flush and made through the file held open since. The creation date alone is; a change
+    // that also sets the modification time or writes the movie's header is made alone, with its
+    // own flush.
+    bool plannedAhead() const { return creationDate && !modificationTime && !movieHeader; }
 };
 
 } // namespace dalvane::core

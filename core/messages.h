@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock_shift.h"
+#include "core/date_targets.h"
 #include "core/header_dates.h"
 #include "engine/value.h"
 
@@ -150,6 +151,10 @@ struct ChangeRequest {
     bool setsModificationTime = false;
     // The movie's own header too: its creation times and date texts, in place. Sent only when set.
     bool setsMovieHeader = false;
+
+    DateTargets targets() const {
+        return {setsCreationDate, setsModificationTime, setsMovieHeader};
+    }
 
     engine::Value toValue() const;
     // Nothing when the path or the date is missing or no text, an identity or a batch id is there

@@ -292,7 +292,7 @@ void MetadataBridge::changeDates(const core::ChangeRequest& request, const QDate
         changeWithMovieHeader(request, newDate, batchId, expected, result);
         return;
     }
-    if (request.setsModificationTime || !request.setsCreationDate) {
+    if (!request.targets().plannedAhead()) {
         changeDates(request, newDate, batchId, expected, result);
         return;
     }
@@ -341,10 +341,8 @@ void MetadataBridge::planChanges(const core::ChangePlan& plan) {
             change.expectedIdentity ? files::FileIdentity::fromText(*change.expectedIdentity)
                                     : std::nullopt;
         // A change the bridge would refuse is left out of the plan: sent alone, it is refused
-        // with its reason, before anything is journaled. So is one of the modification time,
-        // which is made alone, with its own flush.
-        if (instant && (!change.expectedIdentity || expected) && change.setsCreationDate &&
-            !change.setsModificationTime && !change.setsMovieHeader &&
+        // with its reason, before anything is journaled.
+        if (instant && (!change.expectedIdentity || expected) && change.targets().plannedAhead() &&
             !core::isMoreThanADayAhead(*instant, QDateTime::currentDateTimeUtc())) {
             writes.append(journal::PlannedWrite{
                 change.filePath, time::CreationTime::fromDateTime(*instant), expected});
