@@ -25,13 +25,16 @@ enum Tag : quint8 {
 
 enum EnvelopeTag : quint8 { SuccessEnvelope = 0, ErrorEnvelope = 1 };
 
+// Bytes are written through a pointer into room made beforehand, a few calls into Qt per message
+// rather than one per byte.
 class Writer {
 public:
-    void byte(quint8 value) { m_out.append(static_cast<char>(value)); }
+    void byte(quint8 value) { *room(1) = static_cast<char>(value); }
 
     void u64(quint64 value) {
+        char* at = room(8);
         for (int shift = 0; shift < 64; shift += 8) {
-            byte(static_cast<quint8>(value >> shift));
+            *at++ = static_cast<char>(value >> shift);
         }
     }
 
@@ -50,18 +53,34 @@ public:
         }
     }
 
-    void bytes(const QByteArray& data) {
+    void bytes(QByteArrayView data) {
         size(data.size());
-        m_out.append(data);
+        std::copy_n(data.data(), data.size(), room(data.size()));
     }
 
     void value(const Value& value) {
         std::visit([this](const auto& v) { write(v); }, value.storage());
     }
 
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take() {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
 
 private:
+    // Enough for a method call or a short answer at once; a movie's answer grows it a few times.
+    static constexpr qsizetype firstRoom = 512;
+
+    // `count` more bytes at the end of what is written, to be written through the pointer.
+    char* room(qsizetype count) {
+        if (m_used + count > m_out.size()) {
+            m_out.resize(std::max({m_used + count, 2 * m_out.size(), firstRoom}));
+        }
+        char* at = m_out.data() + m_used;
+        m_used += count;
+        return at;
+    }
+
     void write(std::monostate) { byte(NullTag); }
     void write(bool v) { byte(v ? TrueTag : FalseTag); }
     void write(std::int64_t v) {
@@ -74,7 +93,17 @@ private:
     }
     void write(const QString& v) {
         byte(StringTag);
-        bytes(v.toUtf8());
+        // Nearly every text is ASCII, whose UTF-8 is one byte per unit: written without a
+        // conversion to a buffer of its own first.
+        const QStringView units(v);
+        if (std::all_of(units.begin(), units.end(),
+                        [](QChar unit) { return unit.unicode() < 0x80; })) {
+            size(units.size());
+            std::transform(units.begin(), units.end(), room(units.size()),
+                           [](QChar unit) { return static_cast<char>(unit.unicode()); });
+        } else {
+            bytes(v.toUtf8());
+        }
     }
     void write(const QByteArray& v) {
         byte(BytesTag);
@@ -97,6 +126,7 @@ private:
     }
 
     QByteArray m_out;
+    qsizetype m_used = 0;
 };
 
 class Reader {
