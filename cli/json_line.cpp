@@ -38,6 +38,11 @@ char* putUtf8(char* at, char32_t point) {
 }
 
 char* putAscii(char* at, char16_t unit) {
+    // Nearly every character is written as it is: told apart before the escapes are looked at.
+    if (unit >= 0x20 && unit != u'"' && unit != u'\\') {
+        *at++ = static_cast<char>(unit);
+        return at;
+    }
     char escaped = 0;
     switch (unit) {
     case u'"':
@@ -62,11 +67,7 @@ char* putAscii(char* at, char16_t unit) {
         escaped = 't';
         break;
     default:
-        if (unit < 0x20) {
-            return putUnicodeEscape(at, unit);
-        }
-        *at++ = static_cast<char>(unit);
-        return at;
+        return putUnicodeEscape(at, unit);
     }
     *at++ = '\\';
     *at++ = escaped;
@@ -135,6 +136,11 @@ JsonLine::JsonLine() {
     m_members.reserve(usualMembers);
 }
 
+void JsonLine::clear() {
+    m_members.clear();
+    m_values.resize(0);
+}
+
 void JsonLine::add(QLatin1String key, const std::optional<QString>& text) {
     const qsizetype start = m_values.size();
     if (text) {
@@ -165,8 +171,11 @@ QByteArray JsonLine::finished() {
 }
 
 void JsonLine::appendTo(QByteArray& out) {
-    std::sort(m_members.begin(), m_members.end(),
-              [](const Member& a, const Member& b) { return a.key < b.key; });
+    // Byte by byte, as QLatin1String compares, without a call into Qt for each pair.
+    std::sort(m_members.begin(), m_members.end(), [](const Member& a, const Member& b) {
+        return std::string_view(a.key.data(), a.key.size()) <
+               std::string_view(b.key.data(), b.key.size());
+    });
     // Braces, and per member a comma, a colon, its key and its value.
     qsizetype most = 2 + m_values.size();
     for (const Member& member : m_members) {

@@ -4,6 +4,7 @@
 #include <QLatin1String>
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace dalvane::cli {
@@ -20,6 +21,9 @@ public:
     void add(QLatin1String key, std::optional<bool> flag);
     // `json` is a JSON value already written, such as an array of finished lines.
     void addJson(QLatin1String key, const QByteArray& json);
+
+    // Empties the line for another object; the room it took stays for that one.
+    void clear();
 
     // The object, its keys in ascending order as QJsonObject keeps them.
     QByteArray finished();
