@@ -52,6 +52,25 @@ private slots:
                                    {QStringLiteral("canChangeCreationDate"), false}};
         QCOMPARE(line.finished(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
     }
+
+    // One line is emptied and written again for every row: nothing of a longer row before it may
+    // be left in the next, and an object can be added to the end of bytes already written.
+    void aClearedLineWritesOnlyTheNextObject() {
+        JsonLine line;
+        line.add(QLatin1String("path"), std::optional(QString(500, u'\n')));
+        line.add(QLatin1String("assumed"), std::optional<bool>(true));
+        QByteArray out = "[";
+        line.appendTo(out);
+        line.clear();
+        line.add(QLatin1String("text"), std::optional(QStringLiteral("b")));
+        out += ',';
+        line.appendTo(out);
+        QCOMPARE(out, "[" +
+                          QJsonDocument(QJsonObject{{QStringLiteral("assumed"), true},
+                                                    {QStringLiteral("path"), QString(500, u'\n')}})
+                              .toJson(QJsonDocument::Compact) +
+                          R"(,{"text":"b"})");
+    }
 };
 
 QTEST_APPLESS_MAIN(TestJsonLine)

@@ -60,6 +60,36 @@ private slots:
         QCOMPARE(StandardCodec::decode(StandardCodec::encode(value)), value);
     }
 
+    // The bytes themselves, not only the way back: a string is its tag, its size in bytes and its
+    // UTF-8, whether it is written unit by unit (ASCII) or converted, at each width of the size.
+    void stringsAreWrittenAsTheirUtf8_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("sizeBytes");
+        QTest::newRow("empty") << QString() << bytes({0});
+        QTest::newRow("ASCII, the longest one-byte size") << QString(253, u'a') << bytes({253});
+        QTest::newRow("ASCII, the shortest two-byte size")
+            << QString(254, u'a') << bytes({254, 254, 0});
+        QTest::newRow("ASCII, the longest two-byte size")
+            << QString(0xffff, u'a') << bytes({254, 0xff, 0xff});
+        QTest::newRow("ASCII, the shortest four-byte size")
+            << QString(0x10000, u'a') << bytes({255, 0, 0, 1, 0});
+        // 126 units, 253 bytes: a size counted in units would be 126.
+        QTest::newRow("two bytes a character")
+            << (QString(125, QChar(0xe9)) + u'x') << bytes({251});
+        QTest::newRow("ASCII, then one character past it")
+            << (QString(252, u'a') + QChar(0x80)) << bytes({254, 254, 0});
+        QTest::newRow("a pair of surrogates") << QStringLiteral("🎬") << bytes({4});
+        QTest::newRow("half a pair, written as a question mark")
+            << (QStringLiteral("x") + QChar(0xd83c)) << bytes({2});
+    }
+    void stringsAreWrittenAsTheirUtf8() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, sizeBytes);
+        QCOMPARE(StandardCodec::encode(text), bytes({5}) + sizeBytes + text.toUtf8());
+        QCOMPARE(StandardCodec::encode(ValueList{text, 1}),
+                 bytes({7, 2, 5}) + sizeBytes + text.toUtf8() + bytes({3, 1, 0, 0, 0, 0, 0, 0, 0}));
+    }
+
     void stringKeyedMapsAreToldApart() {
         QVERIFY(Value(ValueMap{{"a", 1}}).isStringKeyedMap());
         QVERIFY(!Value(ValueMap{{"a", 1}, {2, 1}}).isStringKeyedMap());
