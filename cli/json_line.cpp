@@ -1,6 +1,7 @@
 #include "cli/json_line.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace dalvane::cli {
 
@@ -172,10 +173,19 @@ QByteArray JsonLine::finished() {
 
 void JsonLine::appendTo(QByteArray& out) {
     // Byte by byte, as QLatin1String compares, without a call into Qt for each pair.
-    std::sort(m_members.begin(), m_members.end(), [](const Member& a, const Member& b) {
-        return std::string_view(a.key.data(), a.key.size()) <
-               std::string_view(b.key.data(), b.key.size());
-    });
+    const auto byKey = [this](std::size_t a, std::size_t b) {
+        const QLatin1String first = m_members[a].key;
+        const QLatin1String second = m_members[b].key;
+        return std::string_view(first.data(), first.size()) <
+               std::string_view(second.data(), second.size());
+    };
+    // A line emptied and given the same keys again needs the order it had: checked, not sorted.
+    if (m_order.size() != m_members.size() ||
+        !std::is_sorted(m_order.cbegin(), m_order.cend(), byKey)) {
+        m_order.resize(m_members.size());
+        std::iota(m_order.begin(), m_order.end(), std::size_t{0});
+        std::sort(m_order.begin(), m_order.end(), byKey);
+    }
     // Braces, and per member a comma, a colon, its key and its value.
     qsizetype most = 2 + m_values.size();
     for (const Member& member : m_members) {
@@ -184,8 +194,9 @@ void JsonLine::appendTo(QByteArray& out) {
     Room room(out, most);
     char* at = room.at();
     *at++ = '{';
-    for (const Member& member : m_members) {
-        if (&member != &m_members.front()) {
+    for (const std::size_t index : m_order) {
+        const Member& member = m_members[index];
+        if (index != m_order.front()) {
             *at++ = ',';
         }
         at = putJsonString(at, member.key);

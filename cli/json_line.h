@@ -43,6 +43,8 @@ private:
 
     std::vector<Member> m_members;
     QByteArray m_values;
+    // The members' indices in key order, as the line last wrote them.
+    std::vector<std::size_t> m_order;
 };
 
 } // namespace dalvane::cli

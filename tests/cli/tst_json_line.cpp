@@ -54,7 +54,8 @@ private slots:
     }
 
     // One line is emptied and written again for every row: nothing of a longer row before it may
-    // be left in the next, and an object can be added to the end of bytes already written.
+    // be left in the next, the keys are in order whatever order the line had before, and an object
+    // can be added to the end of bytes already written.
     void aClearedLineWritesOnlyTheNextObject() {
         JsonLine line;
         line.add(QLatin1String("path"), std::optional(QString(500, u'\n')));
@@ -65,11 +66,21 @@ private slots:
         line.add(QLatin1String("text"), std::optional(QStringLiteral("b")));
         out += ',';
         line.appendTo(out);
+        line.clear();
+        line.add(QLatin1String("assumed"), std::optional<bool>(false));
+        line.add(QLatin1String("path"), std::optional(QStringLiteral("c")));
+        out += ',';
+        line.appendTo(out);
+        line.clear();
+        line.add(QLatin1String("zone"), std::optional<bool>());
+        line.add(QLatin1String("path"), std::optional(QStringLiteral("d")));
+        out += ',';
+        line.appendTo(out);
         QCOMPARE(out, "[" +
                           QJsonDocument(QJsonObject{{QStringLiteral("assumed"), true},
                                                     {QStringLiteral("path"), QString(500, u'\n')}})
                               .toJson(QJsonDocument::Compact) +
-                          R"(,{"text":"b"})");
+                          R"(,{"text":"b"},{"assumed":false,"path":"c"},{"path":"d","zone":null})");
     }
 };
 
