@@ -1,6 +1,8 @@
 #include "cli/json_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 namespace dalvane::cli {
@@ -80,18 +82,55 @@ constexpr qsizetype longestLiteral(qsizetype units) {
     return 2 + widestUnit * units;
 }
 
+// Whether every lane of `lanes` is at least `least`. `one` is a lane's 1 (several lanes, each 8 or
+// 16 bits wide, are tested at once) and `top` its top bit; every lane must be below 0x80, so that
+// no sum carries into the next lane.
+constexpr bool allAtLeast(std::uint64_t lanes, std::uint64_t least, std::uint64_t one,
+                          std::uint64_t top) {
+    return ((lanes + (top - least * one)) & top) == top;
+}
+
+// Whether each lane of `lanes` holds a character written as it is: ASCII from the space on, neither
+// a quote nor a backslash. `high` is a lane's bits from 0x80 on.
+constexpr bool allPlain(std::uint64_t lanes, std::uint64_t one, std::uint64_t top,
+                        std::uint64_t high) {
+    return (lanes & high) == 0 && allAtLeast(lanes, 0x20, one, top) &&
+           allAtLeast(lanes ^ (u'"' * one), 1, one, top) &&
+           allAtLeast(lanes ^ (u'\\' * one), 1, one, top);
+}
+
+// Four UTF-16 units at once.
+constexpr std::uint64_t unitOne = 0x0001000100010001;
+constexpr std::uint64_t unitTop = 0x8000 * unitOne;
+constexpr std::uint64_t unitHigh = 0xff80 * unitOne;
+// Eight Latin-1 characters at once.
+constexpr std::uint64_t byteOne = 0x0101010101010101;
+constexpr std::uint64_t byteTop = 0x80 * byteOne;
+
 // `text` as a JSON string literal, quotes included, written at `at`; the end of what was written.
 // Rows are written through a pointer into room made beforehand: a few calls into Qt per row
-// instead of one for every byte.
+// instead of one for every byte. Nearly every text is plain ASCII: such runs are told four
+// characters at a time.
 char* putJsonString(char* at, QStringView text) {
     *at++ = '"';
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
+    const char16_t* const units = text.utf16();
+    const qsizetype size = text.size();
+    constexpr qsizetype block = sizeof(std::uint64_t) / sizeof(char16_t);
+    for (qsizetype i = 0; i < size;) {
+        std::uint64_t lanes = 0;
+        if (size - i >= block && (std::memcpy(&lanes, units + i, sizeof lanes),
+                                  allPlain(lanes, unitOne, unitTop, unitHigh))) {
+            at = std::transform(units + i, units + i + block, at,
+                                [](char16_t unit) { return static_cast<char>(unit); });
+            i += block;
+            continue;
+        }
+        const char16_t unit = units[i];
         if (unit < 0x80) {
             at = putAscii(at, unit);
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            at = putUtf8(at, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size &&
+                   QChar::isLowSurrogate(units[i + 1])) {
+            at = putUtf8(at, QChar::surrogateToUcs4(unit, units[i + 1]));
             ++i;
         } else if (QChar::isSurrogate(unit)) {
             // Half a pair is no character: kept as the code unit it is.
@@ -99,6 +138,7 @@ char* putJsonString(char* at, QStringView text) {
         } else {
             at = putUtf8(at, unit);
         }
+        ++i;
     }
     *at++ = '"';
     return at;
@@ -106,9 +146,20 @@ char* putJsonString(char* at, QStringView text) {
 
 char* putJsonString(char* at, QLatin1String text) {
     *at++ = '"';
-    for (const char character : text) {
-        const auto unit = static_cast<unsigned char>(character);
+    const char* const characters = text.data();
+    const qsizetype size = text.size();
+    constexpr qsizetype block = sizeof(std::uint64_t);
+    for (qsizetype i = 0; i < size;) {
+        std::uint64_t lanes = 0;
+        if (size - i >= block && (std::memcpy(&lanes, characters + i, sizeof lanes),
+                                  allPlain(lanes, byteOne, byteTop, byteTop))) {
+            at = std::copy_n(characters + i, block, at);
+            i += block;
+            continue;
+        }
+        const auto unit = static_cast<unsigned char>(characters[i]);
         at = unit < 0x80 ? putAscii(at, unit) : putUtf8(at, unit);
+        ++i;
     }
     *at++ = '"';
     return at;

@@ -27,6 +27,15 @@ private slots:
         QTest::newRow("half a pair") << (QString(QChar(0xd83c)) + u'x' + QChar(0xdfac));
         QTest::newRow("half a pair at the end") << (QStringLiteral("x") + QChar(0xd83c));
         QTest::newRow("empty") << QString();
+        // Plain characters are told several at a time: each character below 0x100 at each place
+        // of such a block, among plain ones.
+        for (int place = 0; place < 8; ++place) {
+            QString everyPlace;
+            for (char16_t c = 0; c < 0x100; ++c) {
+                everyPlace += QString(place, u'x') + QChar(c) + QString(7 - place, u'y');
+            }
+            QTest::addRow("every character at place %d of a block", place) << everyPlace;
+        }
     }
     void textsAreWrittenAsQtWritesThem() {
         QFETCH(QString, text);
