@@ -4,7 +4,9 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace dalvane::engine {
@@ -129,6 +131,47 @@ private:
     qsizetype m_used = 0;
 };
 
+// The texts of map keys read last on this thread. The same keys come in message after message: a
+// key read before is handed out again (a copy of a QString only counts a reference) rather than
+// made anew, and a key that takes another's place in the table is made anew as before.
+class KeptKeys {
+public:
+    QString text(QByteArrayView ascii) {
+        QString& kept = m_texts[slotOf(ascii)];
+        if (kept.size() != ascii.size() ||
+            !std::equal(ascii.begin(), ascii.end(), kept.cbegin(), [](char byte, QChar unit) {
+                return unit.unicode() == static_cast<quint8>(byte);
+            })) {
+            kept = QString::fromLatin1(ascii);
+        }
+        return kept;
+    }
+
+    // Longer texts are rarely keys.
+    static constexpr qsizetype longestKept = 64;
+
+private:
+    static constexpr std::size_t slotCount = 128;
+
+    // FNV-1a.
+    static std::size_t slotOf(QByteArrayView bytes) {
+        std::uint32_t hash = 2166136261U;
+        for (const char byte : bytes) {
+            hash = (hash ^ static_cast<quint8>(byte)) * 16777619U;
+        }
+        return hash % slotCount;
+    }
+
+    std::array<QString, slotCount> m_texts;
+};
+
+thread_local KeptKeys keptKeys;
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char unit) { return static_cast<quint8>(unit) < 0x80; });
+}
+
 class Reader {
 public:
     explicit Reader(const QByteArray& bytes)
@@ -169,20 +212,33 @@ public:
 
     QByteArray bytes() { return sized().toByteArray(); }
 
-    QString string() {
-        const QByteArrayView utf8 = sized();
+    QString string() { return text(sized()); }
+
+    // A map's key: a string among those read before is taken from them.
+    Value key(int depth) {
+        if (depth <= StandardCodec::maxNesting && left() > 0 &&
+            static_cast<quint8>(m_bytes[m_pos]) == StringTag) {
+            ++m_pos;
+            const QByteArrayView utf8 = sized();
+            if (!utf8.isEmpty() && utf8.size() <= KeptKeys::longestKept && isAscii(utf8)) {
+                return keptKeys.text(utf8);
+            }
+            return text(utf8);
+        }
+        return value(depth);
+    }
+
+    QString text(QByteArrayView utf8) {
         // Nearly every text is ASCII, which reads the same as Latin-1, without a decoder to set up.
-        const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                       [](char unit) { return static_cast<quint8>(unit) < 0x80; });
-        if (ascii && !utf8.isEmpty()) {
+        if (!utf8.isEmpty() && isAscii(utf8)) {
             return QString::fromLatin1(utf8);
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(utf8);
+        QString decoded = decoder.decode(utf8);
         if (decoder.hasError()) {
             throw CodecError(QStringLiteral("a string is not valid UTF-8"));
         }
-        return text;
+        return decoded;
     }
 
     Value value(int depth = 0) {
@@ -222,8 +278,8 @@ public:
             ValueMap map;
             map.reserve(static_cast<size_t>(count));
             for (qsizetype i = 0; i < count; ++i) {
-                Value key = value(depth + 1);
-                map.emplace_back(std::move(key), value(depth + 1));
+                Value mapKey = key(depth + 1);
+                map.emplace_back(std::move(mapKey), value(depth + 1));
             }
             return map;
         }

@@ -26,6 +26,14 @@ Value nested(int depth) {
     return value;
 }
 
+Value nestedMaps(int depth) {
+    Value value = 1;
+    for (int i = 0; i < depth; ++i) {
+        value = ValueMap{{"key", value}};
+    }
+    return value;
+}
+
 } // namespace
 
 class TestStandardCodec : public QObject {
@@ -54,6 +62,7 @@ private slots:
         QTest::newRow("map with non-string keys, order kept")
             << Value(ValueMap{{"z", 1}, {2, "two"}, {Value(), true}, {"a", ValueMap{}}});
         QTest::newRow("deep but allowed") << nested(StandardCodec::maxNesting);
+        QTest::newRow("maps deep but allowed") << nestedMaps(StandardCodec::maxNesting);
     }
     void roundTrip() {
         QFETCH(Value, value);
@@ -88,6 +97,23 @@ private slots:
         QCOMPARE(StandardCodec::encode(text), bytes({5}) + sizeBytes + text.toUtf8());
         QCOMPARE(StandardCodec::encode(ValueList{text, 1}),
                  bytes({7, 2, 5}) + sizeBytes + text.toUtf8() + bytes({3, 1, 0, 0, 0, 0, 0, 0, 0}));
+    }
+
+    // Keys read before are handed out again: a key is never taken for another that was read before
+    // it, whatever their lengths and however many there are, and keys past ASCII, empty or long
+    // come back as written too.
+    void mapKeysComeBackAsWritten() {
+        QStringList keys{QString(), QStringLiteral("clé"), QString(65, u'k'), QString(64, u'k')};
+        for (int i = 0; i < 1000; ++i) {
+            keys << QStringLiteral("k%1").arg(i, 4, 10, QChar(u'0'))
+                 << QStringLiteral("k%1").arg(i);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+                const Value map(ValueMap{{keys[i], 1}, {keys[i + 1], ValueMap{{keys[i], 2}}}});
+                QCOMPARE(StandardCodec::decode(StandardCodec::encode(map)), map);
+            }
+        }
     }
 
     void stringKeyedMapsAreToldApart() {
@@ -126,6 +152,8 @@ private slots:
         QTest::newRow("invalid utf-8") << bytes({5, 2, 0xc3, 0x28});
         QTest::newRow("trailing bytes") << bytes({0, 0});
         QTest::newRow("too deep") << StandardCodec::encode(nested(StandardCodec::maxNesting + 1));
+        QTest::newRow("maps too deep")
+            << StandardCodec::encode(nestedMaps(StandardCodec::maxNesting + 1));
         QByteArray bomb;
         for (int i = 0; i < 100000; ++i) {
             bomb.append(bytes({7, 1}));
