@@ -82,21 +82,21 @@ constexpr qsizetype longestLiteral(qsizetype units) {
     return 2 + widestUnit * units;
 }
 
-// Whether every lane of `lanes` is at least `least`. `one` is a lane's 1 (several lanes, each 8 or
-// 16 bits wide, are tested at once) and `top` its top bit; every lane must be below 0x80, so that
-// no sum carries into the next lane.
-constexpr bool allAtLeast(std::uint64_t lanes, std::uint64_t least, std::uint64_t one,
-                          std::uint64_t top) {
-    return ((lanes + (top - least * one)) & top) == top;
+// The top bit of each lane of `lanes` that is below `least`, for lanes below 0x80. `one` is a
+// lane's 1 (several lanes, each 8 or 16 bits wide, are tested at once) and `top` its top bit.
+constexpr std::uint64_t below(std::uint64_t lanes, std::uint64_t least, std::uint64_t one,
+                              std::uint64_t top) {
+    return ~(lanes + (top - least * one)) & top;
 }
 
 // Whether each lane of `lanes` holds a character written as it is: ASCII from the space on, neither
-// a quote nor a backslash. `high` is a lane's bits from 0x80 on.
+// a quote nor a backslash. `high` is a lane's bits from 0x80 on. Tested without a branch: a lane
+// from 0x80 on may carry into the next in the sums, but is itself enough for a no.
 constexpr bool allPlain(std::uint64_t lanes, std::uint64_t one, std::uint64_t top,
                         std::uint64_t high) {
-    return (lanes & high) == 0 && allAtLeast(lanes, 0x20, one, top) &&
-           allAtLeast(lanes ^ (u'"' * one), 1, one, top) &&
-           allAtLeast(lanes ^ (u'\\' * one), 1, one, top);
+    return ((lanes & high) | below(lanes, 0x20, one, top) |
+            below(lanes ^ (u'"' * one), 1, one, top) | below(lanes ^ (u'\\' * one), 1, one, top)) ==
+           0;
 }
 
 // Four UTF-16 units at once.
