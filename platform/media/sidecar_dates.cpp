@@ -59,7 +59,8 @@ struct SidecarName {
 };
 
 // A copy's number before the extension, "clip(1).mp4" as "clip", "(1)" and ".mp4": the split of the
-// pattern ^(.*)(\(\d+\))(\.[^.]*)$, whose `.` takes anything but a line feed, found by hand.
+// pattern ^(.*)(\(\d+\))(\.[^.]*)$, whose `.` takes anything but a line feed, found by hand. As
+// with the pattern, a name with half a surrogate pair has none.
 struct CopyNumber {
     QStringView name;
     QStringView number;
@@ -76,7 +77,7 @@ std::optional<CopyNumber> copyNumberOf(QStringView fileName) {
         --open;
     }
     if (open < 0 || open == dot - 2 || fileName[open] != u'(' ||
-        fileName.first(open).contains(u'\n')) {
+        fileName.first(open).contains(u'\n') || !fileName.isValidUtf16()) {
         return std::nullopt;
     }
     return CopyNumber{fileName.first(open), fileName.sliced(open, dot - open),
@@ -84,21 +85,33 @@ std::optional<CopyNumber> copyNumberOf(QStringView fileName) {
 }
 
 std::vector<SidecarName> sidecarNames(const QString& fileName) {
-    QString name = fileName;
-    QString number;
+    QStringView name = fileName;
+    QString uploaded;
+    QStringView number;
     if (const std::optional<CopyNumber> copy = copyNumberOf(fileName)) {
-        name = copy->name.toString();
-        name += copy->extension;
-        number = copy->number.toString();
+        uploaded = copy->name.toString();
+        uploaded += copy->extension;
+        name = uploaded;
+        number = copy->number;
     }
+    // Each name is the stem cut to the room left (all of it when no room is left at all, as
+    // QString::left() takes it), the copy's number and ".json", made at once.
+    constexpr QLatin1String supplemental{".supplemental-metadata"};
+    const qsizetype room = longestTakeoutName - jsonSuffix.size() - number.size();
     std::vector<SidecarName> names;
-    for (const QString& stem : {name + QStringLiteral(".supplemental-metadata"), name}) {
-        const qsizetype room = longestTakeoutName - jsonSuffix.size() - number.size();
-        SidecarName candidate{stem.left(room) + number + jsonSuffix, stem.size() > room};
+    for (const QLatin1String stemEnd : {supplemental, QLatin1String()}) {
+        const qsizetype stemSize = name.size() + stemEnd.size();
+        const qsizetype kept = room < 0 ? stemSize : std::min(stemSize, room);
+        QString candidate;
+        candidate.reserve(kept + number.size() + jsonSuffix.size());
+        candidate.append(name.first(std::min(kept, name.size())));
+        candidate.append(stemEnd.first(std::max(kept - name.size(), qsizetype{0})));
+        candidate.append(number);
+        candidate.append(jsonSuffix);
         if (std::none_of(names.begin(), names.end(), [&candidate](const SidecarName& other) {
-                return other.name == candidate.name;
+                return other.name == candidate;
             })) {
-            names.push_back(std::move(candidate));
+            names.push_back({std::move(candidate), stemSize > room});
         }
     }
     return names;
