@@ -165,6 +165,12 @@ char* putJsonString(char* at, QLatin1String text) {
     return at;
 }
 
+constexpr QLatin1String null{"null"};
+
+char* putLiteral(char* at, QLatin1String literal) {
+    return std::copy_n(literal.data(), literal.size(), at);
+}
+
 // Room in `out` for `most` more bytes, the place to write them, and a call that keeps only what
 // was written.
 class Room {
@@ -190,30 +196,36 @@ JsonLine::JsonLine() {
 
 void JsonLine::clear() {
     m_members.clear();
-    m_values.resize(0);
+    m_used = 0;
+}
+
+char* JsonLine::room(qsizetype most) {
+    if (m_used + most > static_cast<qsizetype>(m_values.size())) {
+        m_values.resize(static_cast<std::size_t>(
+            std::max(m_used + most, 2 * static_cast<qsizetype>(m_values.size()))));
+    }
+    return m_values.data() + m_used;
+}
+
+void JsonLine::addMember(QLatin1String key, const char* end) {
+    const qsizetype start = m_used;
+    m_used = end - m_values.data();
+    m_members.push_back({key, start, m_used - start});
 }
 
 void JsonLine::add(QLatin1String key, const std::optional<QString>& text) {
-    const qsizetype start = m_values.size();
-    if (text) {
-        Room room(m_values, longestLiteral(text->size()));
-        room.keep(putJsonString(room.at(), *text));
-    } else {
-        m_values += "null";
-    }
-    m_members.push_back({key, start, m_values.size() - start});
+    addMember(key, text ? putJsonString(room(longestLiteral(text->size())), *text)
+                        : putLiteral(room(null.size()), null));
 }
 
 void JsonLine::add(QLatin1String key, std::optional<bool> flag) {
-    const qsizetype start = m_values.size();
-    m_values += flag ? (*flag ? "true" : "false") : "null";
-    m_members.push_back({key, start, m_values.size() - start});
+    const QLatin1String literal =
+        flag ? (*flag ? QLatin1String("true") : QLatin1String("false")) : null;
+    addMember(key, putLiteral(room(literal.size()), literal));
 }
 
 void JsonLine::addJson(QLatin1String key, const QByteArray& json) {
-    const qsizetype start = m_values.size();
-    m_values += json;
-    m_members.push_back({key, start, json.size()});
+    addMember(key, std::copy_n(json.constData(), json.size(), room(json.size())));
 }
 
 QByteArray JsonLine::finished() {
@@ -238,7 +250,7 @@ void JsonLine::appendTo(QByteArray& out) {
         std::sort(m_order.begin(), m_order.end(), byKey);
     }
     // Braces, and per member a comma, a colon, its key and its value.
-    qsizetype most = 2 + m_values.size();
+    qsizetype most = 2 + m_used;
     for (const Member& member : m_members) {
         most += 2 + longestLiteral(member.key.size());
     }
@@ -252,7 +264,7 @@ void JsonLine::appendTo(QByteArray& out) {
         }
         at = putJsonString(at, member.key);
         *at++ = ':';
-        at = std::copy_n(m_values.constData() + member.start, member.length, at);
+        at = std::copy_n(m_values.data() + member.start, member.length, at);
     }
     *at++ = '}';
     room.keep(at);

@@ -38,11 +38,18 @@ private:
         qsizetype length;
     };
 
+    // Room for `most` more bytes after the values written, to write them through the pointer. The
+    // buffer grows only when a longer line than any before needs it: cleared, it is used again.
+    char* room(qsizetype most);
+    // The member `key` whose value was written from the end of the values before up to `end`.
+    void addMember(QLatin1String key, const char* end);
+
     // At least as many as a row with every key has, so that the list is made once.
     static constexpr std::size_t usualMembers = 24;
 
     std::vector<Member> m_members;
-    QByteArray m_values;
+    std::vector<char> m_values;
+    qsizetype m_used = 0;
     // The members' indices in key order, as the line last wrote them.
     std::vector<std::size_t> m_order;
 };
