@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace dalvane::engine {
 
@@ -133,33 +134,45 @@ private:
 
 // The texts of map keys read last on this thread. The same keys come in message after message: a
 // key read before is handed out again (a copy of a QString only counts a reference) rather than
-// made anew, and a key that takes another's place in the table is made anew as before.
+// made anew, and a key that takes another's place in the table is made anew as before. Only ASCII
+// keys are kept, so that bytes equal to a kept key's units are that key.
 class KeptKeys {
 public:
-    QString text(QByteArrayView ascii) {
-        QString& kept = m_texts[slotOf(ascii)];
-        if (kept.size() != ascii.size() ||
-            !std::equal(ascii.begin(), ascii.end(), kept.cbegin(), [](char byte, QChar unit) {
+    // The key `utf8` is, when it is kept.
+    std::optional<QString> find(QByteArrayView utf8) const {
+        const QString& kept = m_texts[slotOf(utf8)];
+        if (kept.size() == utf8.size() && !utf8.isEmpty() &&
+            std::equal(utf8.begin(), utf8.end(), kept.cbegin(), [](char byte, QChar unit) {
                 return unit.unicode() == static_cast<quint8>(byte);
             })) {
-            kept = QString::fromLatin1(ascii);
+            return kept;
         }
-        return kept;
+        return std::nullopt;
     }
 
-    // Longer texts are rarely keys.
-    static constexpr qsizetype longestKept = 64;
+    void keep(QByteArrayView ascii, const QString& text) {
+        if (!ascii.isEmpty() && ascii.size() <= longestKept) {
+            m_texts[slotOf(ascii)] = text;
+        }
+    }
 
 private:
+    // Longer texts are rarely keys.
+    static constexpr qsizetype longestKept = 64;
     static constexpr std::size_t slotCount = 128;
 
-    // FNV-1a.
+    // From the length and three of the bytes: keys differ in those nearly always.
     static std::size_t slotOf(QByteArrayView bytes) {
-        std::uint32_t hash = 2166136261U;
-        for (const char byte : bytes) {
-            hash = (hash ^ static_cast<quint8>(byte)) * 16777619U;
+        if (bytes.isEmpty()) {
+            return 0;
         }
-        return hash % slotCount;
+        const auto byte = [&bytes](qsizetype at) {
+            return static_cast<std::size_t>(static_cast<quint8>(bytes[at]));
+        };
+        const qsizetype size = bytes.size();
+        return (static_cast<std::size_t>(size) * 31 + byte(0) * 7 + byte(size / 2) * 3 +
+                byte(size - 1)) %
+               slotCount;
     }
 
     std::array<QString, slotCount> m_texts;
@@ -220,10 +233,14 @@ public:
             static_cast<quint8>(m_bytes[m_pos]) == StringTag) {
             ++m_pos;
             const QByteArrayView utf8 = sized();
-            if (!utf8.isEmpty() && utf8.size() <= KeptKeys::longestKept && isAscii(utf8)) {
-                return keptKeys.text(utf8);
+            if (std::optional<QString> kept = keptKeys.find(utf8)) {
+                return std::move(*kept);
             }
-            return text(utf8);
+            QString read = text(utf8);
+            if (isAscii(utf8)) {
+                keptKeys.keep(utf8, read);
+            }
+            return read;
         }
         return value(depth);
     }
