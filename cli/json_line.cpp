@@ -1,6 +1,7 @@
 #include "cli/json_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -107,6 +108,21 @@ constexpr std::uint64_t unitHigh = 0xff80 * unitOne;
 constexpr std::uint64_t byteOne = 0x0101010101010101;
 constexpr std::uint64_t byteTop = 0x80 * byteOne;
 
+// The four ASCII characters whose UTF-16 units `lanes` holds, read from `units`, written at `at`.
+char* narrowed(char* at, std::uint64_t lanes, const char16_t* units) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The low byte of each unit, moved next to the one before: one store for the four.
+        const auto packed =
+            static_cast<std::uint32_t>((lanes & 0xff) | ((lanes >> 8) & 0xff00) |
+                                       ((lanes >> 16) & 0xff0000) | ((lanes >> 24) & 0xff000000));
+        std::memcpy(at, &packed, sizeof packed);
+        return at + sizeof packed;
+    } else {
+        return std::transform(units, units + 4, at,
+                              [](char16_t unit) { return static_cast<char>(unit); });
+    }
+}
+
 // `text` as a JSON string literal, quotes included, written at `at`; the end of what was written.
 // Rows are written through a pointer into room made beforehand: a few calls into Qt per row
 // instead of one for every byte. Nearly every text is plain ASCII: such runs are told four
@@ -120,8 +136,7 @@ char* putJsonString(char* at, QStringView text) {
         std::uint64_t lanes = 0;
         if (size - i >= block && (std::memcpy(&lanes, units + i, sizeof lanes),
                                   allPlain(lanes, unitOne, unitTop, unitHigh))) {
-            at = std::transform(units + i, units + i + block, at,
-                                [](char16_t unit) { return static_cast<char>(unit); });
+            at = narrowed(at, lanes, units + i);
             i += block;
             continue;
         }
