@@ -4,6 +4,7 @@
 #include <QLatin1String>
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace dalvane::cli {
@@ -21,6 +22,9 @@ public:
     // `json` is a JSON value already written, such as an array of finished lines.
     void addJson(QLatin1String key, const QByteArray& json);
 
+    // Empties the line for another object; the room it took stays for that one.
+    void clear();
+
     // The object, its keys in ascending order as QJsonObject keeps them.
     QByteArray finished();
     // The same, added to the end of `out`.
@@ -34,11 +38,20 @@ private:
         qsizetype length;
     };
 
+    // Room for `most` more bytes after the values written, to write them through the pointer. The
+    // buffer grows only when a longer line than any before needs it: cleared, it is used again.
+    char* room(qsizetype most);
+    // The member `key` whose value was written from the end of the values before up to `end`.
+    void addMember(QLatin1String key, const char* end);
+
     // At least as many as a row with every key has, so that the list is made once.
     static constexpr std::size_t usualMembers = 24;
 
     std::vector<Member> m_members;
-    QByteArray m_values;
+    std::vector<char> m_values;
+    qsizetype m_used = 0;
+    // The members' indices in key order, as the line last wrote them.
+    std::vector<std::size_t> m_order;
 };
 
 } // namespace dalvane::cli

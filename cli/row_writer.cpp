@@ -189,31 +189,6 @@ private:
     const bool m_sourceLast;
 };
 
-// Room enough for most pieces of evidence as JSON, so that the array is made once.
-constexpr qsizetype evidenceBytes = 128;
-
-// [{"moment":…,"source":…,"text":…},…], each object as the line writes its own.
-QByteArray evidenceArray(const QList<core::RecordingEvidence>& evidence) {
-    QByteArray array;
-    array.reserve(2 + evidenceBytes * evidence.size());
-    array += '[';
-    for (const core::RecordingEvidence& found : evidence) {
-        if (array.size() > 1) {
-            array += ',';
-        }
-        JsonLine object;
-        object.add(QLatin1String("source"), found.source);
-        object.add(QLatin1String("text"), found.text);
-        object.add(QLatin1String("moment"),
-                   found.moment.isValid()
-                       ? std::optional(core::formatInternetDateTime(found.moment))
-                       : std::nullopt);
-        object.appendTo(array);
-    }
-    array += ']';
-    return array;
-}
-
 // The movie header's keys: its times and texts as arrays of objects, the time a change writes into
 // it (null when none is written), and why nothing can be.
 void addHeaderKeys(JsonLine& line, const core::FileRecord& record) {
@@ -261,61 +236,91 @@ public:
         // The keys a record holds only with a recording date are written as null without one, so
         // that every line has the same keys.
         using core::FileRecord;
-        JsonLine line;
-        line.add(QLatin1String("path"), row.path);
-        line.add(FileRecord::createdStrKey, row.record.createdStr);
+        m_line.clear();
+        m_line.add(QLatin1String("path"), row.path);
+        m_line.add(FileRecord::createdStrKey, row.record.createdStr);
         if (row.record.createdOverShare) {
-            line.add(FileRecord::createdOverShareKey, std::optional(true));
+            m_line.add(FileRecord::createdOverShareKey, std::optional(true));
         }
         const core::MovieVerdict& verdict = row.record.verdict;
         const std::optional<core::RecordingDate>& recording = verdict.recording;
-        line.add(FileRecord::recordingDateStrKey,
-                 recording ? std::optional(recording->localDateTime) : std::nullopt);
-        line.add(FileRecord::timezoneKey,
-                 recording ? std::optional(recording->zone) : std::nullopt);
-        line.add(FileRecord::recordingSourceKey,
-                 recording ? std::optional(recording->source) : std::nullopt);
-        line.add(FileRecord::isCreatedSameKey, verdict.creationDate.same);
-        line.add(FileRecord::canChangeCreationDateKey, verdict.creationDate.canChange);
-        line.add(FileRecord::canStoreCreationDateKey, verdict.creationDate.possible);
-        line.add(FileRecord::cannotStoreReasonKey, verdict.creationDate.whyNot);
+        m_line.add(FileRecord::recordingDateStrKey,
+                   recording ? std::optional(recording->localDateTime) : std::nullopt);
+        m_line.add(FileRecord::timezoneKey,
+                   recording ? std::optional(recording->zone) : std::nullopt);
+        m_line.add(FileRecord::recordingSourceKey,
+                   recording ? std::optional(recording->source) : std::nullopt);
+        m_line.add(FileRecord::isCreatedSameKey, verdict.creationDate.same);
+        m_line.add(FileRecord::canChangeCreationDateKey, verdict.creationDate.canChange);
+        m_line.add(FileRecord::canStoreCreationDateKey, verdict.creationDate.possible);
+        m_line.add(FileRecord::cannotStoreReasonKey, verdict.creationDate.whyNot);
         if (row.record.modifiedStr && verdict.modificationTime) {
-            line.add(FileRecord::modifiedStrKey, row.record.modifiedStr);
-            line.add(FileRecord::isModifiedSameKey, verdict.modificationTime->same);
-            line.add(FileRecord::canChangeModificationTimeKey, verdict.modificationTime->canChange);
-            line.add(FileRecord::canSetModificationTimeKey, verdict.modificationTime->possible);
-            line.add(FileRecord::cannotSetModificationTimeReasonKey,
-                     verdict.modificationTime->whyNot);
+            m_line.add(FileRecord::modifiedStrKey, row.record.modifiedStr);
+            m_line.add(FileRecord::isModifiedSameKey, verdict.modificationTime->same);
+            m_line.add(FileRecord::canChangeModificationTimeKey,
+                       verdict.modificationTime->canChange);
+            m_line.add(FileRecord::canSetModificationTimeKey, verdict.modificationTime->possible);
+            m_line.add(FileRecord::cannotSetModificationTimeReasonKey,
+                       verdict.modificationTime->whyNot);
         }
         if (row.record.headerDates) {
-            addHeaderKeys(line, row.record);
+            addHeaderKeys(m_line, row.record);
         }
         if (row.record.noOriginalReason) {
-            line.add(FileRecord::noOriginalReasonKey, row.record.noOriginalReason);
+            m_line.add(FileRecord::noOriginalReasonKey, row.record.noOriginalReason);
         }
         if (verdict.conflict && !m_withEvidence) {
-            line.add(FileRecord::conflictKey, verdict.conflict);
+            m_line.add(FileRecord::conflictKey, verdict.conflict);
         }
         if (m_withEvidence) {
-            line.addJson(FileRecord::evidenceKey, evidenceArray(row.record.evidence));
-            line.add(FileRecord::conflictKey, verdict.conflict);
-            line.add(FileRecord::assumedKey, verdict.assumed());
+            writeEvidence(row.record.evidence);
+            m_line.addJson(FileRecord::evidenceKey, m_evidence);
+            m_line.add(FileRecord::conflictKey, verdict.conflict);
+            m_line.add(FileRecord::assumedKey, verdict.assumed());
         }
-        line.add(FileRecord::unreadableReasonKey, row.record.unreadableReason);
+        m_line.add(FileRecord::unreadableReasonKey, row.record.unreadableReason);
         if (m_shifted) {
             const std::optional<core::RecordingAdjustment>& adjustment = verdict.adjustment;
-            line.add(FileRecord::recordedStrKey,
-                     adjustment ? std::optional(verdict.recordedText) : std::nullopt);
-            line.add(FileRecord::shiftKey,
-                     adjustment ? std::optional(adjustment->shift.text()) : std::nullopt);
+            m_line.add(FileRecord::recordedStrKey,
+                       adjustment ? std::optional(verdict.recordedText) : std::nullopt);
+            m_line.add(FileRecord::shiftKey,
+                       adjustment ? std::optional(adjustment->shift.text()) : std::nullopt);
         }
-        m_console.writeResult(line.finished());
+        m_out.resize(0);
+        m_line.appendTo(m_out);
+        m_console.writeResult(m_out);
     }
 
 private:
+    // [{"moment":…,"source":…,"text":…},…], each object as the line writes its own.
+    void writeEvidence(const QList<core::RecordingEvidence>& evidence) {
+        m_evidence.resize(0);
+        m_evidence += '[';
+        for (const core::RecordingEvidence& found : evidence) {
+            if (m_evidence.size() > 1) {
+                m_evidence += ',';
+            }
+            m_object.clear();
+            m_object.add(QLatin1String("source"), found.source);
+            m_object.add(QLatin1String("text"), found.text);
+            m_object.add(QLatin1String("moment"),
+                         found.moment.isValid()
+                             ? std::optional(core::formatInternetDateTime(found.moment))
+                             : std::nullopt);
+            m_object.appendTo(m_evidence);
+        }
+        m_evidence += ']';
+    }
+
     Console& m_console;
     const bool m_withEvidence;
     const bool m_shifted;
+    // Made once and emptied for each row, so that a row takes no new room once the first has
+    // taken what rows need.
+    JsonLine m_line;
+    JsonLine m_object;
+    QByteArray m_evidence;
+    QByteArray m_out;
 };
 
 } // namespace

@@ -259,8 +259,8 @@ QCoro::Task<std::optional<core::FileRecord>> Runner::finishRead(PendingRead pend
             co_return unreadable == Unreadable::HandedOn ? std::optional(std::move(fileRecord))
                                                          : std::nullopt;
         }
-        if (!m_found.value(path, core::FoundMovie{path, std::nullopt})
-                 .wasRead(fileRecord.fileIdentity)) {
+        const auto found = m_found.constFind(path);
+        if (found != m_found.cend() && !found->wasRead(fileRecord.fileIdentity)) {
             reportFailure(path, core::FoundMovie::notTheFileFoundReason());
             co_return std::nullopt;
         }

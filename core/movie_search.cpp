@@ -3,15 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace dalvane::core {
 
@@ -48,6 +51,12 @@ Directory directoryOf(int descriptor) {
     return directory;
 }
 
+// What comes before the first ':', or all of it.
+QStringView firstField(QStringView text) {
+    const qsizetype colon = text.indexOf(u':');
+    return colon < 0 ? text : text.first(colon);
+}
+
 } // namespace
 
 bool FoundMovie::wasRead(const std::optional<QString>& fileIdentity) const {
@@ -57,11 +66,16 @@ bool FoundMovie::wasRead(const std::optional<QString>& fileIdentity) const {
     if (!fileIdentity) {
         return false;
     }
-    const QStringList parts = fileIdentity->split(u':');
+    // "device:inode:…", read in place rather than split into texts of their own.
+    const QStringView identity(*fileIdentity);
+    const QStringView deviceText = firstField(identity);
+    const QStringView inodeText = deviceText.size() < identity.size()
+                                      ? firstField(identity.sliced(deviceText.size() + 1))
+                                      : QStringView();
     bool deviceRead = false;
     bool inodeRead = false;
-    const quint64 device = parts.value(0).toULongLong(&deviceRead);
-    const quint64 inode = parts.value(1).toULongLong(&inodeRead);
+    const quint64 device = deviceText.toULongLong(&deviceRead);
+    const quint64 inode = inodeText.toULongLong(&inodeRead);
     return deviceRead && inodeRead && device == file->device && inode == file->inode;
 }
 
@@ -80,10 +94,11 @@ public:
     void searchFolder(Directory directory, const QString& folder, QList<FoundMovie>& movies);
 
 private:
+    // A name listed, as its bytes in the folder's list of names.
     struct Entry {
-        QByteArray name;
+        qsizetype start = 0;
+        qsizetype length = 0;
         unsigned char kind = DT_UNKNOWN;
-        friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
     };
 
     void problem(const QString& path, const QString& reason) {
@@ -99,33 +114,57 @@ private:
 // be missing. Here each raw name is checked to survive the way back, and reported if not.
 void MovieSearch::Walk::searchFolder(Directory directory, const QString& folder,
                                      QList<FoundMovie>& movies) {
-    QList<Entry> entries;
+    // Every name in one buffer, each ended by a NUL for the calls that take it.
+    QByteArray names;
+    std::vector<Entry> entries;
     while (const dirent* entry = ::readdir(directory.get())) {
         // Hidden entries stay out: macOS leaves a "._name.mov" companion beside every movie it
         // copies to a NAS or an external drive, and those hold resource forks, not movies.
         if (entry->d_name[0] != '.') {
-            entries.append({QByteArray(entry->d_name), entry->d_type});
+            const auto length = static_cast<qsizetype>(std::strlen(entry->d_name));
+            entries.push_back({names.size(), length, entry->d_type});
+            names.append(entry->d_name, length + 1);
         }
     }
-    std::sort(entries.begin(), entries.end());
+    const auto nameOf = [&names](const Entry& entry) {
+        return std::string_view(names.constData() + entry.start,
+                                static_cast<std::size_t>(entry.length));
+    };
+    std::sort(entries.begin(), entries.end(),
+              [&nameOf](const Entry& a, const Entry& b) { return nameOf(a) < nameOf(b); });
     if (m_search.m_listedHook) {
         m_search.m_listedHook(folder);
     }
     const int folderDescriptor = ::dirfd(directory.get());
     for (const Entry& entry : std::as_const(entries)) {
-        const QString fileName = QFile::decodeName(entry.name);
-        const QString path = folder + u'/' + fileName;
-        // The folder's part of the path went through the same encoding already.
-        const bool nameSurvives = QFile::encodeName(fileName) == entry.name;
-        const bool movieName = m_search.hasMovieExtension(fileName);
+        const std::string_view name = nameOf(entry);
+        const char* const systemName = name.data();
+        QString path;
+        bool nameSurvives = true;
+        bool movieName = false;
+        // An ASCII name reads the same in any encoding of file names: its path is made from its
+        // bytes at once, without a text of its own and the way back to check it.
+        if (std::all_of(name.begin(), name.end(),
+                        [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+            const QLatin1String fileName(name.data(), entry.length);
+            path.reserve(folder.size() + 1 + fileName.size());
+            path.append(folder).append(u'/').append(fileName);
+            movieName = m_search.hasMovieExtension(name);
+        } else {
+            const QByteArray bytes = QByteArray::fromRawData(name.data(), entry.length);
+            const QString fileName = QFile::decodeName(bytes);
+            path = folder + u'/' + fileName;
+            // The folder's part of the path went through the same encoding already.
+            nameSurvives = QFile::encodeName(fileName) == bytes;
+            movieName = m_search.hasMovieExtension(QStringView(fileName));
+        }
         const bool subfolderWanted = m_search.m_depth == Depth::Subfolders;
         mode_t type = DTTOIF(entry.kind);
         // A movie's device and inode are taken from the entry itself, never through a link: they
         // are what its read must find again.
         struct stat info {};
         if (entry.kind == DT_UNKNOWN || (movieName && entry.kind != DT_DIR)) {
-            if (::fstatat(folderDescriptor, entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) !=
-                0) {
+            if (::fstatat(folderDescriptor, systemName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 problem(path, systemReason(errno));
                 continue;
             }
@@ -140,7 +179,7 @@ void MovieSearch::Walk::searchFolder(Directory directory, const QString& folder,
                 continue;
             }
             // Not through a link, even one put in the folder's place since it was listed.
-            const int subfolder = ::openat(folderDescriptor, entry.name.constData(),
+            const int subfolder = ::openat(folderDescriptor, systemName,
                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (subfolder < 0) {
                 problem(path, cannotSearchReason(errno));
@@ -171,7 +210,7 @@ void MovieSearch::Walk::searchFolder(Directory directory, const QString& folder,
 }
 
 MovieSearch::MovieSearch(const QStringList& extensions, Depth depth)
-    : m_extensions(extensions.cbegin(), extensions.cend())
+    : m_extensions(extensions)
     , m_depth(depth) {}
 
 void MovieSearch::setListedHook(std::function<void(const QString& folder)> hook) {
@@ -204,16 +243,23 @@ SearchResult MovieSearch::find(const QStringList& paths) const {
             } else {
                 result.problems << SearchProblem{absolute, cannotSearchReason(errno)};
             }
-            std::sort(movies.begin(), movies.end(),
-                      [](const FoundMovie& a, const FoundMovie& b) { return a.path < b.path; });
+            // Listed by name, the movies are nearly always in order already: only the movies of
+            // a subfolder "a" and a file "a.mov" beside it come the other way round.
+            const auto byPath = [](const FoundMovie& a, const FoundMovie& b) {
+                return a.path < b.path;
+            };
+            if (!std::is_sorted(movies.cbegin(), movies.cend(), byPath)) {
+                std::sort(movies.begin(), movies.end(), byPath);
+            }
         } else if (openError == EACCES && QFileInfo(absolute).isDir()) {
             result.problems << SearchProblem{absolute, cannotSearchReason(openError)};
         } else {
             movies << FoundMovie{absolute, std::nullopt};
         }
         for (const FoundMovie& movie : std::as_const(movies)) {
-            if (!seen.contains(movie.path)) {
-                seen.insert(movie.path);
+            const qsizetype seenBefore = seen.size();
+            seen.insert(movie.path);
+            if (seen.size() > seenBefore) {
                 result.movies << movie;
             }
         }
@@ -230,6 +276,24 @@ QString MovieSearch::nameNotUtf8Reason() {
 bool MovieSearch::hasMovieExtension(QStringView fileName) const {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot >= 0 && m_extensions.contains(fileName.mid(dot + 1).toString().toLower());
+}
+
+bool MovieSearch::hasMovieExtension(std::string_view asciiName) const {
+    const std::size_t dot = asciiName.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view suffix = asciiName.substr(dot + 1);
+    const auto lower = [](char byte) {
+        return byte >= 'A' && byte <= 'Z' ? static_cast<char16_t>(byte - 'A' + 'a')
+                                          : static_cast<char16_t>(byte);
+    };
+    return std::any_of(m_extensions.cbegin(), m_extensions.cend(), [&](const QString& extension) {
+        return extension.size() == static_cast<qsizetype>(suffix.size()) &&
+               std::equal(
+                   suffix.begin(), suffix.end(), extension.cbegin(),
+                   [&lower](char byte, QChar unit) { return lower(byte) == unit.unicode(); });
+    });
 }
 
 } // namespace dalvane::core

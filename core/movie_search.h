@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace dalvane::core {
 
@@ -77,8 +77,11 @@ private:
     class Walk;
 
     bool hasMovieExtension(QStringView fileName) const;
+    // The same for a name in ASCII, from its bytes.
+    bool hasMovieExtension(std::string_view asciiName) const;
 
-    QSet<QString> m_extensions;
+    // A few: looked through one by one.
+    QStringList m_extensions;
     Depth m_depth;
     std::function<void(const QString&)> m_listedHook;
 };

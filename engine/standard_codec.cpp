@@ -4,8 +4,11 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace dalvane::engine {
 
@@ -25,13 +28,16 @@ enum Tag : quint8 {
 
 enum EnvelopeTag : quint8 { SuccessEnvelope = 0, ErrorEnvelope = 1 };
 
+// Bytes are written through a pointer into room made beforehand, a few calls into Qt per message
+// rather than one per byte.
 class Writer {
 public:
-    void byte(quint8 value) { m_out.append(static_cast<char>(value)); }
+    void byte(quint8 value) { *room(1) = static_cast<char>(value); }
 
     void u64(quint64 value) {
+        char* at = room(8);
         for (int shift = 0; shift < 64; shift += 8) {
-            byte(static_cast<quint8>(value >> shift));
+            *at++ = static_cast<char>(value >> shift);
         }
     }
 
@@ -50,18 +56,34 @@ public:
         }
     }
 
-    void bytes(const QByteArray& data) {
+    void bytes(QByteArrayView data) {
         size(data.size());
-        m_out.append(data);
+        std::copy_n(data.data(), data.size(), room(data.size()));
     }
 
     void value(const Value& value) {
         std::visit([this](const auto& v) { write(v); }, value.storage());
     }
 
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take() {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
 
 private:
+    // Enough for a method call or a short answer at once; a movie's answer grows it a few times.
+    static constexpr qsizetype firstRoom = 512;
+
+    // `count` more bytes at the end of what is written, to be written through the pointer.
+    char* room(qsizetype count) {
+        if (m_used + count > m_out.size()) {
+            m_out.resize(std::max({m_used + count, 2 * m_out.size(), firstRoom}));
+        }
+        char* at = m_out.data() + m_used;
+        m_used += count;
+        return at;
+    }
+
     void write(std::monostate) { byte(NullTag); }
     void write(bool v) { byte(v ? TrueTag : FalseTag); }
     void write(std::int64_t v) {
@@ -74,7 +96,17 @@ private:
     }
     void write(const QString& v) {
         byte(StringTag);
-        bytes(v.toUtf8());
+        // Nearly every text is ASCII, whose UTF-8 is one byte per unit: written without a
+        // conversion to a buffer of its own first.
+        const QStringView units(v);
+        if (std::all_of(units.begin(), units.end(),
+                        [](QChar unit) { return unit.unicode() < 0x80; })) {
+            size(units.size());
+            std::transform(units.begin(), units.end(), room(units.size()),
+                           [](QChar unit) { return static_cast<char>(unit.unicode()); });
+        } else {
+            bytes(v.toUtf8());
+        }
     }
     void write(const QByteArray& v) {
         byte(BytesTag);
@@ -97,7 +129,61 @@ private:
     }
 
     QByteArray m_out;
+    qsizetype m_used = 0;
 };
+
+// The texts of map keys read last on this thread. The same keys come in message after message: a
+// key read before is handed out again (a copy of a QString only counts a reference) rather than
+// made anew, and a key that takes another's place in the table is made anew as before. Only ASCII
+// keys are kept, so that bytes equal to a kept key's units are that key.
+class KeptKeys {
+public:
+    // The key `utf8` is, when it is kept.
+    std::optional<QString> find(QByteArrayView utf8) const {
+        const QString& kept = m_texts[slotOf(utf8)];
+        if (kept.size() == utf8.size() && !utf8.isEmpty() &&
+            std::equal(utf8.begin(), utf8.end(), kept.cbegin(), [](char byte, QChar unit) {
+                return unit.unicode() == static_cast<quint8>(byte);
+            })) {
+            return kept;
+        }
+        return std::nullopt;
+    }
+
+    void keep(QByteArrayView ascii, const QString& text) {
+        if (!ascii.isEmpty() && ascii.size() <= longestKept) {
+            m_texts[slotOf(ascii)] = text;
+        }
+    }
+
+private:
+    // Longer texts are rarely keys.
+    static constexpr qsizetype longestKept = 64;
+    static constexpr std::size_t slotCount = 128;
+
+    // From the length and three of the bytes: keys differ in those nearly always.
+    static std::size_t slotOf(QByteArrayView bytes) {
+        if (bytes.isEmpty()) {
+            return 0;
+        }
+        const auto byte = [&bytes](qsizetype at) {
+            return static_cast<std::size_t>(static_cast<quint8>(bytes[at]));
+        };
+        const qsizetype size = bytes.size();
+        return (static_cast<std::size_t>(size) * 31 + byte(0) * 7 + byte(size / 2) * 3 +
+                byte(size - 1)) %
+               slotCount;
+    }
+
+    std::array<QString, slotCount> m_texts;
+};
+
+thread_local KeptKeys keptKeys;
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char unit) { return static_cast<quint8>(unit) < 0x80; });
+}
 
 class Reader {
 public:
@@ -139,20 +225,37 @@ public:
 
     QByteArray bytes() { return sized().toByteArray(); }
 
-    QString string() {
-        const QByteArrayView utf8 = sized();
+    QString string() { return text(sized()); }
+
+    // A map's key: a string among those read before is taken from them.
+    Value key(int depth) {
+        if (depth <= StandardCodec::maxNesting && left() > 0 &&
+            static_cast<quint8>(m_bytes[m_pos]) == StringTag) {
+            ++m_pos;
+            const QByteArrayView utf8 = sized();
+            if (std::optional<QString> kept = keptKeys.find(utf8)) {
+                return std::move(*kept);
+            }
+            QString read = text(utf8);
+            if (isAscii(utf8)) {
+                keptKeys.keep(utf8, read);
+            }
+            return read;
+        }
+        return value(depth);
+    }
+
+    QString text(QByteArrayView utf8) {
         // Nearly every text is ASCII, which reads the same as Latin-1, without a decoder to set up.
-        const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                       [](char unit) { return static_cast<quint8>(unit) < 0x80; });
-        if (ascii && !utf8.isEmpty()) {
+        if (!utf8.isEmpty() && isAscii(utf8)) {
             return QString::fromLatin1(utf8);
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(utf8);
+        QString decoded = decoder.decode(utf8);
         if (decoder.hasError()) {
             throw CodecError(QStringLiteral("a string is not valid UTF-8"));
         }
-        return text;
+        return decoded;
     }
 
     Value value(int depth = 0) {
@@ -192,8 +295,8 @@ public:
             ValueMap map;
             map.reserve(static_cast<size_t>(count));
             for (qsizetype i = 0; i < count; ++i) {
-                Value key = value(depth + 1);
-                map.emplace_back(std::move(key), value(depth + 1));
+                Value mapKey = key(depth + 1);
+                map.emplace_back(std::move(mapKey), value(depth + 1));
             }
             return map;
         }

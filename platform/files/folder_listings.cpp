@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +72,17 @@ FolderNames::FolderNames(QSet<QByteArray> folded)
     : m_folded(std::move(folded)) {}
 
 bool FolderNames::holds(const QString& name) const {
+    // A name in ASCII is its bytes, lowered where it is looked up, without a copy made for it.
+    constexpr qsizetype longestAsciiLookup = 256;
+    if (name.size() <= longestAsciiLookup &&
+        std::all_of(name.cbegin(), name.cend(), [](QChar unit) { return unit.unicode() < 0x80; })) {
+        std::array<char, longestAsciiLookup> lowered{};
+        std::transform(name.cbegin(), name.cend(), lowered.begin(), [](QChar unit) {
+            const auto c = static_cast<char>(unit.unicode());
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        return m_folded.contains(QByteArray::fromRawData(lowered.data(), name.size()));
+    }
     return m_folded.contains(folded(QFile::encodeName(name)));
 }
 

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
@@ -59,22 +58,60 @@ struct SidecarName {
     bool cut = false;
 };
 
-std::vector<SidecarName> sidecarNames(const QString& fileName) {
-    static const QRegularExpression copyNumber(QStringLiteral(R"(^(.*)(\(\d+\))(\.[^.]*)$)"));
-    QString name = fileName;
-    QString number;
-    if (const QRegularExpressionMatch match = copyNumber.match(fileName); match.hasMatch()) {
-        name = match.captured(1) + match.captured(3);
-        number = match.captured(2);
+// A copy's number before the extension, "clip(1).mp4" as "clip", "(1)" and ".mp4": the split of the
+// pattern ^(.*)(\(\d+\))(\.[^.]*)$, whose `.` takes anything but a line feed, found by hand. As
+// with the pattern, a name with half a surrogate pair has none.
+struct CopyNumber {
+    QStringView name;
+    QStringView number;
+    QStringView extension;
+};
+
+std::optional<CopyNumber> copyNumberOf(QStringView fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 3 || fileName[dot - 1] != u')') {
+        return std::nullopt;
     }
+    qsizetype open = dot - 2;
+    while (open >= 0 && fileName[open] >= u'0' && fileName[open] <= u'9') {
+        --open;
+    }
+    if (open < 0 || open == dot - 2 || fileName[open] != u'(' ||
+        fileName.first(open).contains(u'\n') || !fileName.isValidUtf16()) {
+        return std::nullopt;
+    }
+    return CopyNumber{fileName.first(open), fileName.sliced(open, dot - open),
+                      fileName.sliced(dot)};
+}
+
+std::vector<SidecarName> sidecarNames(const QString& fileName) {
+    QStringView name = fileName;
+    QString uploaded;
+    QStringView number;
+    if (const std::optional<CopyNumber> copy = copyNumberOf(fileName)) {
+        uploaded = copy->name.toString();
+        uploaded += copy->extension;
+        name = uploaded;
+        number = copy->number;
+    }
+    // Each name is the stem cut to the room left (all of it when no room is left at all, as
+    // QString::left() takes it), the copy's number and ".json", made at once.
+    constexpr QLatin1String supplemental{".supplemental-metadata"};
+    const qsizetype room = longestTakeoutName - jsonSuffix.size() - number.size();
     std::vector<SidecarName> names;
-    for (const QString& stem : {name + QStringLiteral(".supplemental-metadata"), name}) {
-        const qsizetype room = longestTakeoutName - jsonSuffix.size() - number.size();
-        SidecarName candidate{stem.left(room) + number + jsonSuffix, stem.size() > room};
+    for (const QLatin1String stemEnd : {supplemental, QLatin1String()}) {
+        const qsizetype stemSize = name.size() + stemEnd.size();
+        const qsizetype kept = room < 0 ? stemSize : std::min(stemSize, room);
+        QString candidate;
+        candidate.reserve(kept + number.size() + jsonSuffix.size());
+        candidate.append(name.first(std::min(kept, name.size())));
+        candidate.append(stemEnd.first(std::max(kept - name.size(), qsizetype{0})));
+        candidate.append(number);
+        candidate.append(jsonSuffix);
         if (std::none_of(names.begin(), names.end(), [&candidate](const SidecarName& other) {
-                return other.name == candidate.name;
+                return other.name == candidate;
             })) {
-            names.push_back(std::move(candidate));
+            names.push_back({std::move(candidate), stemSize > room});
         }
     }
     return names;
@@ -82,10 +119,24 @@ std::vector<SidecarName> sidecarNames(const QString& fileName) {
 
 // The movie's name as Takeout's `title` writes it: the name uploaded, without a copy's number.
 bool namesThisMovie(const QString& title, const QString& fileName) {
-    static const QRegularExpression copyNumber(QStringLiteral(R"(^(.*)\(\d+\)(\.[^.]*)$)"));
-    const QRegularExpressionMatch match = copyNumber.match(fileName);
+    const std::optional<CopyNumber> copy = copyNumberOf(fileName);
     return title == fileName ||
-           (match.hasMatch() && title == match.captured(1) + match.captured(2));
+           (copy && title.size() == copy->name.size() + copy->extension.size() &&
+            title.startsWith(copy->name) && title.endsWith(copy->extension));
+}
+
+// Sony's clip names, "C0001.MP4" in any letter case: the clip's part, as the pattern
+// ^(C\d{4})\.MP4$ (its `$` also before a last line feed) takes it.
+std::optional<QStringView> sonyClipOf(QStringView fileName) {
+    constexpr qsizetype clipLength = 5;
+    const QStringView name = fileName.endsWith(u'\n') ? fileName.chopped(1) : fileName;
+    const auto digit = [](QChar unit) { return unit >= u'0' && unit <= u'9'; };
+    if (name.size() != clipLength + 4 || name.front().toLower() != u'c' ||
+        !std::all_of(name.begin() + 1, name.begin() + clipLength, digit) ||
+        name.sliced(clipLength).compare(u".mp4", Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    return name.first(clipLength);
 }
 
 // Whether the sidecar `sidecar`, whose name was cut, can belong to no other file in the folder.
@@ -160,10 +211,8 @@ std::vector<Evidence> readSidecarDates(const QString& moviePath, files::FolderLi
             break;
         }
     }
-    static const QRegularExpression sonyClip(QStringLiteral(R"(^(C\d{4})\.MP4$)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch clip = sonyClip.match(fileName); clip.hasMatch()) {
-        const QString xmlName = clip.captured(1) + QStringLiteral("M01.XML");
+    if (const std::optional<QStringView> clip = sonyClipOf(fileName)) {
+        const QString xmlName = clip->toString() + QStringLiteral("M01.XML");
         const auto xml = mayBeThere(xmlName) ? readSmallFile(folder + xmlName) : std::nullopt;
         const auto date = xml ? sonyCreationDate(*xml) : std::nullopt;
         if (date) {

@@ -27,6 +27,15 @@ private slots:
         QTest::newRow("half a pair") << (QString(QChar(0xd83c)) + u'x' + QChar(0xdfac));
         QTest::newRow("half a pair at the end") << (QStringLiteral("x") + QChar(0xd83c));
         QTest::newRow("empty") << QString();
+        // Plain characters are told several at a time: each character below 0x100 at each place
+        // of such a block, among plain ones.
+        for (int place = 0; place < 8; ++place) {
+            QString everyPlace;
+            for (char16_t c = 0; c < 0x100; ++c) {
+                everyPlace += QString(place, u'x') + QChar(c) + QString(7 - place, u'y');
+            }
+            QTest::addRow("every character at place %d of a block", place) << everyPlace;
+        }
     }
     void textsAreWrittenAsQtWritesThem() {
         QFETCH(QString, text);
@@ -51,6 +60,36 @@ private slots:
                                    {QStringLiteral("isCreatedSame"), true},
                                    {QStringLiteral("canChangeCreationDate"), false}};
         QCOMPARE(line.finished(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    }
+
+    // One line is emptied and written again for every row: nothing of a longer row before it may
+    // be left in the next, the keys are in order whatever order the line had before, and an object
+    // can be added to the end of bytes already written.
+    void aClearedLineWritesOnlyTheNextObject() {
+        JsonLine line;
+        line.add(QLatin1String("path"), std::optional(QString(500, u'\n')));
+        line.add(QLatin1String("assumed"), std::optional<bool>(true));
+        QByteArray out = "[";
+        line.appendTo(out);
+        line.clear();
+        line.add(QLatin1String("text"), std::optional(QStringLiteral("b")));
+        out += ',';
+        line.appendTo(out);
+        line.clear();
+        line.add(QLatin1String("assumed"), std::optional<bool>(false));
+        line.add(QLatin1String("path"), std::optional(QStringLiteral("c")));
+        out += ',';
+        line.appendTo(out);
+        line.clear();
+        line.add(QLatin1String("zone"), std::optional<bool>());
+        line.add(QLatin1String("path"), std::optional(QStringLiteral("d")));
+        out += ',';
+        line.appendTo(out);
+        QCOMPARE(out, "[" +
+                          QJsonDocument(QJsonObject{{QStringLiteral("assumed"), true},
+                                                    {QStringLiteral("path"), QString(500, u'\n')}})
+                              .toJson(QJsonDocument::Compact) +
+                          R"(,{"text":"b"},{"assumed":false,"path":"c"},{"path":"d","zone":null})");
     }
 };
 

@@ -124,6 +124,37 @@ private slots:
         }
     }
 
+    // A name's extension is told whatever its letter case, from the name's bytes when it is ASCII
+    // and from its text otherwise; only what follows the last dot counts.
+    void extensionsMatchWhateverTheLetterCase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("lower case") << "clip.mov" << true;
+        QTest::newRow("mixed case") << "clip.mOv" << true;
+        QTest::newRow("dots before the extension") << "clip.2024.05.mp4" << true;
+        QTest::newRow("another extension last") << "clip.mov.txt" << false;
+        QTest::newRow("a dot at the end") << "clip." << false;
+        QTest::newRow("no dot") << "mov" << false;
+        QTest::newRow("an extension that only starts alike") << "clip.movie" << false;
+        QTest::newRow("an extension that only ends alike") << "clip.amov" << false;
+        QTest::newRow("a name past ASCII") << "Ünïcode 🎬.MOV" << true;
+        QTest::newRow("an extension past ASCII, upper case") << "clip.MÖV" << true;
+        QTest::newRow("an extension past ASCII, other letters") << "clip.mov\u0308" << false;
+    }
+    void extensionsMatchWhateverTheLetterCase() {
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        const QString folder = m_dir.filePath(QStringLiteral("names"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + u'/' + name));
+
+        const SearchResult result =
+            MovieSearch({"mov", "mp4", QStringLiteral("möv")}, Depth::Folder).find({folder});
+
+        QCOMPARE(pathsOf(result), found ? QStringList{folder + u'/' + name} : QStringList());
+        QCOMPARE(problemsOf(result), QStringList());
+    }
+
     // Named directly, anything is taken as a movie, a link is followed and a folder is searched
     // through a link; each movie once, in the order named. A NUL never cuts a path short into a
     // folder's.

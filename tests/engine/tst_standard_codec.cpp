@@ -26,6 +26,14 @@ Value nested(int depth) {
     return value;
 }
 
+Value nestedMaps(int depth) {
+    Value value = 1;
+    for (int i = 0; i < depth; ++i) {
+        value = ValueMap{{"key", value}};
+    }
+    return value;
+}
+
 } // namespace
 
 class TestStandardCodec : public QObject {
@@ -54,10 +62,58 @@ private slots:
         QTest::newRow("map with non-string keys, order kept")
             << Value(ValueMap{{"z", 1}, {2, "two"}, {Value(), true}, {"a", ValueMap{}}});
         QTest::newRow("deep but allowed") << nested(StandardCodec::maxNesting);
+        QTest::newRow("maps deep but allowed") << nestedMaps(StandardCodec::maxNesting);
     }
     void roundTrip() {
         QFETCH(Value, value);
         QCOMPARE(StandardCodec::decode(StandardCodec::encode(value)), value);
+    }
+
+    // The bytes themselves, not only the way back: a string is its tag, its size in bytes and its
+    // UTF-8, whether it is written unit by unit (ASCII) or converted, at each width of the size.
+    void stringsAreWrittenAsTheirUtf8_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("sizeBytes");
+        QTest::newRow("empty") << QString() << bytes({0});
+        QTest::newRow("ASCII, the longest one-byte size") << QString(253, u'a') << bytes({253});
+        QTest::newRow("ASCII, the shortest two-byte size")
+            << QString(254, u'a') << bytes({254, 254, 0});
+        QTest::newRow("ASCII, the longest two-byte size")
+            << QString(0xffff, u'a') << bytes({254, 0xff, 0xff});
+        QTest::newRow("ASCII, the shortest four-byte size")
+            << QString(0x10000, u'a') << bytes({255, 0, 0, 1, 0});
+        // 126 units, 253 bytes: a size counted in units would be 126.
+        QTest::newRow("two bytes a character")
+            << (QString(125, QChar(0xe9)) + u'x') << bytes({251});
+        QTest::newRow("ASCII, then one character past it")
+            << (QString(252, u'a') + QChar(0x80)) << bytes({254, 254, 0});
+        QTest::newRow("a pair of surrogates") << QStringLiteral("🎬") << bytes({4});
+        QTest::newRow("half a pair, written as a question mark")
+            << (QStringLiteral("x") + QChar(0xd83c)) << bytes({2});
+    }
+    void stringsAreWrittenAsTheirUtf8() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, sizeBytes);
+        QCOMPARE(StandardCodec::encode(text), bytes({5}) + sizeBytes + text.toUtf8());
+        QCOMPARE(StandardCodec::encode(ValueList{text, 1}),
+                 bytes({7, 2, 5}) + sizeBytes + text.toUtf8() + bytes({3, 1, 0, 0, 0, 0, 0, 0, 0}));
+    }
+
+    // Keys read before are handed out again: a key is never taken for another that was read before
+    // it, whatever their lengths and however many there are, and keys past ASCII, empty or long
+    // come back as written too.
+    void mapKeysComeBackAsWritten() {
+        QStringList keys{QString(), QStringLiteral("clé"), QString(65, u'k'), QString(64, u'k')};
+        for (int i = 0; i < 1000; ++i) {
+            keys << QStringLiteral("k%1").arg(i, 4, 10, QChar(u'0'))
+                 << QStringLiteral("k%1").arg(i);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+                const Value map(ValueMap{{keys[i], 1}, {keys[i + 1], ValueMap{{keys[i], 2}}}});
+                QCOMPARE(StandardCodec::decode(StandardCodec::encode(map)), map);
+            }
+        }
     }
 
     void stringKeyedMapsAreToldApart() {
@@ -96,6 +152,8 @@ private slots:
         QTest::newRow("invalid utf-8") << bytes({5, 2, 0xc3, 0x28});
         QTest::newRow("trailing bytes") << bytes({0, 0});
         QTest::newRow("too deep") << StandardCodec::encode(nested(StandardCodec::maxNesting + 1));
+        QTest::newRow("maps too deep")
+            << StandardCodec::encode(nestedMaps(StandardCodec::maxNesting + 1));
         QByteArray bomb;
         for (int i = 0; i < 100000; ++i) {
             bomb.append(bytes({7, 1}));

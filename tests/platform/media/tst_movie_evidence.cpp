@@ -386,6 +386,32 @@ private slots:
         QTest::newRow("a copy's number moves behind the extension")
             << "clip(1).mp4"
             << QStringList{"clip.mp4.supplemental-metadata(1).json", "clip.mp4(1).json"};
+        QTest::newRow("a copy's number alone before the extension")
+            << "(12).mp4" << QStringList{".mp4.supplemental-metadata(12).json", ".mp4(12).json"};
+        QTest::newRow("no number in the brackets")
+            << "clip().mp4"
+            << QStringList{"clip().mp4.supplemental-metadata.json", "clip().mp4.json"};
+        QTest::newRow("a number not right before the extension")
+            << "clip(1)x.mp4"
+            << QStringList{"clip(1)x.mp4.supplemental-metadata.json", "clip(1)x.mp4.json"};
+        QTest::newRow("no extension behind the number")
+            << "clip(1)" << QStringList{"clip(1).supplemental-metadata.json", "clip(1).json"};
+        QTest::newRow("a line feed before the number")
+            << "clip\n(1).mp4"
+            << QStringList{"clip\n(1).mp4.supplemental-metadata.json", "clip\n(1).mp4.json"};
+        QTest::newRow("a line feed in the extension")
+            << "clip(1).mp\n4"
+            << QStringList{"clip.mp\n4.supplemental-metadata(1).json", "clip.mp\n4(1).json"};
+        QTest::newRow("half a surrogate pair: no copy's number is read")
+            << (QStringLiteral("clip") + QChar(0xd83c) + QStringLiteral("(1).mp4"))
+            << QStringList{QStringLiteral("clip") + QChar(0xd83c) +
+                               QStringLiteral("(1).mp4.supplemental-metadata.json"),
+                           QStringLiteral("clip") + QChar(0xd83c) + QStringLiteral("(1).mp4.json")};
+        const QString longNumber = u'(' + QString(50, u'7') + u')';
+        QTest::newRow("a copy's number longer than the room: nothing is cut")
+            << QStringLiteral("clip%1.mp4").arg(longNumber)
+            << QStringList{QStringLiteral("clip.mp4.supplemental-metadata%1.json").arg(longNumber),
+                           QStringLiteral("clip.mp4%1.json").arg(longNumber)};
         QTest::newRow("cut to 51 characters")
             << "PXL_20221215_011015207.TS.mp4"
             << QStringList{"PXL_20221215_011015207.TS.mp4.supplemental-met.json",
