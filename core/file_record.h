@@ -3,6 +3,7 @@
 #include "core/evidence_resolver.h"
 #include "core/header_dates.h"
 #include "core/movie_verdict.h"
+#include "core/protocol.h"
 #include "core/recording_date.h"
 
 #include <QDateTime>
@@ -32,17 +33,18 @@ struct FileRecord {
     static constexpr QLatin1String createdOverShareKey{"createdOverShare"};
     static constexpr QLatin1String recordingDateStrKey{"recordingDateStr"};
     static constexpr QLatin1String timezoneKey{"timezone"};
-    static constexpr QLatin1String canStoreCreationDateKey{"canStoreCreationDate"};
-    static constexpr QLatin1String cannotStoreReasonKey{"cannotStoreReason"};
+    static constexpr QLatin1String canStoreCreationDateKey = protocol::key::canStoreCreationDate;
+    static constexpr QLatin1String cannotStoreReasonKey = protocol::key::cannotStoreReason;
     static constexpr QLatin1String changeResultKey{"changeResult"};
     static constexpr QLatin1String changeFailureKey{"changeFailure"};
-    static constexpr QLatin1String fileIdentityKey{"fileIdentity"};
-    static constexpr QLatin1String limitsKey{"limits"};
-    static constexpr QLatin1String unreadableReasonKey{"unreadableReason"};
+    static constexpr QLatin1String fileIdentityKey = protocol::key::fileIdentity;
+    static constexpr QLatin1String limitsKey = protocol::key::limits;
+    static constexpr QLatin1String unreadableReasonKey = protocol::key::unreadableReason;
     static constexpr QLatin1String modifiedStrKey{"modifiedStr"};
     static constexpr QLatin1String isModifiedSameKey{"isModifiedSame"};
     static constexpr QLatin1String canChangeModificationTimeKey{"canChangeModificationTime"};
-    static constexpr QLatin1String canSetModificationTimeKey{"canSetModificationTime"};
+    static constexpr QLatin1String canSetModificationTimeKey =
+        protocol::key::canSetModificationTime;
     static constexpr QLatin1String cannotSetModificationTimeReasonKey{
         "cannotSetModificationTimeReason"};
     // Only with the movie's header as a target.
@@ -59,11 +61,11 @@ struct FileRecord {
     // Only where the recording date rests on an assumption.
     static constexpr QLatin1String assumedKey{"assumed"};
     // Only with other dates turned on.
-    static constexpr QLatin1String evidenceKey{"evidence"};
+    static constexpr QLatin1String evidenceKey = protocol::key::evidence;
     static constexpr QLatin1String conflictKey{"conflict"};
     // Only in a record as a plan with an adjustment sees it.
     static constexpr QLatin1String recordedStrKey{"recordedStr"};
-    static constexpr QLatin1String shiftKey{"shift"};
+    static constexpr QLatin1String shiftKey = protocol::key::shift;
     static constexpr QLatin1String chosenKey{"chosen"};
     // Only with other dates turned off.
     static constexpr QLatin1String unzonedRecordingStrKey{"unzonedRecordingStr"};

@@ -28,24 +28,24 @@ struct Keys {
     QString setMovieHeader{QStringLiteral("setMovieHeader")};
     QString needsUndo{QStringLiteral("needsUndo")};
     // Of a plan, and of a batch in the journal's answer: its shift's text form.
-    QString shift{QStringLiteral("shift")};
+    QString shift{protocol::key::shift};
     // Of a movie's reply.
     QString metadata{QStringLiteral("metadata")};
     QString creationDateFs{QStringLiteral("creationDateFs")};
     QString creationDateOverShare{QStringLiteral("creationDateOverShare")};
     QString movieHeaderCreationDate{QStringLiteral("movieHeaderCreationDate")};
-    QString limits{QStringLiteral("limits")};
-    QString canStoreCreationDate{QStringLiteral("canStoreCreationDate")};
-    QString cannotStoreReason{QStringLiteral("cannotStoreReason")};
-    QString fileIdentity{QStringLiteral("fileIdentity")};
-    QString unreadableReason{QStringLiteral("unreadableReason")};
+    QString limits{protocol::key::limits};
+    QString canStoreCreationDate{protocol::key::canStoreCreationDate};
+    QString cannotStoreReason{protocol::key::cannotStoreReason};
+    QString fileIdentity{protocol::key::fileIdentity};
+    QString unreadableReason{protocol::key::unreadableReason};
     QString notAMovie{QStringLiteral("notAMovie")};
     QString modificationDateFs{QStringLiteral("modificationDateFs")};
-    QString canSetModificationTime{QStringLiteral("canSetModificationTime")};
+    QString canSetModificationTime{protocol::key::canSetModificationTime};
     QString cannotSetModificationTimeReason{QStringLiteral("cannotSetModificationTimeReason")};
     QString creationDateFailure{QStringLiteral("creationDateFailure")};
     QString modificationTimeFailure{QStringLiteral("modificationTimeFailure")};
-    QString evidence{QStringLiteral("evidence")};
+    QString evidence{protocol::key::evidence};
     QString withEvidence{QStringLiteral("withEvidence")};
     QString source{QStringLiteral("source")};
     QString text{QStringLiteral("text")};

@@ -4,7 +4,8 @@
 
 // The names on the metadata channel, the one road between the window (or the command line) and the
 // host's bridge: the channel, its methods and its errors. Both ends spell them from here; the keys
-// of what the methods carry are spelled by the messages (core/messages.h).
+// of what the methods carry are spelled by the messages (core/messages.h), those a record shares
+// with them here.
 namespace dalvane::core::protocol {
 
 inline constexpr QLatin1String channelName{"dalvane/metadata"};
@@ -35,6 +36,19 @@ inline constexpr QLatin1String changeFailed{"Failed to change creation date"};
 inline constexpr QLatin1String undoFailed{"Failed to undo"};
 inline constexpr QLatin1String journalUnreadable{"Failed to read the journal"};
 } // namespace error
+
+// The keys that a movie's reply on the channel and its record as written out (dalvane-cli's JSON
+// lines) share, spelled once for both.
+namespace key {
+inline constexpr QLatin1String canSetModificationTime{"canSetModificationTime"};
+inline constexpr QLatin1String canStoreCreationDate{"canStoreCreationDate"};
+inline constexpr QLatin1String cannotStoreReason{"cannotStoreReason"};
+inline constexpr QLatin1String evidence{"evidence"};
+inline constexpr QLatin1String fileIdentity{"fileIdentity"};
+inline constexpr QLatin1String limits{"limits"};
+inline constexpr QLatin1String shift{"shift"};
+inline constexpr QLatin1String unreadableReason{"unreadableReason"};
+} // namespace key
 
 // The entry that names a movie's recording date: either key qualifies.
 namespace recording {
