@@ -281,10 +281,20 @@ std::optional<WrittenDateTime> readDateTime(QStringView text, DateTimeForm form)
         return std::nullopt;
     }
     const QDate date(fields->year, fields->month, fields->day);
-    const QTime time(fields->hour, fields->minute, fields->second, fields->millisecond);
-    return WrittenDateTime{date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC)
-                                                            : QDateTime(),
-                           fields->hasTime, fields->offsetSeconds};
+    if (!date.isValid() ||
+        !QTime::isValid(fields->hour, fields->minute, fields->second, fields->millisecond)) {
+        return WrittenDateTime{QDateTime(), fields->hasTime, fields->offsetSeconds};
+    }
+    // From the count of milliseconds: the same UTC date-time as from the date and the time, without
+    // the calendar's round trip that building it from them takes.
+    constexpr qint64 unixEpochDay = 2440588;
+    constexpr qint64 msecsPerDay = qint64{24} * 60 * 60 * 1000;
+    const qint64 msecs =
+        (date.toJulianDay() - unixEpochDay) * msecsPerDay +
+        ((fields->hour * 60 + fields->minute) * 60 + fields->second) * qint64{1000} +
+        fields->millisecond;
+    return WrittenDateTime{QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), fields->hasTime,
+                           fields->offsetSeconds};
 }
 
 std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {

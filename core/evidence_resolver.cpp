@@ -92,7 +92,9 @@ std::optional<WrittenDateTime> readDateText(QStringView text) {
         return std::nullopt;
     }
     if (date->fields.isValid()) {
-        date->fields = date->fields.addMSecs(-date->fields.time().msec());
+        if (const int msec = date->fields.time().msec(); msec != 0) {
+            date->fields = date->fields.addMSecs(-msec);
+        }
     }
     return date;
 }
