@@ -149,6 +149,57 @@ bool readZone(TextScan& scan, const Rules& rules, std::optional<int>& offsetSeco
     return true;
 }
 
+// The shape nearly every date text a movie or the host writes has, "YYYY-MM-DDTHH:MM:SS" and
+// then "Z" or "+HH:MM", read at its fixed places. Every form reads such a text to the same
+// fields, so it is taken before the rules are looked at; anything else, an offset out of its
+// range included, is left to the scanner.
+std::optional<Fields> readCommonShape(QStringView text) {
+    // '0' stands for a digit, '+' for either sign.
+    constexpr QStringView withOffset = u"0000-00-00T00:00:00+00:00";
+    constexpr qsizetype clockLength = 19;
+    const bool utc = text.size() == clockLength + 1 && text[clockLength] == u'Z';
+    const qsizetype shaped = utc ? clockLength : withOffset.size();
+    if (!utc && text.size() != withOffset.size()) {
+        return std::nullopt;
+    }
+    for (qsizetype at = 0; at < shaped; ++at) {
+        const char16_t unit = text[at].unicode();
+        const char16_t wanted = withOffset[at].unicode();
+        if (wanted == u'0'   ? unit < u'0' || unit > u'9'
+            : wanted == u'+' ? unit != u'+' && unit != u'-'
+                             : unit != wanted) {
+            return std::nullopt;
+        }
+    }
+    // The number that the digits from `start` to `end` make.
+    const auto number = [text](qsizetype start, qsizetype end) {
+        int value = 0;
+        for (qsizetype at = start; at < end; ++at) {
+            value = value * 10 + (text[at].unicode() - u'0');
+        }
+        return value;
+    };
+    Fields fields{.year = number(0, 4),
+                  .month = number(5, 7),
+                  .day = number(8, 10),
+                  .hour = number(11, 13),
+                  .minute = number(14, 16),
+                  .second = number(17, 19),
+                  .hasTime = true,
+                  .offsetSeconds = 0,
+                  .zoneStart = clockLength,
+                  .zoneEnd = text.size()};
+    if (!utc) {
+        const int hours = number(20, 22);
+        const int minutes = number(23, 25);
+        if (!isOffsetInRange(hours, minutes)) {
+            return std::nullopt;
+        }
+        fields.offsetSeconds = (text[clockLength] == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    return fields;
+}
+
 // The clock after the date: hours, minutes, seconds with a fraction, each after the one before,
 // as far as the rules require and the text goes on; then the zone.
 bool readClock(TextScan& scan, const Rules& rules, Fields& fields) {
@@ -308,8 +359,11 @@ QString writtenByLocale(const QDateTime& time, bool utc) {
 } // namespace
 
 std::optional<WrittenDateTime> readDateTime(QStringView text, DateTimeForm form) {
-    TextScan scan(text);
-    const std::optional<Fields> fields = readFields(scan, rulesOf(form));
+    std::optional<Fields> fields = readCommonShape(text);
+    if (!fields) {
+        TextScan scan(text);
+        fields = readFields(scan, rulesOf(form));
+    }
     if (!fields) {
         return std::nullopt;
     }
