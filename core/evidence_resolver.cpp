@@ -520,6 +520,8 @@ public:
             decision.recording.reset();
             decision.conflict = *m_conflict;
         }
+        decision.evidence.reserve(static_cast<qsizetype>(m_clues.readings.size()) +
+                                  (m_clues.header ? 1 : 0));
         for (const Reading& reading : m_clues.readings) {
             decision.evidence << reading.shown;
         }
