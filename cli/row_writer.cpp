@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <span>
+#include <utility>
 
 namespace dalvane::cli {
 
@@ -325,7 +326,7 @@ private:
 
 } // namespace
 
-MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
+MovieRow MovieRow::of(const QString& path, core::FileRecord record) {
     const core::MovieStatus status = core::movieStatus(record);
     QString why;
     if (status == core::MovieStatus::CannotStore) {
@@ -335,7 +336,7 @@ MovieRow MovieRow::of(const QString& path, const core::FileRecord& record) {
     } else if (status == core::MovieStatus::Unreadable) {
         why = record.unreadableReason.value_or(QString());
     }
-    return {path, record, status, why};
+    return {path, std::move(record), status, why};
 }
 
 std::unique_ptr<RowWriter> RowWriter::table(Console& console, Command command,

@@ -22,7 +22,7 @@ struct MovieRow {
     // The row of a movie as its record says, with the reason for a volume that cannot store the
     // date (and, with the modification time as a target, why that cannot be set either), or for a
     // file that could not be read.
-    static MovieRow of(const QString& path, const core::FileRecord& record);
+    static MovieRow of(const QString& path, core::FileRecord record);
 };
 
 // Writes rows to standard output in one of the two forms.

@@ -149,6 +149,57 @@ bool readZone(TextScan& scan, const Rules& rules, std::optional<int>& offsetSeco
     return true;
 }
 
+// The shape nearly every date text a movie or the host writes has, "YYYY-MM-DDTHH:MM:SS" and
+// then "Z" or "+HH:MM", read at its fixed places. Every form reads such a text to the same
+// fields, so it is taken before the rules are looked at; anything else, an offset out of its
+// range included, is left to the scanner.
+std::optional<Fields> readCommonShape(QStringView text) {
+    // '0' stands for a digit, '+' for either sign.
+    constexpr QStringView withOffset = u"0000-00-00T00:00:00+00:00";
+    constexpr qsizetype clockLength = 19;
+    const bool utc = text.size() == clockLength + 1 && text[clockLength] == u'Z';
+    const qsizetype shaped = utc ? clockLength : withOffset.size();
+    if (!utc && text.size() != withOffset.size()) {
+        return std::nullopt;
+    }
+    for (qsizetype at = 0; at < shaped; ++at) {
+        const char16_t unit = text[at].unicode();
+        const char16_t wanted = withOffset[at].unicode();
+        if (wanted == u'0'   ? unit < u'0' || unit > u'9'
+            : wanted == u'+' ? unit != u'+' && unit != u'-'
+                             : unit != wanted) {
+            return std::nullopt;
+        }
+    }
+    // The number that the digits from `start` to `end` make.
+    const auto number = [text](qsizetype start, qsizetype end) {
+        int value = 0;
+        for (qsizetype at = start; at < end; ++at) {
+            value = value * 10 + (text[at].unicode() - u'0');
+        }
+        return value;
+    };
+    Fields fields{.year = number(0, 4),
+                  .month = number(5, 7),
+                  .day = number(8, 10),
+                  .hour = number(11, 13),
+                  .minute = number(14, 16),
+                  .second = number(17, 19),
+                  .hasTime = true,
+                  .offsetSeconds = 0,
+                  .zoneStart = clockLength,
+                  .zoneEnd = text.size()};
+    if (!utc) {
+        const int hours = number(20, 22);
+        const int minutes = number(23, 25);
+        if (!isOffsetInRange(hours, minutes)) {
+            return std::nullopt;
+        }
+        fields.offsetSeconds = (text[clockLength] == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    return fields;
+}
+
 // The clock after the date: hours, minutes, seconds with a fraction, each after the one before,
 // as far as the rules require and the text goes on; then the zone.
 bool readClock(TextScan& scan, const Rules& rules, Fields& fields) {
@@ -244,47 +295,93 @@ std::optional<Fields> readFields(TextScan& scan, const Rules& rules) {
     return std::nullopt;
 }
 
-// "YYYY-MM-DDTHH:MM:SS" of `time`'s own fields, and "Z" when `utc`. Written digit by digit:
-// QDateTime::toString() goes through the locale machinery, a noticeable part of a folder's read
-// when every movie's answer and decision carry a date or two.
-QString writtenDateTime(const QDateTime& time, bool utc) {
-    if (!time.isValid()) {
-        return {};
-    }
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    if (date.year() < 1 || date.year() > 9999) {
-        return time.toString(utc ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")
-                                 : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    }
+// The fields of a date and a time of day, each as its digits: a year of 1 to 9999, whose four
+// digits are all it takes.
+struct ClockFields {
+    qint64 year = 0;
+    qint64 month = 0;
+    qint64 day = 0;
+    qint64 secondOfDay = 0;
+};
+
+// "YYYY-MM-DDTHH:MM:SS", and "Z" when `utc`. Written digit by digit: QDateTime::toString() goes
+// through the locale machinery, a noticeable part of a folder's read when every movie's answer
+// and decision carry a date or two.
+QString written(const ClockFields& fields, bool utc) {
     char text[] = "0000-00-00T00:00:00Z";
-    const auto put = [&text](int at, int value, int digits) {
+    const auto put = [&text](int at, qint64 value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10) {
             text[at + i] = char('0' + value % 10);
         }
     };
-    put(0, date.year(), 4);
-    put(5, date.month(), 2);
-    put(8, date.day(), 2);
-    put(11, clock.hour(), 2);
-    put(14, clock.minute(), 2);
-    put(17, clock.second(), 2);
+    put(0, fields.year, 4);
+    put(5, fields.month, 2);
+    put(8, fields.day, 2);
+    put(11, fields.secondOfDay / 3600, 2);
+    put(14, fields.secondOfDay / 60 % 60, 2);
+    put(17, fields.secondOfDay % 60, 2);
     return QString::fromLatin1(text, qsizetype(sizeof text) - (utc ? 1 : 2));
+}
+
+// The date and the time of day that the milliseconds since 1970-01-01T00:00:00 name, counted
+// rather than asked of QDateTime::date() and time(), which go through the calendar; nothing
+// outside the years 1 to 9999.
+std::optional<ClockFields> fieldsOfMSecs(qint64 msecs) {
+    constexpr qint64 msecsPerDay = qint64{24} * 60 * 60 * 1000;
+    const qint64 days = msecs / msecsPerDay - (msecs % msecsPerDay < 0 ? 1 : 0);
+    // Days to the proleptic Gregorian calendar's year, month and day, in eras of 400 years that
+    // start on 1 March of the year before year 1.
+    constexpr qint64 daysPerEra = 146097;
+    const qint64 fromMarch = days + 719468;
+    const qint64 era = (fromMarch >= 0 ? fromMarch : fromMarch - (daysPerEra - 1)) / daysPerEra;
+    const qint64 dayOfEra = fromMarch - era * daysPerEra;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / (daysPerEra - 1)) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    ClockFields fields;
+    fields.day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    fields.month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    fields.year = yearOfEra + era * 400 + (fields.month <= 2 ? 1 : 0);
+    fields.secondOfDay = (msecs - days * msecsPerDay) / 1000;
+    if (fields.year < 1 || fields.year > 9999) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+// As written() for years beyond 1 to 9999, which only the locale machinery writes.
+QString writtenByLocale(const QDateTime& time, bool utc) {
+    return time.toString(utc ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")
+                             : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
 }
 
 } // namespace
 
 std::optional<WrittenDateTime> readDateTime(QStringView text, DateTimeForm form) {
-    TextScan scan(text);
-    const std::optional<Fields> fields = readFields(scan, rulesOf(form));
+    std::optional<Fields> fields = readCommonShape(text);
+    if (!fields) {
+        TextScan scan(text);
+        fields = readFields(scan, rulesOf(form));
+    }
     if (!fields) {
         return std::nullopt;
     }
     const QDate date(fields->year, fields->month, fields->day);
-    const QTime time(fields->hour, fields->minute, fields->second, fields->millisecond);
-    return WrittenDateTime{date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC)
-                                                            : QDateTime(),
-                           fields->hasTime, fields->offsetSeconds};
+    if (!date.isValid() ||
+        !QTime::isValid(fields->hour, fields->minute, fields->second, fields->millisecond)) {
+        return WrittenDateTime{QDateTime(), fields->hasTime, fields->offsetSeconds};
+    }
+    // From the count of milliseconds: the same UTC date-time as from the date and the time, without
+    // the calendar's round trip that building it from them takes.
+    constexpr qint64 unixEpochDay = 2440588;
+    constexpr qint64 msecsPerDay = qint64{24} * 60 * 60 * 1000;
+    const qint64 msecs =
+        (date.toJulianDay() - unixEpochDay) * msecsPerDay +
+        ((fields->hour * 60 + fields->minute) * 60 + fields->second) * qint64{1000} +
+        fields->millisecond;
+    return WrittenDateTime{QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), fields->hasTime,
+                           fields->offsetSeconds};
 }
 
 std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
@@ -299,11 +396,38 @@ std::optional<QDateTime> parseDateTime(QStringView text, DateTimeForm form) {
 }
 
 QString formatInternetDateTime(const QDateTime& instant) {
-    return writtenDateTime(instant.toUTC(), true);
+    if (!instant.isValid()) {
+        return {};
+    }
+    if (const std::optional<ClockFields> fields = fieldsOfMSecs(instant.toMSecsSinceEpoch())) {
+        return written(*fields, true);
+    }
+    return writtenByLocale(instant.toUTC(), true);
 }
 
 QString formatLocalDateTime(const QDateTime& time) {
-    return writtenDateTime(time, false);
+    if (!time.isValid()) {
+        return {};
+    }
+    // A time in UTC or at a fixed offset has its own fields a known distance from its
+    // milliseconds; one in a zone's local time is left to QDateTime, which knows the zone's rules.
+    const Qt::TimeSpec spec = time.timeSpec();
+    if (spec == Qt::UTC || spec == Qt::OffsetFromUTC) {
+        const qint64 shift = spec == Qt::UTC ? 0 : qint64{time.offsetFromUtc()} * 1000;
+        if (const std::optional<ClockFields> fields =
+                fieldsOfMSecs(time.toMSecsSinceEpoch() + shift)) {
+            return written(*fields, false);
+        }
+        return writtenByLocale(time, false);
+    }
+    const QDate date = time.date();
+    if (date.year() < 1 || date.year() > 9999) {
+        return writtenByLocale(time, false);
+    }
+    const QTime clock = time.time();
+    return written({date.year(), date.month(), date.day(),
+                    (clock.hour() * 60 + clock.minute()) * 60 + clock.second()},
+                   false);
 }
 
 std::optional<RecordingStamp> findRecordingStamp(const QString& value) {

@@ -92,7 +92,9 @@ std::optional<WrittenDateTime> readDateText(QStringView text) {
         return std::nullopt;
     }
     if (date->fields.isValid()) {
-        date->fields = date->fields.addMSecs(-date->fields.time().msec());
+        if (const int msec = date->fields.time().msec(); msec != 0) {
+            date->fields = date->fields.addMSecs(-msec);
+        }
     }
     return date;
 }
@@ -518,6 +520,8 @@ public:
             decision.recording.reset();
             decision.conflict = *m_conflict;
         }
+        decision.evidence.reserve(static_cast<qsizetype>(m_clues.readings.size()) +
+                                  (m_clues.header ? 1 : 0));
         for (const Reading& reading : m_clues.readings) {
             decision.evidence << reading.shown;
         }

@@ -404,6 +404,7 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
             throw engine::Failure(QStringLiteral("The metadata is not a list: ") +
                                   metadata->toText());
         }
+        reply.metadata.reserve(static_cast<qsizetype>(metadata->toList().size()));
         for (const engine::Value& item : metadata->toList()) {
             if (item.isMap()) {
                 reply.metadata << MetadataEntry::fromValue(item);
@@ -435,6 +436,7 @@ MovieReply MovieReply::fromValue(const engine::Value& value) {
     reply.modificationTimeFailure = textIfText(value, k.modificationTimeFailure);
     if (const engine::Value* evidence = value.find(k.evidence);
         evidence != nullptr && evidence->isList()) {
+        reply.evidence.reserve(static_cast<qsizetype>(evidence->toList().size()));
         for (const engine::Value& item : evidence->toList()) {
             const std::optional<QString> source =
                 item.isMap() ? textIfText(item, k.source) : std::nullopt;

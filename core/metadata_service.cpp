@@ -104,11 +104,13 @@ std::optional<QString> cameraOf(const QList<MetadataEntry>& entries) {
         }
         return QString();
     };
-    const QString camera =
-        QStringList{valueOf(protocol::camera::makeKey), valueOf(protocol::camera::modelKey)}
-            .join(u' ')
-            .trimmed();
-    return camera.isEmpty() ? std::nullopt : std::optional(camera);
+    const QString make = valueOf(protocol::camera::makeKey);
+    const QString model = valueOf(protocol::camera::modelKey);
+    if (make.isEmpty() || model.isEmpty()) {
+        const QString& either = make.isEmpty() ? model : make;
+        return either.isEmpty() ? std::nullopt : std::optional(either);
+    }
+    return make + u' ' + model;
 }
 
 QDateTime parsedOrThrow(const QString& text) {

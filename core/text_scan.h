@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QStringView>
+#include <algorithm>
 
 namespace dalvane::core {
 
 // Reads a text from the front as dates and file names are written: ASCII digits in runs of a fixed
 // width, single characters, blanks. Written out rather than matched with regular expressions:
 // every movie of a folder has several date texts read, and matching cost more than the rest of
-// the decision.
+// the decision. Characters are compared one by one here too: QStringView's startsWith() and
+// contains() call out to Qt's general search, which cost more than the scan itself.
 class TextScan {
 public:
     explicit TextScan(QStringView text)
@@ -57,8 +59,13 @@ public:
 
     // Past `literal` when the text goes on with it.
     bool skip(QStringView literal) {
-        if (!m_text.sliced(m_at).startsWith(literal)) {
+        if (m_text.size() - m_at < literal.size()) {
             return false;
+        }
+        for (qsizetype i = 0; i < literal.size(); ++i) {
+            if (m_text[m_at + i] != literal[i]) {
+                return false;
+            }
         }
         m_at += literal.size();
         return true;
@@ -66,7 +73,7 @@ public:
 
     // Past one character when it is one of `choices`.
     bool skipOneOf(QStringView choices) {
-        if (atEnd() || !choices.contains(m_text[m_at])) {
+        if (atEnd() || std::find(choices.begin(), choices.end(), m_text[m_at]) == choices.end()) {
             return false;
         }
         ++m_at;

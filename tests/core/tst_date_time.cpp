@@ -5,6 +5,7 @@
 
 using dalvane::core::DateTimeForm;
 using dalvane::core::formatInternetDateTime;
+using dalvane::core::formatLocalDateTime;
 using dalvane::core::parseDateTime;
 
 namespace {
@@ -27,6 +28,8 @@ private slots:
     void readingAndWritingTakeTheSameOffsets();
     void format_data();
     void format();
+    void formatLocal_data();
+    void formatLocal();
     void taggedAndTypedForms_data();
     void taggedAndTypedForms();
     void offsetTexts();
@@ -165,6 +168,13 @@ void DateTimeTest::format_data() {
     QTest::newRow("earliest file time") << utc(1601, 1, 1, 0, 0, 0) << "1601-01-01T00:00:00Z";
     QTest::newRow("last four-digit second")
         << utc(9999, 12, 31, 23, 59, 59) << "9999-12-31T23:59:59Z";
+    QTest::newRow("before 1970, fraction dropped toward the past")
+        << utc(1969, 12, 31, 23, 59, 59, 500) << "1969-12-31T23:59:59Z";
+    QTest::newRow("first day of year 1") << utc(1, 1, 1, 0, 0, 0) << "0001-01-01T00:00:00Z";
+    QTest::newRow("century without a leap day")
+        << utc(1900, 3, 1, 0, 0, 0) << "1900-03-01T00:00:00Z";
+    QTest::newRow("leap day of a 400th year")
+        << utc(2000, 2, 29, 12, 0, 0) << "2000-02-29T12:00:00Z";
     QTest::newRow("invalid") << QDateTime() << "";
 }
 
@@ -180,6 +190,32 @@ void DateTimeTest::format() {
         QVERIFY(parsed);
         QCOMPARE(*parsed, instant.addMSecs(-instant.time().msec()).toUTC());
     }
+}
+
+// A time's own fields, whichever way it holds its zone.
+void DateTimeTest::formatLocal_data() {
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("UTC, fraction dropped")
+        << utc(2024, 5, 1, 0, 30, 0, 999) << "2024-05-01T00:30:00";
+    QTest::newRow("fixed offset east")
+        << QDateTime(QDate(2024, 5, 1), QTime(9, 30, 5), Qt::OffsetFromUTC, 9 * 3600)
+        << "2024-05-01T09:30:05";
+    QTest::newRow("fixed offset west, before 1970")
+        << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::OffsetFromUTC, -5 * 3600)
+        << "1969-12-31T23:59:59";
+    QTest::newRow("a zone with summer time")
+        << QDateTime(QDate(2024, 7, 1), QTime(9, 30), QTimeZone("Europe/Berlin"))
+        << "2024-07-01T09:30:00";
+    QTest::newRow("invalid") << QDateTime() << "";
+}
+
+void DateTimeTest::formatLocal() {
+    QFETCH(QDateTime, time);
+    QFETCH(QString, expected);
+
+    QCOMPARE(formatLocalDateTime(time), expected);
 }
 
 // What cameras and editors write into tags, and what a person types: the fields as written, whether
