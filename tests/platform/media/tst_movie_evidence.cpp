@@ -314,7 +314,7 @@ private slots:
                                      {Kind::GpsTime, "240501073010.000"}};
         // Each packet is read up to 256 KiB: four fill the evidence's megabyte.
         QByteArray large = R"(<x xmp:CreateDate="2024-05-01T09:30:00Z"/>)";
-        large.append(QByteArray(300 * 1024 - large.size(), ' '));
+        large.append(QByteArray(qsizetype{300} * 1024 - large.size(), ' '));
         const Evidence date{Kind::XmpCreateDate, "2024-05-01T09:30:00Z"};
         QTest::newRow("six large XMP packets before the metadata")
             << movie({box("udta", QList<QByteArray>(6, box("XMP_", large))), metadata})
