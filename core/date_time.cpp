@@ -411,9 +411,9 @@ QString formatLocalDateTime(const QDateTime& time) {
     }
     // A time in UTC or at a fixed offset has its own fields a known distance from its
     // milliseconds; one in a zone's local time is left to QDateTime, which knows the zone's rules.
-    const Qt::TimeSpec spec = time.timeSpec();
-    if (spec == Qt::UTC || spec == Qt::OffsetFromUTC) {
-        const qint64 shift = spec == Qt::UTC ? 0 : qint64{time.offsetFromUtc()} * 1000;
+    const Qt::TimeSpec kind = time.timeSpec();
+    if (kind == Qt::UTC || kind == Qt::OffsetFromUTC) {
+        const qint64 shift = kind == Qt::UTC ? 0 : qint64{time.offsetFromUtc()} * 1000;
         if (const std::optional<ClockFields> fields =
                 fieldsOfMSecs(time.toMSecsSinceEpoch() + shift)) {
             return written(*fields, false);
