@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the finder of a movie's header dates as a movie file, and plans a moment
 // into what it found: the plan is what a change writes into the movie, so it must stay inside the
 // file and never change a byte's count.
+#include "movie_file.h"
 #include "platform/media/movie_header_dates.h"
 
 #include <QDateTime>
@@ -8,28 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace {
-
-// One file for the whole run, rewritten for every input.
-int movieFile() {
-    static const int descriptor = ::memfd_create("movie.mov", MFD_CLOEXEC);
-    if (descriptor < 0) {
-        std::abort();
-    }
-    return descriptor;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int descriptor = movieFile();
-    if (::ftruncate(descriptor, 0) != 0 ||
-        ::pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)) {
-        std::abort();
-    }
+    const int descriptor = movieFileHolding(data, size);
     using namespace dalvane::media;
     const HeaderDates found = findHeaderDates(descriptor, qint64(size));
     // A refused movie has nothing to write into.

@@ -1,34 +1,16 @@
 // Feeds arbitrary bytes to the movie metadata reader as a movie file, through the path-based entry
 // the program uses: the bytes are the content of an in-memory file that is opened by its path.
 // Inputs up to a few megabytes (scripts/fuzz sets -max_len) reach the box and byte limits.
+#include "movie_file.h"
 #include "platform/media/movie_metadata_reader.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace {
-
-// One file for the whole run, rewritten for every input.
-int movieFile() {
-    static const int descriptor = ::memfd_create("movie.mov", MFD_CLOEXEC);
-    if (descriptor < 0) {
-        std::abort();
-    }
-    return descriptor;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int descriptor = movieFile();
-    if (::ftruncate(descriptor, 0) != 0 ||
-        ::pwrite(descriptor, data, size, 0) != static_cast<ssize_t>(size)) {
-        std::abort();
-    }
+    const int descriptor = movieFileHolding(data, size);
     static const QString path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
     // With the other dates asked for, the reader walks every box it would walk without them, and
     // more: the XMP and GoPro boxes, the sample tables of each track, the boxes after moov.
