@@ -6,6 +6,7 @@
 #include "platform/files/creation_date.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/support/process_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,21 +28,10 @@ namespace {
 
 constexpr int runTimeoutMs = 120'000;
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = dalvane::testing::ProcessRun;
 
 Run finished(QProcess& process) {
-    if (!process.waitForFinished(runTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return dalvane::testing::finishedRun(process, runTimeoutMs);
 }
 
 Run runCli(const QStringList& arguments) {

@@ -6,6 +6,7 @@
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/support/process_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,24 +122,11 @@ QStringList copyFixtures(const QString& folder) {
     return copies;
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = dalvane::testing::ProcessRun;
 
 Run runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), arguments);
-    if (!process.waitForFinished(runTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("dalvane-cli %s did not finish", qPrintable(arguments.join(u' ')));
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return dalvane::testing::runProcess(QStringLiteral(DALVANE_CLI_EXECUTABLE), arguments,
+                                        runTimeoutMs);
 }
 
 // For arguments that are not text: QProcess would have to encode them.

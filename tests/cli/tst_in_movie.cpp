@@ -7,6 +7,7 @@
 #include "tests/support/box_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/support/process_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,23 +38,10 @@ constexpr int runTimeoutMs = 60'000;
 // A modification time with every digit in use (NTFS keeps 100 ns ticks).
 constexpr timespec modified{1'577'934'245, 987'654'300};
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = dalvane::testing::ProcessRun;
 
 Run runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(runTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return dalvane::testing::runProcess(program, arguments, runTimeoutMs);
 }
 
 Run runCli(const QStringList& arguments) {

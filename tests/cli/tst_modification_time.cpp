@@ -5,6 +5,7 @@
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ntfs_volume.h"
+#include "tests/support/process_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +33,7 @@ constexpr time_t recordedSeconds = 1'714'523'400;
 
 enum class Disk { Tmpfs, Ntfs };
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = dalvane::testing::ProcessRun;
 
 // As `user` when given: the child drops root before it starts.
 Run runCli(const QStringList& arguments, std::optional<uid_t> user = std::nullopt) {
@@ -49,14 +46,7 @@ Run runCli(const QStringList& arguments, std::optional<uid_t> user = std::nullop
         });
     }
     process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), arguments);
-    if (!process.waitForFinished(runTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return dalvane::testing::finishedRun(process, runTimeoutMs);
 }
 
 struct Times {

@@ -4,6 +4,7 @@
 #include "platform/files/dos_attributes.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/process_run.h"
 #include "tests/support/samba_share.h"
 
 #include <QFile>
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int runTimeoutMs = 60'000;
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = dalvane::testing::ProcessRun;
 
 QByteArray shareAttributeOf(const QString& path) {
     QByteArray blob(256, '\0');
@@ -104,16 +101,8 @@ private slots:
 
 private:
     static Run runCli(const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral(DALVANE_CLI_EXECUTABLE), arguments);
-        if (!process.waitForFinished(runTimeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            return {};
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return dalvane::testing::runProcess(QStringLiteral(DALVANE_CLI_EXECUTABLE), arguments,
+                                            runTimeoutMs);
     }
 
     // The created column of a row that did not change.
